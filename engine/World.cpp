@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/Log.h"
+#include "engine/MainThread.h"
 #include "engine/Tween.h"
 
 namespace engine {
@@ -286,6 +287,7 @@ void World::Step(double dt) {
   clock_.time += clock_.deltaTime;
 
   RunHooks(FramePhase::Input);
+  MainThread::RunPending();  // results of worker threads (web requests) arrive here
 
   fixedAccumulator_ += clock_.deltaTime;
   for (int n = 0; fixedAccumulator_ >= clock_.fixedDeltaTime && n < kMaxFixedStepsPerFrame; ++n) {

@@ -22,17 +22,22 @@ class Recorder : public Behaviour {
   int updates = 0;
 
  protected:
-  void Awake() override { gEvents.push_back(tag + ".Awake"); }
-  void OnEnable() override { gEvents.push_back(tag + ".OnEnable"); }
-  void Start() override { gEvents.push_back(tag + ".Start"); }
+  // Appending, not tag + "...": g++ 12 warns falsely (-Wrestrict) on that at -O2.
+  void Mark(const char* what) {
+    gEvents.push_back(tag);
+    gEvents.back() += what;
+  }
+  void Awake() override { Mark(".Awake"); }
+  void OnEnable() override { Mark(".OnEnable"); }
+  void Start() override { Mark(".Start"); }
   void Update() override {
     ++updates;
-    gEvents.push_back(tag + ".Update");
+    Mark(".Update");
     if (onUpdate) onUpdate(this);
   }
-  void LateUpdate() override { gEvents.push_back(tag + ".LateUpdate"); }
-  void OnDisable() override { gEvents.push_back(tag + ".OnDisable"); }
-  void OnDestroy() override { gEvents.push_back(tag + ".OnDestroy"); }
+  void LateUpdate() override { Mark(".LateUpdate"); }
+  void OnDisable() override { Mark(".OnDisable"); }
+  void OnDestroy() override { Mark(".OnDestroy"); }
 };
 
 Recorder* MakeRecorder(const std::string& tag, Transform* parent = nullptr) {
