@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -13,7 +14,10 @@ std::unordered_map<std::string, ObjectTemplate>& Registry() {
 }
 }  // namespace
 
-void RegisterTemplate(const std::string& path, ObjectTemplate t) { Registry()[path] = std::move(t); }
+void RegisterTemplate(const std::string& path, ObjectTemplate t) {
+  Resources::Register<ObjectTemplate>(path, std::make_shared<ObjectTemplate>(t));  // Load<ObjectTemplate> finds it too
+  Registry()[path] = std::move(t);
+}
 
 ObjectTemplate LoadTemplate(const std::string& path) {
   auto it = Registry().find(path);
