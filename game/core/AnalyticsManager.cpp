@@ -1,0 +1,26 @@
+#include "game/core/AnalyticsManager.h"
+
+#include "engine/Log.h"
+
+namespace {
+std::function<std::unique_ptr<IAnalyticsWrapper>()>& DefaultFactory() {
+  // Until the sending back-end exists, the default only logs.
+  static std::function<std::unique_ptr<IAnalyticsWrapper>()> factory = [] {
+    return std::make_unique<AnalyticsWrapperIOS>();
+  };
+  return factory;
+}
+}  // namespace
+
+void AnalyticsWrapperIOS::LogNewColoringAppClicked() { engine::Log::Debug("LogEvent LogNewColoringAppClicked"); }
+void AnalyticsWrapperIOS::LogNewColoringAppDownload() { engine::Log::Debug("LogEvent LogNewColoringAppDownload"); }
+void AnalyticsWrapperIOS::LogEvent(const std::string& eventName) { engine::Log::Debug("LogEvent " + eventName); }
+
+IAnalyticsWrapper& AnalyticsManager::Wrapper() {
+  if (!instance_) instance_ = DefaultFactory()();
+  return *instance_;
+}
+
+void AnalyticsManager::SetDefaultFactory(std::function<std::unique_ptr<IAnalyticsWrapper>()> factory) {
+  DefaultFactory() = std::move(factory);
+}

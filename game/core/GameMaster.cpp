@@ -1,0 +1,125 @@
+#include "game/core/GameMaster.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/core/FirebaseManager.h"
+#include "game/core/SoundManager.h"
+
+using engine::SettingsStore;
+
+void GameMaster::Awake() {
+  if (instance_ && instance_.Get() != this) {
+    engine::Destroy(GetGameObject());
+    return;
+  }
+  instance_ = this;
+  LoadSettings();
+  engine::DontDestroyOnLoad(GetGameObject());
+}
+
+void GameMaster::Start() {
+  // The fixed-value back-end until the remote one exists; installed once for the run.
+  if (!FirebaseManager::Instance()) FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperIOS>());
+  FirebaseManager::InitializeApp();
+}
+
+void GameMaster::OnDestroy() {
+  if (instance_.Get() == this) instance_.Reset();
+}
+
+int GameMaster::ScreenCount() const { return SettingsStore::GetInt("ScreenCount", 0); }
+void GameMaster::SetScreenCount(int v) { SettingsStore::SetInt("ScreenCount", v); }
+int GameMaster::AdsCounter() const { return SettingsStore::GetInt("AdsCounter", 0); }
+void GameMaster::SetAdsCounter(int v) { SettingsStore::SetInt("AdsCounter", v); }
+int GameMaster::MoreGamesCount() const { return SettingsStore::GetInt("MoreGamesCount", 0); }
+void GameMaster::SetMoreGamesCount(int v) { SettingsStore::SetInt("MoreGamesCount", v); }
+
+bool GameMaster::ParseBool(const std::string& text, bool fallback) {
+  std::string t;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t == "true") return true;
+  if (t == "false") return false;
+  return fallback;
+}
+
+std::string GameMaster::LanguageForDevice(const std::string& device) {
+  if (device == "ar" || device == "fr" || device == "pt" || device == "es") return device;
+  return "en";
+}
+
+void GameMaster::LoadSettings() {
+  LanguagePrefix = SettingsStore::GetString("LanguagePrefix", "");
+  SetDefaultLanguage();
+  RegionInfo = engine::Platform::Region();
+  engine::Log::Debug("Current Region: " + RegionInfo);
+  MusicVolume = std::clamp(SettingsStore::GetFloat("MusicVolume", 1.0f), 0.0f, 1.0f);
+  FXVolume = std::clamp(SettingsStore::GetFloat("FXVolume", 1.0f), 0.0f, 1.0f);
+  IsAppRated = ParseBool(SettingsStore::GetString("IsAppRated", "false"), false);
+  GameWithAds = true;
+  WhyShowAdsEnabled = ParseBool(SettingsStore::GetString("WhyShowAdsEnabled", "true"), true);
+  TotalGames = SettingsStore::GetInt("TotalGames", 0);
+}
+
+void GameMaster::SaveSettings() {
+  SettingsStore::SetString("LanguagePrefix", LanguagePrefix);
+  SettingsStore::SetFloat("MusicVolume", MusicVolume);
+  SettingsStore::SetFloat("FXVolume", FXVolume);
+  SettingsStore::SetString("IsAppRated", BoolText(IsAppRated));
+  SettingsStore::SetString("WhyShowAdsEnabled", BoolText(WhyShowAdsEnabled));
+}
+
+void GameMaster::SetDefaultLanguage() {
+  if (LanguagePrefix.empty()) LanguagePrefix = LanguageForDevice(engine::Platform::Language());
+}
+
+std::string GameMaster::GetLocatedFilePath(const std::string& filePath) const {
+  return LanguagePrefix.empty() ? filePath : filePath + "_" + LanguagePrefix;
+}
+
+std::shared_ptr<engine::Sprite> GameMaster::GetLocatedSprite(const std::string& filePath) const {
+  engine::Renderer* r = engine::Renderer::Current();
+  if (!r) return nullptr;
+  // Look before loading, so a missing variant does not log as a failure.
+  std::string located = GetLocatedFilePath(filePath);
+  const std::vector<std::string> pictures{".png", ".jpg", ".jpeg", ".svg"};
+  if (!engine::Resources::FindFile(located, pictures).empty()) return r->LoadSprite(located);
+  return r->LoadSprite(filePath);
+}
+
+std::optional<std::string> GameMaster::GetLocatedText(const std::string& filePath) const {
+  if (auto t = engine::Resources::LoadText(GetLocatedFilePath(filePath))) return t;
+  return engine::Resources::LoadText(filePath);
+}
+
+void GameMaster::MarkAppAsRated(bool) {
+  IsAppRated = true;
+  SaveSettings();
+}
+
+void GameMaster::SetTotalGames(int total) {
+  TotalGames = total;
+  SettingsStore::SetInt("TotalGames", total);
+}
+
+void GameMaster::SetFXVolume(float volume) {
+  if (SoundManager* sm = SoundManager::instance(); sm && sm->FXSource) sm->FXSource->SetVolume(volume);
+  FXVolume = volume;
+  SaveSettings();
+}
+
+void GameMaster::SetMusicVolume(float volume) {
+  MusicVolume = volume;
+  if (SoundManager* sm = SoundManager::instance()) {
+    if (sm->MusicSource) sm->MusicSource->SetVolume(volume);
+    if (sm->MenuMusicSource) sm->MenuMusicSource->SetVolume(volume);
+  }
+  SaveSettings();
+}
