@@ -1,0 +1,6 @@
+#pragma once
+// Every scene builds the app's persistent objects (game master and sound manager) first, so
+// the app can start in any scene; the copies a later scene builds destroy themselves.
+namespace scenes {
+void BuildPersistentObjects();
+}  // namespace scenes
