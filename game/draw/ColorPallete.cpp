@@ -1,0 +1,168 @@
+#include "game/draw/ColorPallete.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Time.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kWrap = 800;
+}
+
+bool ColorPallete::SameColor(Color a, Color b) {
+  float dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b, da = a.a - b.a;
+  return dr * dr + dg * dg + db * db + da * da < 1e-10f;
+}
+
+SpriteRenderer* ColorPallete::EntryRenderer(Button* button) {
+  if (!button) return nullptr;
+  for (Transform* child : button->GetTransform()->Children())
+    if (auto* r = child->GetGameObject()->GetComponentInChildren<SpriteRenderer>(true)) return r;
+  return button->GetComponent<SpriteRenderer>();
+}
+
+void ColorPallete::Start() {
+  bttnLength = static_cast<int>(bttn.size());
+  distance.assign(bttnLength, 0);
+  distReposition.assign(bttnLength, 0);
+  if (bttnLength < 2) {
+    Log::Error("Palette " + Name() + " needs at least two buttons");
+    return;
+  }
+  auto y = [](Button* b) { return RectTransform::Of(b->GetGameObject())->AnchoredPosition().y; };
+  bttnDistance = static_cast<int>(std::fabs(y(bttn[1]) - y(bttn[0])));
+}
+
+void ColorPallete::ListenToButtons() {
+  for (Button* b : bttn) {
+    if (!b) continue;
+    Ref<ColorPallete> self = this;
+    Ref<Button> button = b;
+    b->onClick.AddListener([self, button] {
+      if (self && button) self->OnButtonClick(button.Get());
+    });
+  }
+}
+
+void ColorPallete::InitializePallete() {
+  if (bttn.empty()) return;
+  if (SpriteRenderer* r = EntryRenderer(bttn[0])) selectedColor = r->color;
+  if (GameManager) GameManager->ColorPicked(selectedColor);
+  ListenToButtons();
+}
+
+void ColorPallete::Update() {
+  if (bttnLength < 2 || !center) return;
+  const float centerY = center->GetTransform()->Position().y;
+  const int step = bttnLength * bttnDistance;
+  float best = 0;
+  for (int i = 0; i < bttnLength; ++i) {
+    Button* b = bttn[i];
+    float d = centerY - b->GetTransform()->Position().y;
+    distReposition[i] = d;
+    distance[i] = std::fabs(d);
+    RectTransform* rt = RectTransform::Of(b->GetGameObject());
+    if (d > kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() + Vec2{0, static_cast<float>(step)});
+    else if (d < -kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() - Vec2{0, static_cast<float>(step)});
+    // The last index holding the smallest distance: a tie goes to the later button.
+    if (i == 0 || distance[i] <= best) {
+      best = distance[i];
+      minButtonNum = i;
+    }
+  }
+  if (!dragging) LerpToBttn(-RectTransform::Of(bttn[minButtonNum]->GetGameObject())->AnchoredPosition().y);
+}
+
+void ColorPallete::MovePanelY(float y) {
+  if (!panel) return;
+  panel->SetAnchoredPosition({panel->AnchoredPosition().x, y});
+}
+
+void ColorPallete::LerpToBttn(float target) {
+  if (panel) {
+    float y = panel->AnchoredPosition().y;
+    float t = std::clamp(Time::DeltaTime() * 10.0f, 0.0f, 1.0f);
+    MovePanelY(y + (target - y) * t);
+  }
+  if (SpriteRenderer* r = EntryRenderer(bttn[minButtonNum])) SelectColor(r->color);
+}
+
+void ColorPallete::SelectColor(Color color) {
+  if (SameColor(color, selectedColor)) return;
+  Log::Debug("new color picked");
+  selectedColor = color;
+  if (GameManager) GameManager->ColorPicked(color);
+}
+
+void ColorPallete::OnButtonClick(Button* button) {
+  SpriteRenderer* r = EntryRenderer(button);
+  if (!r) return;
+  Color c = r->color;
+  SelectColor(c);
+  ScrollToColor(c);
+}
+
+void ColorPallete::ScrollToColor(Color color) {
+  for (Button* b : bttn) {
+    SpriteRenderer* r = EntryRenderer(b);
+    if (r && SameColor(r->color, color)) {
+      MovePanelY(-RectTransform::Of(b->GetGameObject())->AnchoredPosition().y);
+      return;
+    }
+  }
+}
+
+// ---- SpritePallete ------------------------------------------------------------------------
+
+void SpritePallete::InitializePallete() {
+  if (bttn.empty()) return;
+  SpriteRenderer* r = EntryRenderer(bttn[0]);
+  SelectSprite(r ? r->sprite : nullptr, bttn[0]);
+  ListenToButtons();
+}
+
+void SpritePallete::LerpToBttn(float target) {
+  if (panel) {
+    float y = panel->AnchoredPosition().y;
+    float t = std::clamp(Time::DeltaTime() * 10.0f, 0.0f, 1.0f);
+    MovePanelY(y + (target - y) * t);
+  }
+  Button* b = bttn[minButtonNum];
+  SpriteRenderer* r = EntryRenderer(b);
+  SelectSprite(r ? r->sprite : nullptr, b);
+}
+
+void SpritePallete::SelectSprite(const std::shared_ptr<Sprite>& sprite, Button* button) {
+  if (sprite == selectedSprite) return;
+  selectedSprite = sprite;
+  Log::Debug("new sprite picked");
+  if (!GameManager) return;
+  if (PalleteID == "Sticker") {
+    GameManager->StickerPicked(sprite);
+  } else if (PalleteID == "Texture") {
+    auto* tb = button ? button->GetComponent<TexturePalleteButton>() : nullptr;
+    GameManager->TexturePicked(sprite, tb ? tb->Texture : nullptr);
+  }
+}
+
+void SpritePallete::OnButtonClick(Button* button) {
+  SpriteRenderer* r = EntryRenderer(button);
+  auto sprite = r ? r->sprite : nullptr;
+  SelectSprite(sprite, button);
+  ScrollToImage(sprite);
+}
+
+void SpritePallete::ScrollToImage(const std::shared_ptr<Sprite>& sprite) {
+  for (Button* b : bttn) {
+    SpriteRenderer* r = EntryRenderer(b);
+    if (r && r->sprite == sprite) {
+      MovePanelY(-RectTransform::Of(b->GetGameObject())->AnchoredPosition().y);
+      return;
+    }
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A vertical, endless palette: a column of buttons on a panel that a scroll view drags; the
+// button nearest the centre marker is selected and the panel snaps onto it. Reports only
+// changes of selection. SpritePallete serves the sticker and texture palettes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/Picture.h"
+#include "engine/RectTransform.h"
+#include "engine/Render.h"
+#include "engine/SpriteRenderer.h"
+
+// Who hears a palette's picks: the drawing manager, or a free canvas scene's adapter.
+class IPalleteListener {
+ public:
+  virtual ~IPalleteListener() = default;
+  virtual void ColorPicked(engine::Color color) { (void)color; }
+  virtual void StickerPicked(std::shared_ptr<engine::Sprite> sticker) { (void)sticker; }
+  virtual void TexturePicked(std::shared_ptr<engine::Sprite> sprite, std::shared_ptr<engine::Picture> texture) {
+    (void)sprite;
+    (void)texture;
+  }
+};
+
+class ColorPallete : public engine::Behaviour {
+ public:
+  engine::RectTransform* panel = nullptr;
+  std::vector<engine::Button*> bttn;
+  engine::RectTransform* center = nullptr;
+  IPalleteListener* GameManager = nullptr;
+  std::vector<float> distance;
+  std::vector<float> distReposition;
+  bool dragging = false;
+  int bttnDistance = 0;
+  int minButtonNum = 0;
+  int bttnLength = 0;
+  engine::Color selectedColor{0, 0, 0, 0};
+
+  virtual void InitializePallete();
+  void ScrollToColor(engine::Color color);
+  void StartDrag() { dragging = true; }
+  void EndDrag() { dragging = false; }
+
+  static bool SameColor(engine::Color a, engine::Color b);
+  // The entry's child sprite renderer (its color, or its picture on a sprite palette).
+  static engine::SpriteRenderer* EntryRenderer(engine::Button* button);
+
+ protected:
+  virtual void OnButtonClick(engine::Button* button);
+  virtual void LerpToBttn(float position);
+  void Start() override;
+  void Update() override;
+  void ListenToButtons();
+  void MovePanelY(float y);
+
+ private:
+  void SelectColor(engine::Color color);
+};
+
+class SpritePallete : public ColorPallete {
+ public:
+  std::shared_ptr<engine::Sprite> selectedSprite;
+  std::string PalleteID;
+
+  void InitializePallete() override;
+  void ScrollToImage(const std::shared_ptr<engine::Sprite>& sprite);
+
+ protected:
+  void OnButtonClick(engine::Button* button) override;
+  void LerpToBttn(float position) override;
+
+ private:
+  void SelectSprite(const std::shared_ptr<engine::Sprite>& sprite, engine::Button* button);
+};
+
+// Marks a texture-palette button with the texture it paints with.
+class TexturePalleteButton : public engine::Component {
+ public:
+  std::shared_ptr<engine::Picture> Texture;
+};
