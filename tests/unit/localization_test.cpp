@@ -141,7 +141,9 @@ TEST(LocalizationAssets, EveryKeyInEveryLanguage) {
     std::unordered_map<std::string, std::string> table;
     auto text = Resources::LoadText(path);
     EXPECT_TRUE(text) << path;
-    if (text) EXPECT_TRUE(LocalizationManager::ParseInto(*text, path, table)) << path;
+    if (text) {
+      EXPECT_TRUE(LocalizationManager::ParseInto(*text, path, table)) << path;
+    }
     return table;
   };
   auto base = load("localization/strings");
@@ -151,7 +153,9 @@ TEST(LocalizationAssets, EveryKeyInEveryLanguage) {
     EXPECT_EQ(table.size(), base.size()) << variant;
     for (auto& [key, value] : base) {
       EXPECT_TRUE(table.count(key)) << variant << " lacks " << key;
-      if (table.count(key)) EXPECT_FALSE(table[key].empty()) << variant << " " << key;
+      if (table.count(key)) {
+        EXPECT_FALSE(table[key].empty()) << variant << " " << key;
+      }
     }
   }
   auto map = load("localization/resources_pt");

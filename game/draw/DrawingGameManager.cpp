@@ -1,0 +1,184 @@
+#include "game/draw/DrawingGameManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "game/core/AnalyticsManager.h"
+#include "game/core/SoundManager.h"
+#include "game/draw/SpritePictures.h"
+#include "game/helpers/UIHelper.h"
+#include "paintkit/PaintingCanvas.h"
+
+using namespace engine;
+using namespace Assets::Scripts::Draw;
+
+namespace {
+void Tick() {
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+}
+}  // namespace
+
+void DrawingGameManager::Awake() {
+  instance_ = this;
+  // The kit reports every stroke end; a destroyed manager hears nothing.
+  paintkit::PaintingCanvas::SetStrokeEndedCallback([](Vec2 position) {
+    if (DrawingGameManager* m = DrawingGameManager::Instance()) m->LineEnded(position);
+  });
+  if (PageConfig) {
+    AnalyticsManager::LogLevelStart(LevelName(*PageConfig));
+    PageConfigName = PageConfig->objectName;
+  }
+  if (Courtain) {
+    courtainStartY = Courtain->Position().y;
+    if (StartWithLoadingImage) {
+      Courtain->SetPosition({0, courtainStartY / -7, 100});
+      Tween::Move(Courtain, {0, courtainStartY, 100}, 0.7).SetEase(Ease::InQuad);
+    }
+  }
+}
+
+void DrawingGameManager::Update() {
+  if (!firstFrame) return;
+  if (PaintingCamera) PaintingCamera->GetTransform()->SetPosition({0, 0, 0});
+  firstFrame = false;
+  if (StickerPallete) StickerPallete->GetGameObject()->SetActive(false);
+  if (!ToolButtons.empty()) ToolPicked(ToolButtons[0]);
+  if (ColorPallete_) ColorPallete_->InitializePallete();
+  if (StickerPallete) StickerPallete->InitializePallete();
+  if (TexturePallete) TexturePallete->InitializePallete();
+}
+
+void DrawingGameManager::OnDestroy() {
+  PageConfig.reset();
+  paintkit::PageConfiguration::SetSelected(nullptr);
+  if (instance_.Get() == this) instance_.Reset();
+  Resources::UnloadUnused();
+  if (Renderer* r = Renderer::Current()) r->UnloadUnused();
+}
+
+void DrawingGameManager::ToolPicked(DrawingToolButton* button) {
+  if (!button) return;
+  for (DrawingToolButton* b : ToolButtons)
+    if (b) b->UnselectTool();
+  button->SelectTool();
+  LineConfig->scale = button->LineConfigScale;
+  LineConfig->brush = button->Brush;
+  if (button->HasColor && button->ToolColorImage) {
+    LineConfig->color = paintkit::KitColor(button->ToolColorImage->color);
+    if (ColorPallete_) ColorPallete_->ScrollToColor(button->ToolColorImage->color);
+  }
+  auto show = [](Component* c, bool on) {
+    if (c) c->GetGameObject()->SetActive(on);
+  };
+  auto showObject = [](GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+  };
+  auto selectedSprite = [button] { return button->SelectedToolImage ? button->SelectedToolImage->sprite : nullptr; };
+  if (auto* sticker = dynamic_cast<StickerToolButton*>(button)) {
+    show(StickerPallete, true);
+    show(TexturePallete, false);
+    show(ColorPallete_, false);
+    showObject(LineConfigObject, false);
+    LineConfig->texture = sticker->SelectedTexture;
+    if (StickerPallete) StickerPallete->ScrollToImage(selectedSprite());
+  } else if (auto* texture = dynamic_cast<TextureToolButton*>(button)) {
+    show(StickerPallete, false);
+    show(TexturePallete, true);
+    show(ColorPallete_, false);
+    showObject(LineConfigObject, false);
+    LineConfig->texture = texture->SelectedTexture;
+    if (TexturePallete) TexturePallete->ScrollToImage(selectedSprite());
+  } else {
+    show(StickerPallete, false);
+    show(TexturePallete, false);
+    show(ColorPallete_, true);
+    showObject(LineConfigObject, true);
+  }
+}
+
+void DrawingGameManager::ColorPicked(Color color) {
+  LineConfig->color = paintkit::KitColor(color);
+  for (DrawingToolButton* b : ToolButtons)
+    if (b && b->IsActive) {
+      b->ChangeColor(color);
+      break;
+    }
+}
+
+void DrawingGameManager::StickerPicked(std::shared_ptr<Sprite> sticker) {
+  bool stored = false;
+  auto picture = SpritePictures::Of(sticker);
+  for (DrawingToolButton* b : ToolButtons) {
+    auto* s = dynamic_cast<StickerToolButton*>(b);
+    if (!s) continue;
+    if (s->ToolColorImage) s->ToolColorImage->sprite = sticker;
+    if (!stored) {
+      s->SelectedTexture = picture;
+      stored = true;
+    }
+  }
+  LineConfig->texture = picture;
+  LineConfig->color = paintkit::KitColor::NewWhite();
+}
+
+void DrawingGameManager::TexturePicked(std::shared_ptr<Sprite> sprite, std::shared_ptr<Picture> texture) {
+  bool stored = false;
+  for (DrawingToolButton* b : ToolButtons) {
+    auto* t = dynamic_cast<TextureToolButton*>(b);
+    if (!t) continue;
+    if (t->ToolColorImage) t->ToolColorImage->sprite = sprite;
+    if (!stored) {
+      t->SelectedTexture = texture;
+      stored = true;
+    }
+  }
+  LineConfig->texture = texture;
+  LineConfig->color = paintkit::KitColor::NewWhite();
+}
+
+void DrawingGameManager::Undo() {
+  Tick();
+  if (CanvasController) CanvasController->Undo();
+}
+
+void DrawingGameManager::Trash() {
+  Tick();
+  if (CanvasController) CanvasController->Clear();
+}
+
+void DrawingGameManager::Save() {
+  if (saving_) return;  // a second press before the button shows disabled
+  saving_ = true;
+  Assets::Helpers::UIHelper::DisableButton(SaveButton);
+  Tick();
+  StartWithLoadingImage = true;
+  if (PageConfig) AnalyticsManager::LogLevelEnd(LevelName(*PageConfig));
+  std::string target = SceneReturnName.empty() ? "DrawingMenu" : SceneReturnName;
+  auto leave = [target] {
+    if (SoundManager* sm = SoundManager::instance()) sm->StopAll();
+    SceneManager::LoadScene(target);
+  };
+  if (Courtain) {
+    Tween::Move(Courtain, {0, courtainStartY / -7, 100}, 1.0).OnComplete(leave);
+  } else {
+    leave();
+  }
+}
+
+void DrawingGameManager::LineEnded(Vec2 position) {
+  if (!SparkleEffect) return;
+  DrawingToolButton* active = nullptr;
+  for (DrawingToolButton* b : ToolButtons)
+    if (b && b->IsActive) {
+      active = b;
+      break;
+    }
+  if (!active || !active->SparkleEnabled) return;
+  SparkleEffect->startColor = LineConfig->color.ToColor();
+  SparkleEffect->GetTransform()->SetPosition({position.x, position.y, 100});
+  SparkleEffect->Play();
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayPopSparkle(0.5f);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The manager of the "Draw" scene: joins the tool row, the three palettes and the painting
+// kit's line configuration, plays the curtain and the sparkle at each stroke end, and reports
+// the page to analytics. The page and the scene to return to are handed over in statics.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/ParticleSystem.h"
+#include "game/draw/ColorPallete.h"
+#include "game/draw/DrawingToolButton.h"
+#include "paintkit/LineConfiguration.h"
+#include "paintkit/PageConfiguration.h"
+
+namespace paintkit {
+class PaintingCanvas;
+}
+
+class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
+ public:
+  static inline std::shared_ptr<paintkit::PageConfiguration> PageConfig;
+  static inline std::string PageConfigName;
+  static inline std::string SceneReturnName;
+  static inline bool StartWithLoadingImage = false;
+  static DrawingGameManager* Instance() { return instance_.Get(); }
+
+  std::vector<Assets::Scripts::Draw::DrawingToolButton*> ToolButtons;
+  ColorPallete* ColorPallete_ = nullptr;
+  SpritePallete* StickerPallete = nullptr;
+  SpritePallete* TexturePallete = nullptr;
+  paintkit::LineConfiguration* LineConfig = &paintkit::LineConfiguration::Current();
+  // What shows the line configuration (the color preview); hidden for sticker and texture tools.
+  engine::GameObject* LineConfigObject = nullptr;
+  engine::GameObject* PaintingCamera = nullptr;
+  paintkit::PaintingCanvas* CanvasController = nullptr;
+  engine::ParticleSystem* SparkleEffect = nullptr;
+  engine::Button* SaveButton = nullptr;
+  engine::Transform* Courtain = nullptr;
+  float courtainStartY = 0;
+  bool firstFrame = true;
+
+  void Undo();
+  void Trash();
+  void Save();
+  void ToolPicked(Assets::Scripts::Draw::DrawingToolButton* button);
+  void ColorPicked(engine::Color color) override;
+  void StickerPicked(std::shared_ptr<engine::Sprite> sticker) override;
+  void TexturePicked(std::shared_ptr<engine::Sprite> sprite, std::shared_ptr<engine::Picture> texture) override;
+  void LineEnded(engine::Vec2 position);
+
+  // "Drawing-" + the page's id.
+  static std::string LevelName(const paintkit::PageConfiguration& page) { return "Drawing-" + page.Id(); }
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  static inline engine::Ref<DrawingGameManager> instance_;
+  bool saving_ = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// A free drawing surface without the painting kit: the current tool lays sprite objects
+// along the finger (or the mouse, while no finger is down), and each finished stroke or
+// sticker is one undo step. Its tool row and palettes are wired to it by the scene.
+#include <memory>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Physics2D.h"
+#include "engine/Pointer.h"
+#include "engine/RectTransform.h"
+#include "game/draw/ColorPallete.h"
+#include "game/draw/DrawingTool.h"
+#include "game/draw/DrawingToolButton.h"
+
+class Lienzo : public engine::Behaviour, public engine::PointerHandler, public IPalleteListener {
+ public:
+  std::vector<Assets::Scripts::Draw::DrawingTool*> Tools;
+  std::vector<Assets::Scripts::Draw::DrawingToolButton*> ToolButtons;
+  engine::BoxCollider2D* collider = nullptr;
+  ColorPallete* ColorPallete_ = nullptr;
+  SpritePallete* StickerPallete = nullptr;
+  engine::RectTransform* rect = nullptr;
+  std::vector<std::unique_ptr<Assets::Scripts::Draw::DrawElement>> undoStack;
+
+  Assets::Scripts::Draw::DrawingTool* CurrentTool() const { return currentTool_.Get(); }
+  void SetCurrentTool(Assets::Scripts::Draw::DrawingTool* tool) { currentTool_ = tool; }
+  // The tool that belongs to a button: the one at the button's index in Tools.
+  Assets::Scripts::Draw::DrawingTool* ToolFor(const Assets::Scripts::Draw::DrawingToolButton* button) const;
+
+  void SelectDrawingTool(Assets::Scripts::Draw::DrawingToolButton* button);
+  void ColorPicked(engine::Color color) override;
+  void StickerPicked(std::shared_ptr<engine::Sprite> sprite) override;
+  void Undo();
+  void Trash();
+
+  void OnPointerDown(const engine::PointerEventData& data) override;
+  void OnDrag(const engine::PointerEventData& data) override;
+  void OnPointerUp(const engine::PointerEventData& data) override;
+
+ protected:
+  void Start() override;
+  void Update() override;
+
+ private:
+  engine::Vec3 WorldPoint(engine::Vec2 screen) const;
+  bool OnCanvas(engine::Vec3 p) const;
+  void Begin(engine::Vec3 p);
+  void End(engine::Vec3 p);
+  engine::Ref<Assets::Scripts::Draw::DrawingTool> currentTool_;
+};
