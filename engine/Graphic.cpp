@@ -1,0 +1,30 @@
+#include "engine/Graphic.h"
+
+#include "engine/Canvas.h"
+#include "engine/GameObject.h"
+#include "engine/RectTransform.h"
+
+namespace engine {
+
+void Graphic::Awake() { RectTransform::Of(GetGameObject()); }
+
+Color Graphic::DrawColor() const {
+  return {color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+}
+
+// Added on first use too, so a scene builder can lay out a graphic before it wakes.
+RectTransform* Graphic::GetRectTransform() const { return RectTransform::Of(GetGameObject()); }
+
+Canvas* Graphic::GetCanvas() const {
+  if (!GetGameObject()) return nullptr;
+  for (const Transform* t = GetTransform(); t; t = t->Parent())
+    if (auto* c = t->GetGameObject()->GetComponent<Canvas>(); c && c->DrawsItself()) return c;
+  return nullptr;
+}
+
+bool Graphic::Raycast(Vec2 screenPx) const {
+  RectTransform* rt = GetRectTransform();
+  return rt && rt->ContainsScreenPoint(screenPx);
+}
+
+}  // namespace engine
