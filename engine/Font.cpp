@@ -39,6 +39,7 @@ std::shared_ptr<Font> FirstOf(const std::vector<std::string>& candidates) {
 
 const std::string kNoto = "/usr/share/fonts/truetype/noto/";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const std::string kQuicksand = "/usr/share/fonts/truetype/quicksand/";  // rounded, friendly for children
 
 // Resources::Load<Font> works without anyone having to remember to set it up.
 const bool kLoaderRegistered = (Font::RegisterResourceLoader(), true);
@@ -91,7 +92,7 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file) {
 
 std::shared_ptr<Font> Font::Default() {
   static std::shared_ptr<Font> font = [] {
-    auto found = FirstOf({kNoto + "NotoSans-Regular.ttf", kDejaVu + "DejaVuSans.ttf",
+    auto found = FirstOf({kQuicksand + "Quicksand-Medium.ttf", kNoto + "NotoSans-Regular.ttf", kDejaVu + "DejaVuSans.ttf",
                           "/usr/share/fonts/truetype/freefont/FreeSans.ttf"});
     if (found) return found;
     Log::Error("No system font found (install fonts-noto-core or fonts-dejavu-core); text will not show");
@@ -102,7 +103,7 @@ std::shared_ptr<Font> Font::Default() {
 
 std::shared_ptr<Font> Font::DefaultBold() {
   static std::shared_ptr<Font> font = [] {
-    auto found = FirstOf({kNoto + "NotoSans-Bold.ttf", kDejaVu + "DejaVuSans-Bold.ttf"});
+    auto found = FirstOf({kQuicksand + "Quicksand-Bold.ttf", kNoto + "NotoSans-Bold.ttf", kDejaVu + "DejaVuSans-Bold.ttf"});
     return found ? found : Default();
   }();
   return font;

@@ -29,7 +29,7 @@ class Font {
 
   // Shared per file; null (logged) when the file is missing or is not a font.
   static std::shared_ptr<Font> FromFile(const std::string& file);
-  // A rounded, readable system font: Noto Sans, else DejaVu Sans. Never null, though it may
+  // A rounded, readable system font: Quicksand, else Noto Sans, else DejaVu Sans. Never null, though it may
   // draw nothing when no font is installed (logged once).
   static std::shared_ptr<Font> Default();
   static std::shared_ptr<Font> DefaultBold();

@@ -422,7 +422,7 @@ TEST_F(UiRender, MissingOrBrokenFontsFallBackWithAWarning) {
   EXPECT_TRUE(label->RenderedTexture());
   ASSERT_TRUE(Font::Default());
   EXPECT_TRUE(Font::Default()->Ok());
-  EXPECT_NE(Font::Default()->File().find("NotoSans-Regular"), std::string::npos);
+  EXPECT_NE(Font::Default()->File().find("Quicksand-Medium"), std::string::npos);
   EXPECT_NE(Font::Arabic()->File().find("Arabic"), std::string::npos);
 }
 

@@ -1,0 +1,220 @@
+#include "game/draw/DrawingMenuController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "game/core/FirebaseManager.h"
+#include "game/core/SoundManager.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/helpers/UIHelper.h"
+#include "paintkit/JpegFile.h"
+#include "paintkit/PreviewIcon.h"
+
+using namespace engine;
+using Assets::Helpers::UIHelper;
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+void Tick() {
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+}
+}  // namespace
+
+std::shared_ptr<DrawMenuCategory> DrawingMenuController::GetCategory() const {
+  std::string wanted = Lower(CategoryName);
+  for (auto& c : Categories)
+    if (c && Lower(c->Name) == wanted) return c;
+  return nullptr;
+}
+
+void DrawingMenuController::Awake() {
+  // The row is built when the scene is made, so the page buttons start (and show their
+  // thumbnails) in the very first frame.
+  BuildCarousel();
+}
+
+void DrawingMenuController::BuildCarousel() {
+  auto category = GetCategory();
+  if (!category || category->Pages.empty()) {
+    auto first = std::find_if(Categories.begin(), Categories.end(), [](auto& c) { return c && !c->Pages.empty(); });
+    Log::Warning("Drawing menu: no pages for category '" + CategoryName + "'; showing " +
+                 (first != Categories.end() ? (*first)->Name : std::string("nothing")));
+    category = first != Categories.end() ? *first : nullptr;
+  }
+  if (!category || bttn.empty()) return;
+  PageConfigs = category->Pages;
+  if (ButtonOffset) bttnDistance = ButtonOffset->Position().x;
+
+  // Thumbnails decode on worker threads while the row is laid out.
+  paintkit::PreviewIcon::SetSize(763, 650);
+  const int w = paintkit::PreviewIcon::Width(), h = paintkit::PreviewIcon::Height();
+  for (auto& page : PageConfigs) {
+    if (!page || page->objectName.empty()) continue;
+    std::string path = page->IconSavePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) continue;
+    thumbnails_[page->Id()] = std::async(std::launch::async, [path, w, h] {
+                                Decoded d;
+                                d.picture = paintkit::JpegFile::Load(path, w, h, &d.error);
+                                return d;
+                              }).share();
+  }
+
+  GameObject* first = bttn[0];
+  std::vector<GameObject*> row{first};
+  if (auto* c = first->GetComponent<DrawMenuButtonController>()) c->Page = PageConfigs[0];
+  float x = first->GetTransform()->Position().x;
+  for (size_t i = 1; i < PageConfigs.size(); ++i) {
+    GameObject* copy = Instantiate(ButtonTemplate, panel ? panel->GetTransform() : nullptr);
+    if (!copy) break;
+    x += bttnDistance;
+    copy->GetTransform()->SetPosition({x, 0, 0});
+    if (auto* c = copy->GetComponent<DrawMenuButtonController>()) {
+      c->Page = PageConfigs[i];
+      c->Menu = this;
+    }
+    row.push_back(copy);
+  }
+  IFirebaseWrapper* remote = FirebaseManager::Instance();
+  if (DrawingGameButton) {
+    if (remote && remote->ShowColoringApp()) {
+      DrawingGameButton->SetActive(true);
+      DrawingGameButton->GetTransform()->SetPosition({x + bttnDistance, 0, 0});
+      row.push_back(DrawingGameButton);
+    } else {
+      DrawingGameButton->SetActive(false);
+    }
+  }
+  bttn = row;
+  bttnLength = static_cast<int>(bttn.size());
+  distReposition.assign(bttnLength, 0);
+}
+
+std::shared_ptr<Picture> DrawingMenuController::TakeThumbnail(const paintkit::PageConfiguration& page,
+                                                              std::string* why) {
+  auto it = thumbnails_.find(page.Id());
+  if (it == thumbnails_.end()) return nullptr;
+  Decoded d = it->second.get();
+  thumbnails_.erase(it);
+  if (why) *why = d.error;
+  return d.picture;
+}
+
+void DrawingMenuController::Start() {
+  if (Courtain) {
+    courtainStartY = Courtain->Position().y;
+    if (DrawingGameManager::StartWithLoadingImage) {
+      Courtain->SetPosition({0, courtainStartY / -7, 0});
+      Tween::Move(Courtain, {0, courtainStartY, 0}, 0.7).SetEase(Ease::InQuad);
+    }
+  }
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
+}
+
+void DrawingMenuController::Update() {
+  if (center) {
+    const float cx = center->GetTransform()->Position().x;
+    const float row = bttnDistance * bttnLength;
+    for (int i = 0; i < bttnLength; ++i) {
+      Transform* t = bttn[i]->GetTransform();
+      Vec3 p = t->Position();
+      distReposition[i] = cx - p.x;
+      if (distReposition[i] > 2500) t->SetPosition({p.x + row, p.y, 0});
+      else if (distReposition[i] < -2500) t->SetPosition({p.x - row, p.y, 0});
+    }
+  }
+  if (firstFrame) {
+    firstFrame = false;
+    if (!DrawingGameManager::PageConfigName.empty()) ScrollToItem(DrawingGameManager::PageConfigName);
+  }
+}
+
+void DrawingMenuController::ScrollToItem(const std::string& name) {
+  if (!panel) return;
+  for (GameObject* b : bttn) {
+    auto* c = b->GetComponent<DrawMenuButtonController>();
+    if (c && c->Page && c->Page->objectName == name) {
+      panel->SetAnchoredPosition({-RectTransform::Of(b)->AnchoredPosition().x, panel->AnchoredPosition().y});
+      return;
+    }
+  }
+}
+
+void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
+  if (!button || leaving_) return;
+  leaving_ = true;
+  Tick();
+  UIHelper::DisableButton(button);
+  DrawingGameManager::StartWithLoadingImage = true;
+  DrawingGameManager::PageConfig = button->Page;
+  paintkit::PageConfiguration::SetSelected(button->Page);
+  auto open = [] { SceneManager::LoadScene("Draw"); };
+  if (Courtain) Tween::Move(Courtain, {0, courtainStartY / -7, 0}, 0.7).SetEase(Ease::OutQuad).OnComplete(open);
+  else open();
+}
+
+void DrawingMenuController::Back_Clicked() {
+  if (leaving_) return;
+  leaving_ = true;
+  UIHelper::DisableButton(BackButton);
+  Tick();
+  SceneManager::LoadScene("TottleMainMenu");
+  DrawingGameManager::StartWithLoadingImage = false;
+}
+
+void DrawingMenuController::OnDestroy() {
+  thumbnails_.clear();  // waits for decodes still running
+  Resources::UnloadUnused();
+  if (Renderer* r = Renderer::Current()) r->UnloadUnused();
+}
+
+// ---- page button --------------------------------------------------------------------------
+
+void DrawMenuButtonController::Start() {
+  paintkit::PreviewIcon::SetSize(763, 650);
+  if (auto* button = GetComponent<Button>()) {
+    Ref<DrawMenuButtonController> self = this;
+    button->onClick.AddListener([self] {
+      if (self) self->OnButtonClick();
+    });
+  }
+  Transform* background = GetTransform()->Find("background");
+  SpriteRenderer* savedDraw = nullptr;
+  SpriteRenderer* outline = nullptr;
+  if (background) {
+    if (Transform* t = background->Find("savedDraw")) savedDraw = t->GetGameObject()->GetComponent<SpriteRenderer>();
+    if (Transform* t = background->Find("outline")) outline = t->GetGameObject()->GetComponent<SpriteRenderer>();
+  }
+  if (!Page) return;
+  if (savedDraw && Menu) {
+    std::string why;
+    std::shared_ptr<Picture> picture = Menu->TakeThumbnail(*Page, &why);
+    Renderer* r = Renderer::Current();
+    if (picture && r) {
+      if (auto texture = r->CreateTexture(*picture)) {
+        // The picture's CPU copy goes with this scope; only the texture stays.
+        auto sprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, 1);
+        sprite->rect = {0, 0, static_cast<float>(paintkit::PreviewIcon::Width()),
+                        static_cast<float>(paintkit::PreviewIcon::Height())};
+        savedDraw->sprite = sprite;
+      }
+    } else if (!why.empty() && why != "missing") {
+      engine::Log::Warning("No se puede crear la imagen del botón : " + why + " StacTrace: DrawMenuButtonController::Start");
+    }
+  }
+  if (outline && Page->IsColoringPage() && Page->iconSprite) outline->sprite = Page->iconSprite;
+}
+
+void DrawMenuButtonController::OnButtonClick() {
+  if (Menu) Menu->Draw_Clicked(this);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The "DrawingMenu" scene: the pages of one category as an endless horizontal row of big
+// buttons, each showing the page's outline over the child's saved drawing; a press opens the
+// page in "Draw" behind the curtain. The category is handed over in CategoryName.
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/Picture.h"
+#include "engine/RectTransform.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Template.h"
+#include "paintkit/PageConfiguration.h"
+
+// One category of pages, in the order the buttons show them.
+class DrawMenuCategory {
+ public:
+  std::string Name;
+  std::vector<std::shared_ptr<paintkit::PageConfiguration>> Pages;
+};
+
+class DrawMenuButtonController;
+
+class DrawingMenuController : public engine::Behaviour {
+ public:
+  static inline std::string CategoryName;
+
+  engine::RectTransform* panel = nullptr;
+  std::vector<engine::GameObject*> bttn;  // the template's own button first
+  // Builds a page button (the scene's first button is one); copies come from it.
+  engine::ObjectTemplate ButtonTemplate;
+  std::vector<std::shared_ptr<paintkit::PageConfiguration>> PageConfigs;
+  std::vector<std::shared_ptr<DrawMenuCategory>> Categories;
+  engine::GameObject* DrawingGameButton = nullptr;
+  engine::GameObject* SceneCanvas = nullptr;
+  engine::RectTransform* center = nullptr;
+  engine::Transform* Courtain = nullptr;
+  engine::Button* BackButton = nullptr;
+  engine::Transform* ButtonOffset = nullptr;
+  std::vector<float> distReposition;
+  float bttnDistance = 1000;
+  int bttnLength = 0;
+  float courtainStartY = 0;
+  bool firstFrame = true;
+
+  void Draw_Clicked(DrawMenuButtonController* button);
+  void Back_Clicked();
+  void ScrollToItem(const std::string& pageConfigName);
+  std::shared_ptr<DrawMenuCategory> GetCategory() const;
+  // Set by the cross-promotion when it exists; nothing until then.
+  std::function<void()> DrawingGameButton_Clicked;
+
+  // The thumbnail of a page, decoded when the row was built (on worker threads); null when
+  // the page has none or it could not be read (why says which).
+  std::shared_ptr<engine::Picture> TakeThumbnail(const paintkit::PageConfiguration& page, std::string* why);
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void BuildCarousel();
+  struct Decoded {
+    std::shared_ptr<engine::Picture> picture;
+    std::string error;
+  };
+  std::map<std::string, std::shared_future<Decoded>> thumbnails_;
+  bool leaving_ = false;
+};
+
+class DrawMenuButtonController : public engine::Behaviour {
+ public:
+  std::shared_ptr<paintkit::PageConfiguration> Page;
+  DrawingMenuController* Menu = nullptr;
+
+  void OnButtonClick();
+
+ protected:
+  void Start() override;
+};
