@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "game/core/FirebaseManager.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/draw/DrawingMenuController.h"
+#include "paintkit/JpegFile.h"
+#include "support/TempFiles.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct NoColoringApp : FirebaseWrapperIOS {
+  bool ShowColoringApp() override { return false; }
+};
+
+ObjectTemplate PageButton(DrawingMenuController** menu) {
+  return ObjectTemplate("PageButton", [menu](Transform* parent) {
+    GameObject* go = CreateGameObject("PageButton", parent);
+    RectTransform::Of(go);
+    go->AddComponent<Button>();
+    go->AddComponent<DrawMenuButtonController>()->Menu = *menu;
+    GameObject* bg = CreateGameObject("background", go->GetTransform());
+    CreateGameObject("savedDraw", bg->GetTransform())->AddComponent<SpriteRenderer>();
+    CreateGameObject("outline", bg->GetTransform())->AddComponent<SpriteRenderer>();
+    return go;
+  });
+}
+
+class DrawingMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::SetDataDir(dir.Path());
+    FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperIOS>());
+    DrawingGameManager::PageConfigName = "";
+    DrawingGameManager::StartWithLoadingImage = false;
+    auto animals = std::make_shared<DrawMenuCategory>();
+    animals->Name = "Animales";
+    for (const char* id : {"cat", "dog", "fish", "cow"})
+      animals->Pages.push_back(std::make_shared<paintkit::PageConfiguration>(id, std::string(id) + "Page", ""));
+    auto empty = std::make_shared<DrawMenuCategory>();
+    empty->Name = "Bebes";
+    categories = {empty, animals};
+    world.RegisterScene("DrawingMenu", [this] { Build(); });
+    world.RegisterScene("Draw", [this] { ++drawLoads; });
+  }
+  void TearDown() override { FirebaseManager::SetInstance(nullptr); }
+  void Build() {
+    BuildScope build;
+    GameObject* canvas = CreateGameObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();  // canvas units = world units
+    menu = canvas->AddComponent<DrawingMenuController>();
+    menu->Categories = categories;
+    menu->panel = RectTransform::Of(CreateGameObject("Panel", canvas->GetTransform()));
+    menu->center = RectTransform::Of(CreateGameObject("Center", canvas->GetTransform()));
+    menu->ButtonTemplate = PageButton(&menu);
+    menu->bttn = {Instantiate(menu->ButtonTemplate, menu->panel->GetTransform())};
+    menu->ButtonOffset = CreateGameObject("ButtonOffset")->GetTransform();
+    menu->ButtonOffset->SetPosition({900, 0, 0});
+    menu->DrawingGameButton = CreateGameObject("DrawingGameButton", menu->panel->GetTransform());
+    menu->Courtain = CreateGameObject("Courtain")->GetTransform();
+    menu->Courtain->SetPosition({0, 1400, 0});
+  }
+  float X(size_t i) const { return menu->bttn[i]->GetTransform()->Position().x; }
+  testsupport::TempDir dir;
+  Renderer renderer{{.headless = true, .width = 220, .height = 124}};
+  World world;
+  std::vector<std::shared_ptr<DrawMenuCategory>> categories;
+  DrawingMenuController* menu = nullptr;
+  int drawLoads = 0;
+};
+
+}  // namespace
+
+TEST_F(DrawingMenuTest, RowOfPagesThenTheSiblingAppAndItWraps) {
+  DrawingMenuController::CategoryName = "animales";  // letter case does not matter
+  world.LoadScene("DrawingMenu");
+  world.Step(0.1);
+  ASSERT_EQ(menu->bttn.size(), 5u);
+  EXPECT_EQ(menu->bttn.back(), menu->DrawingGameButton);
+  // Laid out 900 apart from the first; the first frame already wrapped the two that were
+  // more than 2500 right of the centre to the left end (5 x 900).
+  const float expected[] = {0, 900, 1800, 2700 - 4500, 3600 - 4500};
+  for (size_t i = 0; i < 5; ++i) EXPECT_NEAR(X(i), expected[i], 1e-2) << i;
+  EXPECT_EQ(menu->bttn[2]->GetComponent<DrawMenuButtonController>()->Page->Id(), "fish");
+  // The row dragged far right: what is more than 2500 right of the centre jumps left.
+  menu->panel->SetAnchoredPosition({2000, 0});
+  world.Step(0.1);
+  EXPECT_NEAR(X(0), 2000, 1e-2);
+  EXPECT_NEAR(X(2), 3800 - 4500, 1e-2);
+  EXPECT_NEAR(X(3), 200, 1e-2);
+}
+
+TEST_F(DrawingMenuTest, WithoutTheSwitchNoSiblingButtonAndUnknownCategoriesShowTheFirstWithPages) {
+  FirebaseManager::SetInstance(std::make_unique<NoColoringApp>());
+  testsupport::LogWatch log;
+  DrawingMenuController::CategoryName = "Dinosaurios";
+  world.LoadScene("DrawingMenu");
+  world.Step(0.1);
+  EXPECT_EQ(menu->bttn.size(), 4u);
+  EXPECT_FALSE(menu->DrawingGameButton->ActiveSelf());
+  EXPECT_EQ(log.Count("Dinosaurios"), 1);
+}
+
+TEST_F(DrawingMenuTest, ComingBackScrollsToThePageAndShowsItsThumbnail) {
+  // A saved thumbnail for "fish".
+  std::vector<uint8_t> rgba(763 * 650 * 4, 200);
+  std::string jpeg;
+  ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 763, 650, 763 * 4, 90, jpeg));
+  testsupport::WriteFile(dir / "icons/fish.jpg", jpeg);
+  testsupport::WriteFile(dir / "icons/dog.jpg", "not a jpeg");
+  DrawingGameManager::PageConfigName = "fishPage";
+  DrawingGameManager::StartWithLoadingImage = true;
+  DrawingMenuController::CategoryName = "Animales";
+  testsupport::LogWatch log;
+  world.LoadScene("DrawingMenu");
+  world.Step(0.1);
+  EXPECT_NEAR(menu->panel->AnchoredPosition().x, -1800, 1e-2);
+  auto saved = [&](size_t i) {
+    return menu->bttn[i]->GetTransform()->Find("background/savedDraw")->GetGameObject()->GetComponent<SpriteRenderer>();
+  };
+  ASSERT_NE(saved(2)->sprite, nullptr);
+  EXPECT_EQ(saved(2)->sprite->rect.width, 763);
+  EXPECT_EQ(saved(0)->sprite, nullptr);
+  EXPECT_EQ(saved(1)->sprite, nullptr);
+  EXPECT_EQ(log.Count("No se puede crear la imagen del botón"), 1);
+  EXPECT_LT(menu->Courtain->Position().y, 1400);  // rising
+
+  // A page press: acts once, hands the page over, then "Draw" loads behind the curtain.
+  auto* fish = menu->bttn[2]->GetComponent<DrawMenuButtonController>();
+  fish->OnButtonClick();
+  fish->OnButtonClick();
+  EXPECT_EQ(DrawingGameManager::PageConfig, fish->Page);
+  EXPECT_EQ(paintkit::PageConfiguration::Selected(), fish->Page);
+  for (int i = 0; i < 10; ++i) world.Step(0.1);
+  EXPECT_EQ(drawLoads, 1);
+}
