@@ -27,7 +27,9 @@ const std::string& NameOf(int id);
 // the resource cache; freed when the last holder lets go.
 class Texture {
  public:
-  Texture(SDL_Texture* texture, int width, int height) : texture_(texture), width_(width), height_(height) {}
+  // Takes ownership. Live textures are tracked so that one outliving its SDL renderer
+  // (which frees it) reads as empty (Sdl() null) instead of dangling.
+  Texture(SDL_Texture* texture, int width, int height);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

@@ -49,6 +49,12 @@ void DrawingGameManager::Update() {
   if (ColorPallete_) ColorPallete_->InitializePallete();
   if (StickerPallete) StickerPallete->InitializePallete();
   if (TexturePallete) TexturePallete->InitializePallete();
+  // The sprite palettes' first reports whiten the line; a color tool picked at the start must
+  // still draw in the color it shows, or the child's first strokes are invisible.
+  DrawingToolButton* first = ToolButtons.empty() ? nullptr : ToolButtons[0];
+  if (first && first->HasColor && ColorPallete_ && !dynamic_cast<StickerToolButton*>(first) &&
+      !dynamic_cast<TextureToolButton*>(first))
+    LineConfig->color = paintkit::KitColor(ColorPallete_->selectedColor);
 }
 
 void DrawingGameManager::OnDestroy() {

@@ -14,14 +14,9 @@
 #include "engine/RectTransform.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
+#include "game/draw/DrawMenuCategory.h"
 #include "paintkit/PageConfiguration.h"
 
-// One category of pages, in the order the buttons show them.
-class DrawMenuCategory {
- public:
-  std::string Name;
-  std::vector<std::shared_ptr<paintkit::PageConfiguration>> Pages;
-};
 
 class DrawMenuButtonController;
 

@@ -119,8 +119,10 @@ TEST_F(DrawingManagerTest, OpensWithTheFirstToolAndReportsThePage) {
   EXPECT_FALSE(crayon->UnselectedToolImage->Enabled());
   EXPECT_EQ(DrawingGameManager::PageConfigName, "CatPage");
   EXPECT_EQ(analytics->log, std::vector<std::string>{"start Drawing-animales_cat"});
-  // The palettes' first reports came after the first tool: the texture palette's last.
-  EXPECT_EQ(Line().color, paintkit::KitColor::NewWhite());
+  // The palettes reported their first entries after the first tool; the texture palette's
+  // white line would make the first crayon strokes invisible, so the line keeps the color.
+  EXPECT_EQ(Line().color, paintkit::KitColor(0, 1, 0, 1));
+  EXPECT_NE(Line().texture, nullptr);
   EXPECT_TRUE(m->ColorPallete_->GetGameObject()->ActiveSelf());
   EXPECT_FALSE(m->StickerPallete->GetGameObject()->ActiveSelf());
   EXPECT_FALSE(m->TexturePallete->GetGameObject()->ActiveSelf());

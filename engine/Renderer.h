@@ -1,0 +1,96 @@
+#pragma once
+// The app's one Renderer: owns the SDL window (or, headless, an offscreen RGBA surface with
+// a software renderer), the SDL_Renderer and a texture cache by resource path. Once a frame
+// it draws every enabled Renderable through the main Camera's view. It points at no object.
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/Math.h"
+#include "engine/Render.h"
+
+namespace engine {
+
+class Picture;
+class World;
+
+class Renderer {
+ public:
+  struct Options {
+    bool headless = false;
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    std::string title = "Wimbly";
+    bool vsync = true;  // window mode: present waits for the display
+  };
+
+  // The newest live Renderer, or null.
+  static Renderer* Current();
+
+  explicit Renderer(Options options);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // False when SDL could not give us anything to draw on; drawing then does nothing.
+  bool Ok() const { return sdl_ != nullptr; }
+  SDL_Window* Window() { return window_; }
+  SDL_Renderer* Sdl() { return sdl_; }
+  // Current output size in pixels (follows window resizes).
+  int Width() const;
+  int Height() const;
+  bool Headless() const { return options_.headless; }
+  // "software", "opengl", ... (SDL's name for the renderer in use), "" when none.
+  const std::string& BackendName() const { return backend_; }
+
+  // Null on failure (logged).
+  std::shared_ptr<Texture> CreateTexture(const Picture& picture);
+  // RGBA32, alpha-blended, filled by Texture::Update.
+  std::shared_ptr<Texture> CreateStreamingTexture(int width, int height);
+  // A picture resource as a sprite (pixelsPerUnit 1); textures are cached by path and size.
+  // Null when the picture is missing (logged once per call).
+  std::shared_ptr<Sprite> LoadSprite(const std::string& resourcePath, int width = 0, int height = 0,
+                                     Vec2 pivot = {0.5f, 0.5f});
+  // Drops cached textures nothing else holds.
+  void UnloadUnused();
+  size_t CachedTextureCount() const { return textures_.size(); }
+
+  // The view of the main camera at the current output size (identity-like when no camera:
+  // world origin at the screen centre, 1 unit per reference pixel scaled by the expand match).
+  RenderContext Context() const;
+  // Clears to the main camera's background (black without one), draws every enabled
+  // Renderable on an active object (world ones, then screen overlays, each sorted by
+  // layer, order, creation) and, with a window, presents.
+  void RenderFrame();
+  // Adds a Render-phase hook to the world that calls RenderFrame; removed with the Renderer.
+  void Attach(World& world);
+  void Detach();
+
+  // The frame as a picture (RGBA32, Width() x Height()); null when there is no renderer.
+  // Headless reads the surface the last frame drew on. A window's back buffer is undefined
+  // after present, so there the scene is drawn once more, unpresented, and read back.
+  std::shared_ptr<Picture> ReadPixels();
+  // Writes ReadPixels() as a PNG. False (logged) on failure.
+  bool SaveScreenshot(const std::string& pngPath);
+
+ private:
+  void DrawScene();
+  void UpdateSoftwareTarget();
+
+  Options options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // headless output
+  std::string backend_;
+  bool ownsSdlVideo_ = false;
+  bool software_ = false;  // drawing on a CPU surface (headless or a software window)
+  World* attachedWorld_ = nullptr;
+  int hookId_ = 0;
+  std::shared_ptr<Renderer*> hookSelf_;  // emptied on Detach, for a hook left behind
+  std::map<std::tuple<std::string, int, int>, std::shared_ptr<Texture>> textures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,156 @@
+#include "paintkit/PageFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Picture.h"
+#include "engine/Platform.h"
+#include "paintkit/AtomicFile.h"
+#include "paintkit/JpegFile.h"
+#include "paintkit/PageConfiguration.h"
+#include "paintkit/PreviewIcon.h"
+#include "paintkit/Resample.h"
+
+namespace paintkit {
+namespace {
+
+std::atomic<bool> gFailing{false};
+
+std::string Folder(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+std::string FileName(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::shared_ptr<engine::Picture> LoadChecked(const std::string& path, int w, int h, const char* what,
+                                             const std::string& id) {
+  std::string error;
+  auto picture = JpegFile::Load(path, w, h, &error);
+  if (!picture && error != "missing")
+    engine::Log::Warning("Page '" + id + "': saved " + what + " refused (" + error + "); the page opens empty");
+  return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Picture> PageFiles::LoadDrawing(const PageConfiguration& page, int width, int height) {
+  return LoadChecked(page.SavePath(), width, height, "drawing", page.Id());
+}
+
+std::shared_ptr<engine::Picture> PageFiles::LoadThumbnail(const PageConfiguration& page) {
+  return LoadChecked(page.IconSavePath(), PreviewIcon::Width(), PreviewIcon::Height(), "thumbnail", page.Id());
+}
+
+void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
+  for (const std::string& path : {page.SavePath(), page.IconSavePath()}) {
+    std::string folder = Folder(path), prefix = "." + FileName(path) + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) continue;
+    while (dirent* e = ::readdir(dir)) {
+      std::string_view name = e->d_name;
+      // Exactly our temporaries: "." + "<id>.jpg" + "." + six random characters.
+      if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
+        ::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+  }
+}
+
+SaveRequest PageFiles::MakeRequest(const PageConfiguration& page, CanvasSnapshot snapshot) {
+  SaveRequest r;
+  r.drawingPath = page.SavePath();
+  r.thumbnailPath = page.IconSavePath();
+  r.snapshot = std::move(snapshot);
+  r.thumbnailWidth = PreviewIcon::Width();
+  r.thumbnailHeight = PreviewIcon::Height();
+  return r;
+}
+
+void PageFiles::MakeThumbnail(const uint8_t* rgba, int w, int h, int pitch, uint8_t* out, int tw, int th) {
+  std::memset(out, 255, size_t(tw) * th * 4);
+  int fw, fh;
+  Resample::FitInside(w, h, tw, th, fw, fh);
+  int ox = (tw - fw) / 2, oy = (th - fh) / 2;
+  Resample::Rgba(rgba, w, h, pitch, out + (size_t(oy) * tw + ox) * 4, fw, fh, tw * 4, false);
+}
+
+bool PageFiles::Save(const SaveRequest& request) {
+  const CanvasSnapshot& s = request.snapshot;
+  std::string error;
+  bool ok = s.Valid();
+  if (!ok) error = "nothing to save";
+  // The thumbnail is small work beside the drawing's encode: made meanwhile from its own
+  // composite, written after the drawing.
+  const int tw = request.thumbnailWidth, th = request.thumbnailHeight;
+  const bool wantThumb = ok && tw > 0 && th > 0;
+  std::string thumbJpeg, thumbError;
+  bool thumbOk = false;
+  auto makeThumb = [&] {
+    std::vector<uint8_t> pixels(size_t(s.width) * s.height * 4), thumb(size_t(tw) * th * 4);
+    s.Composite(pixels.data(), s.width * 4);
+    MakeThumbnail(pixels.data(), s.width, s.height, s.width * 4, thumb.data(), tw, th);
+    thumbOk = JpegFile::Encode(thumb.data(), tw, th, tw * 4, request.quality, thumbJpeg, &thumbError);
+  };
+  std::thread helper;
+  if (wantThumb) {
+    try {
+      helper = std::thread(makeThumb);
+    } catch (const std::system_error&) {
+      makeThumb();  // no thread to be had: in turn then
+    }
+  }
+  if (ok && !engine::Platform::EnsureDirectory(Folder(request.drawingPath))) {
+    ok = false;
+    error = "folder " + Folder(request.drawingPath) + " cannot be created";
+  }
+  if (ok) {
+    // Straight from the encoder into the temporary file, which is flushed as it grows.
+    AtomicFile file(request.drawingPath);
+    ok = file.Open();
+    if (ok) {
+      // Composited a strip at a time, as the encoder takes them.
+      ok = JpegFile::Encode([&](int y, int count, uint8_t* out, int pitch) { s.CompositeRows(y, y + count, out, pitch); },
+                            s.width, s.height, request.quality,
+                            [&](const uint8_t* bytes, size_t size) { return file.Write(bytes, size); }, &error);
+      ok = ok && file.Commit();
+    }
+    if (!ok && !file.Error().empty()) error = file.Error();
+  }
+  if (helper.joinable()) helper.join();
+  // The thumbnail follows the drawing only when the drawing made it, so they stay a pair.
+  if (ok && wantThumb) {
+    ok = thumbOk;
+    if (!ok) error = thumbError;
+    if (ok && !engine::Platform::EnsureDirectory(Folder(request.thumbnailPath))) {
+      ok = false;
+      error = "folder " + Folder(request.thumbnailPath) + " cannot be created";
+    }
+    if (ok) ok = AtomicFile::Replace(request.thumbnailPath, thumbJpeg, &error);
+  }
+  if (ok) {
+    if (gFailing.exchange(false)) engine::Log::Info("Saving pages works again");
+    return true;
+  }
+  // One line for a run of failures: a full disk would otherwise log after every stroke.
+  if (!gFailing.exchange(true))
+    engine::Log::Error("Could not save " + FileName(request.drawingPath) + " (" + error +
+                       "); the drawing stays in memory and the old files are kept");
+  else
+    engine::Log::Debug("Still cannot save " + FileName(request.drawingPath) + " (" + error + ")");
+  return false;
+}
+
+}  // namespace paintkit

@@ -1,0 +1,669 @@
+#include "paintkit/PaintCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Log.h"
+#include "engine/Picture.h"
+#include "paintkit/BrushMask.h"
+#include "paintkit/Resample.h"
+#include "paintkit/RowBlend.h"
+
+namespace paintkit {
+namespace {
+
+constexpr uint8_t kWhite = 255;
+// A segment longer than this many dabs is thinned: far beyond any real finger.
+constexpr int kMaxDabsPerSegment = 20000;
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int Floor16(int v) { return FloorDiv(v, 16) * 16; }
+int Ceil16(int v) { return -Floor16(-v); }
+// floor and ceil for values well inside int range, without a libm call.
+int FloorInt(float v) {
+  int i = int(v);
+  return i - (float(i) > v);
+}
+int CeilInt(float v) {
+  int i = int(v);
+  return i + (float(i) < v);
+}
+
+}  // namespace
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+  if (Empty()) return o;
+  if (o.Empty()) return *this;
+  int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+  return {x0, y0, std::max(XMax(), o.XMax()) - x0, std::max(YMax(), o.YMax()) - y0};
+}
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+  int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  int x1 = std::min(XMax(), o.XMax()), y1 = std::min(YMax(), o.YMax());
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+struct alignas(64) PaintCanvas::CoverageTile {
+  uint8_t c[kTileSize * kTileSize];
+};
+
+// A sticker scaled to the stroke's size, or a pattern laid out for canvas-space tiling.
+struct PaintCanvas::Prepared {
+  std::shared_ptr<engine::Picture> source;
+  int w = 0, h = 0;
+  int key = 0;                 // sticker: its size; pattern: the line alpha folded in
+  int rowLength = 0;           // pattern: w + kTileSize, wrapped
+  std::vector<uint8_t> rgba;   // sticker pixels, or pattern colors (alpha 255)
+  std::vector<uint8_t> alpha;  // pattern alpha
+};
+
+struct PaintCanvas::Stroke {
+  StrokeId id = 0;
+  LineConfiguration line;
+  float diameter = 1;
+  float step = 1;
+  DabShape shape = DabShape::Soft;
+  GrainMode grain = GrainMode::None;
+  const uint8_t* grainTable = nullptr;
+  uint32_t color = 0;
+  uint8_t alpha = 255;
+  bool sticker = false;
+  // The only stroke of its step so far: it paints from the step's before-pixels directly.
+  bool solo = false;
+  const Prepared* prepared = nullptr;  // sticker or pattern, when the brush uses one
+  engine::Vec2 last;
+  float toNext = 0;  // distance along the path to the next dab
+  bool hasPrevDab = false;
+  engine::Vec2 prevDab;
+  std::vector<CoverageTile*> coverage;
+};
+
+PaintCanvas::PaintCanvas(int width, int height)
+    : width_(std::clamp(width, 1, kMaxSide)), height_(std::clamp(height, 1, kMaxSide)) {
+  width16_ = Ceil16(width_);
+  tilesX_ = (width_ + kTileSize - 1) / kTileSize;
+  tilesY_ = (height_ + kTileSize - 1) / kTileSize;
+  white_ = Tile::Filled(kWhite, kWhite, kWhite, 255);
+  tiles_.assign(size_t(tilesX_) * tilesY_, white_);
+  before_.assign(tiles_.size(), nullptr);
+  dirtyRects_.assign(tiles_.size(), PixelRect{});
+  MarkAllDirty();
+}
+
+PaintCanvas::~PaintCanvas() = default;
+
+bool PaintCanvas::SetOutline(std::shared_ptr<const engine::Picture> outline) {
+  if (outline && (outline->Width() != width_ || outline->Height() != height_)) {
+    engine::Log::Warning("Outline of " + std::to_string(outline->Width()) + " x " + std::to_string(outline->Height()) +
+                         " does not fit a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                         " canvas; showing none");
+    outline_.reset();
+    return false;
+  }
+  outline_ = std::move(outline);
+  return true;
+}
+
+std::shared_ptr<engine::Picture> PaintCanvas::FitOutline(const engine::Picture& picture, int width, int height) {
+  auto out = engine::Picture::Create(width, height, engine::Color::Clear());
+  if (!out || picture.Width() <= 0 || picture.Height() <= 0) return out;
+  if (picture.Width() == width && picture.Height() == height) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(out->Pixels() + size_t(y) * out->Pitch(), picture.Pixels() + size_t(y) * picture.Pitch(),
+                  size_t(width) * 4);
+    return out;
+  }
+  int fw, fh;
+  Resample::FitInside(picture.Width(), picture.Height(), width, height, fw, fh);
+  int ox = (width - fw) / 2, oy = (height - fh) / 2;
+  Resample::Rgba(picture.Pixels(), picture.Width(), picture.Height(), picture.Pitch(),
+                 out->Pixels() + size_t(oy) * out->Pitch() + size_t(ox) * 4, fw, fh, out->Pitch(), true);
+  return out;
+}
+
+// ---- strokes --------------------------------------------------------------------------
+
+PaintCanvas::Stroke* PaintCanvas::Find(StrokeId id) const {
+  for (auto& s : strokes_)
+    if (s->id == id) return s.get();
+  return nullptr;
+}
+
+bool PaintCanvas::IsStrokeActive(StrokeId id) const { return Find(id) != nullptr; }
+
+PaintCanvas::StrokeId PaintCanvas::BeginStroke(const LineConfiguration& line, engine::Vec2 point) {
+  if (!std::isfinite(point.x) || !std::isfinite(point.y)) return 0;
+  auto s = std::make_unique<Stroke>();
+  s->id = nextStroke_++;
+  if (nextStroke_ <= 0) nextStroke_ = 1;
+  s->line = line;
+  s->diameter = line.Diameter();
+  s->color = RowBlend::PackRgba(line.color.R8(), line.color.G8(), line.color.B8());
+  s->alpha = line.color.A8();
+  float spacing = std::isfinite(line.spacing) ? std::clamp(line.spacing, 0.05f, 100.0f) : 1.0f;
+  s->step = std::max(0.25f, std::max(1.0f, s->diameter / 16) * spacing);
+  switch (line.brush.kind) {
+    case BrushKind::SoftCrayon:
+      s->shape = DabShape::Soft;
+      s->grain = GrainMode::Edge;
+      s->grainTable = BrushMask::CrayonGrain();
+      break;
+    case BrushKind::HardMarker: s->shape = DabShape::Hard; break;
+    case BrushKind::Chalk:
+      s->shape = DabShape::Medium;
+      s->grain = GrainMode::Multiply;
+      s->grainTable = BrushMask::ChalkGrain();
+      break;
+    case BrushKind::Texture:
+      s->shape = DabShape::Medium;
+      PreparePattern(*s);
+      break;
+    case BrushKind::Sticker:
+      s->sticker = true;
+      PrepareSticker(*s);
+      if (s->prepared) s->step = std::max(1.0f, float(std::max(s->prepared->w, s->prepared->h)) * spacing);
+      break;
+  }
+  s->coverage.assign(s->sticker ? 0 : tiles_.size(), nullptr);
+  // A second finger makes every stroke of the step paint incrementally from then on.
+  s->solo = strokes_.empty() && open_.before.empty();
+  for (auto& other : strokes_) other->solo = false;
+  s->last = ClampPoint(*s, point);
+  s->toNext = s->step;
+  Stroke& ref = *s;
+  strokes_.push_back(std::move(s));
+  Dab(ref, ref.last.x, ref.last.y);
+  return ref.id;
+}
+
+void PaintCanvas::ContinueStroke(StrokeId id, engine::Vec2 point) {
+  Stroke* s = Find(id);
+  if (!s || !std::isfinite(point.x) || !std::isfinite(point.y)) return;
+  Advance(*s, ClampPoint(*s, point));
+}
+
+void PaintCanvas::Advance(Stroke& s, engine::Vec2 to) {
+  engine::Vec2 seg = to - s.last;
+  float len = seg.Length();
+  if (len <= 0) return;
+  float step = s.step;
+  // A huge jump is drawn with fewer, wider-spaced dabs rather than stalling the frame.
+  if (len / step > kMaxDabsPerSegment) step = len / kMaxDabsPerSegment;
+  float d = std::min(s.toNext, step);
+  for (; d <= len; d += step) {
+    engine::Vec2 p = s.last + seg * (d / len);
+    Dab(s, p.x, p.y);
+  }
+  s.toNext = d - len;
+  s.last = to;
+}
+
+void PaintCanvas::EndStroke(StrokeId id) {
+  auto it = std::find_if(strokes_.begin(), strokes_.end(), [&](auto& s) { return s->id == id; });
+  if (it == strokes_.end()) return;
+  Stroke& s = **it;
+  // The line reaches the finger's last position, not just the last full step before it.
+  if (!s.sticker && s.toNext < s.step - 0.01f) Dab(s, s.last.x, s.last.y);
+  ReleaseCoverage(s);
+  strokes_.erase(it);
+  if (strokes_.empty()) CloseStep();
+}
+
+void PaintCanvas::EndAllStrokes() {
+  while (!strokes_.empty()) EndStroke(strokes_.back()->id);
+}
+
+engine::Vec2 PaintCanvas::ClampPoint(const Stroke& s, engine::Vec2 p) const {
+  float m = s.diameter + 2;
+  return {std::clamp(p.x, -m, width_ + m), std::clamp(p.y, -m, height_ + m)};
+}
+
+void PaintCanvas::Dab(Stroke& s, float cx, float cy) {
+  ++dabs_;
+  if (s.sticker)
+    StickerDab(s, cx, cy);
+  else
+    PaintDab(s, cx, cy);
+}
+
+void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
+  // The pixel whose centre is at or up-left of the dab centre, and the quarter-pixel offset.
+  float fx = cx - 0.5f, fy = cy - 0.5f;
+  int ix = FloorInt(fx), iy = FloorInt(fy);
+  int qx = std::clamp(int((fx - ix) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
+  int qy = std::clamp(int((fy - iy) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
+  const DabMask& m = BrushMask::Get(s.shape, s.diameter, qx, qy);
+  const int ox = ix - m.size / 2, oy = iy - m.size / 2;
+  const int y0 = std::max(oy, 0), y1 = std::min(oy + m.size, height_);
+  const int c0 = std::max(Floor16(ox), 0), c1 = std::min(Ceil16(ox + m.size), width16_);
+  if (y0 >= y1 || c0 >= c1) return;
+  // Behind the bisector of this dab and the stroke's previous one, the new dab is no higher
+  // than the old one was (same round mask), so the coverage cannot rise there: those
+  // pixels are not visited. The margin covers the masks' quarter-pixel rounding.
+  // Pixel x of row y is ahead when (x + 0.5 - midX) * vx + (y + 0.5 - midY) * vy > -margin * |v|,
+  // that is x > k0 + k1 * y (or < for vx < 0).
+  constexpr float kMargin = 2.0f;
+  int side = 0;  // +1: keep x above the line, -1: below, 2: rows decide alone
+  float k0 = 0, k1 = 0, vy = 0, rowLimit = 0;
+  if (s.hasPrevDab) {
+    float vx = cx - s.prevDab.x;
+    vy = cy - s.prevDab.y;
+    float len = std::sqrt(vx * vx + vy * vy);
+    if (len > 0.01f) {
+      float midX = (cx + s.prevDab.x) / 2, midY = (cy + s.prevDab.y) / 2;
+      float limit = -kMargin * len;
+      if (std::fabs(vx) > 0.001f) {
+        side = vx > 0 ? 1 : -1;
+        k1 = -vy / vx;
+        k0 = midX - 0.5f + (limit - (0.5f - midY) * vy) / vx;
+      } else {
+        side = 2;
+        rowLimit = limit + (midY - 0.5f) * vy;  // ahead when y * vy > rowLimit
+      }
+    }
+  }
+  s.hasPrevDab = true;
+  s.prevDab = {cx, cy};
+  // Each row's 16-aligned block range, clipped to the canvas, once for all its tiles.
+  rowSpans_.resize(size_t(m.size));
+  for (int y = y0; y < y1; ++y) {
+    const DabMask::Span span = m.spans[size_t(y - oy)];
+    int sx0 = ox + span.x0, sx1 = ox + span.x1;
+    if (side == 1) {
+      sx0 = std::max(sx0, FloorInt(k0 + k1 * y));
+    } else if (side == -1) {
+      sx1 = std::min(sx1, CeilInt(k0 + k1 * y) + 1);
+    } else if (side == 2 && !(y * vy > rowLimit)) {
+      sx1 = sx0;
+    }
+    int bx0 = std::max(Floor16(sx0), c0), bx1 = std::min(Ceil16(sx1), c1);
+    if (span.x1 <= span.x0 || bx0 >= bx1) bx0 = bx1 = 0;
+    rowSpans_[size_t(y - oy)] = {bx0, bx1};
+  }
+  const Prepared* pat = s.prepared;
+  CoverStyle style;
+  style.grain = pat ? GrainMode::Multiply : s.grain;
+  style.alpha = pat ? 255 : s.alpha;  // a pattern has the line alpha folded into its own
+  style.color = s.color;
+  style.pattern = pat != nullptr;
+  style.fromBase = s.solo;
+  CoverRow rows[kTileSize];
+  std::pair<int, int> spans[kTileSize];
+  for (int ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty) {
+    const int tileY0 = ty * kTileSize;
+    const int ry0 = std::max(y0, tileY0), ry1 = std::min(y1, tileY0 + kTileSize);
+    for (int tx = c0 / kTileSize; tx <= (c1 - 1) / kTileSize; ++tx) {
+      const int index = ty * tilesX_ + tx;
+      const int tileX0 = tx * kTileSize;
+      const int lo = std::max(c0, tileX0), hi = std::min(c1, tileX0 + kTileSize);
+      // Which rows have blocks in this tile, and from where to where.
+      int first = -1, last = -1, dx0 = hi, dx1 = lo;
+      for (int y = ry0; y < ry1; ++y) {
+        const auto [rx0, rx1] = rowSpans_[size_t(y - oy)];
+        const int bx0 = std::max(rx0, lo), bx1 = std::min(rx1, hi);
+        if (bx0 >= bx1) {
+          spans[y - ry0] = {0, 0};
+          continue;
+        }
+        spans[y - ry0] = {bx0 - lo, bx1 - lo};
+        if (first < 0) first = y;
+        last = y;
+        dx0 = std::min(dx0, bx0);
+        dx1 = std::max(dx1, bx1);
+      }
+      if (first < 0) continue;
+      Tile* tile = Writable(index);
+      uint8_t* cov = CoverageOf(s, index);
+      const Tile* before = before_[size_t(index)];
+      const int lx = lo - tileX0, ly = first - tileY0;
+      bool changed;
+      if (!pat) {
+        CoverRun run;
+        run.dst = tile->Row(ly) + lx * 4;
+        run.cov = cov + ly * kTileSize + lx;
+        run.mask = m.Row(first - oy) + (lo - ox);
+        run.factor = s.grainTable ? s.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize +
+                                        (lo & (BrushMask::kGrainSize - 1))
+                                  : nullptr;
+        run.base = style.fromBase ? before->Row(ly) + lx * 4 : nullptr;
+        run.dstPitch = kTilePitch;
+        run.covPitch = kTileSize;
+        run.maskPitch = m.stride;
+        run.factorPitch = BrushMask::kGrainSize;
+        run.basePitch = kTilePitch;
+        run.spans = spans + (first - ry0);
+        run.rows = last - first + 1;
+        changed = RowBlend::Cover(run, style);
+      } else {
+        int count = 0;
+        for (int y = first; y <= last; ++y) {
+          const auto [sx0, sx1] = spans[y - ry0];
+          if (sx0 >= sx1) continue;
+          const int bx0 = lo + sx0, rly = y - tileY0, rlx = bx0 - tileX0;
+          const size_t at = size_t(y % pat->h) * pat->rowLength + size_t(bx0 % pat->w);
+          rows[count++] = {tile->Row(rly) + rlx * 4,
+                           cov + rly * kTileSize + rlx,
+                           m.Row(y - oy) + (bx0 - ox),
+                           pat->alpha.data() + at,
+                           pat->rgba.data() + at * 4,
+                           style.fromBase ? before->Row(rly) + rlx * 4 : nullptr,
+                           sx1 - sx0};
+        }
+        changed = RowBlend::CoverRows(rows, count, style);
+      }
+      // The dirty area is the rows handed over: a few untouched pixels more at most.
+      if (changed) {
+        MarkDirty(index, {dx0, first, dx1 - dx0, last - first + 1});
+        ++revision_;
+      }
+    }
+  }
+}
+
+void PaintCanvas::StickerDab(Stroke& s, float cx, float cy) {
+  const Prepared* st = s.prepared;
+  if (!st) return;
+  const int ox = int(std::lround(cx - st->w / 2.0f)), oy = int(std::lround(cy - st->h / 2.0f));
+  const int y0 = std::max(oy, 0), y1 = std::min(oy + st->h, height_);
+  const int x0 = std::max(ox, 0), x1 = std::min(ox + st->w, width_);
+  if (y0 >= y1 || x0 >= x1) return;
+  for (int ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty) {
+    const int ry0 = std::max(y0, ty * kTileSize), ry1 = std::min(y1, (ty + 1) * kTileSize);
+    for (int tx = x0 / kTileSize; tx <= (x1 - 1) / kTileSize; ++tx) {
+      const int index = ty * tilesX_ + tx;
+      const int tileX0 = tx * kTileSize;
+      const int lo = std::max(x0, tileX0), hi = std::min(x1, tileX0 + kTileSize);
+      Tile* tile = Writable(index);
+      bool changed = false;
+      for (int y = ry0; y < ry1; ++y) {
+        const uint8_t* src = st->rgba.data() + (size_t(y - oy) * st->w + size_t(lo - ox)) * 4;
+        changed |= RowBlend::Over(tile->Row(y - ty * kTileSize) + (lo - tileX0) * 4, src, hi - lo);
+      }
+      if (changed) {
+        MarkDirty(index, {lo, ry0, hi - lo, ry1 - ry0});
+        ++revision_;
+      }
+    }
+  }
+}
+
+void PaintCanvas::PrepareSticker(Stroke& s) {
+  auto& pic = s.line.texture;
+  if (!pic || pic->Width() <= 0 || pic->Height() <= 0) {
+    if (!warnedNoTexture_) engine::Log::Warning("Sticker brush without a picture; the stroke paints nothing");
+    warnedNoTexture_ = true;
+    return;
+  }
+  int size = std::max(1, int(std::lround(s.diameter)));
+  if (!sticker_ || sticker_->source != pic || sticker_->key != size) {
+    auto p = std::make_unique<Prepared>();
+    p->source = pic;
+    p->key = size;
+    Resample::FitInside(pic->Width(), pic->Height(), size, size, p->w, p->h);
+    p->rgba.resize(size_t(p->w) * p->h * 4);
+    Resample::Rgba(pic->Pixels(), pic->Width(), pic->Height(), pic->Pitch(), p->rgba.data(), p->w, p->h, p->w * 4, true);
+    sticker_ = std::move(p);
+  }
+  s.prepared = sticker_.get();
+}
+
+void PaintCanvas::PreparePattern(Stroke& s) {
+  auto& pic = s.line.texture;
+  if (!pic || pic->Width() <= 0 || pic->Height() <= 0) {
+    if (!warnedNoTexture_) engine::Log::Warning("Texture brush without a picture; painting the plain color");
+    warnedNoTexture_ = true;
+    return;
+  }
+  // Patterns beyond this are shrunk: the layout below holds the whole picture.
+  constexpr int kMaxPattern = 1024;
+  if (!pattern_ || pattern_->source != pic || pattern_->key != s.alpha) {
+    auto p = std::make_unique<Prepared>();
+    p->source = pic;
+    p->key = s.alpha;
+    int w = pic->Width(), h = pic->Height();
+    std::vector<uint8_t> scaled;
+    const uint8_t* src = pic->Pixels();
+    int pitch = pic->Pitch();
+    if (w > kMaxPattern || h > kMaxPattern) {
+      int fw, fh;
+      Resample::FitInside(w, h, kMaxPattern, kMaxPattern, fw, fh);
+      scaled.resize(size_t(fw) * fh * 4);
+      Resample::Rgba(src, w, h, pitch, scaled.data(), fw, fh, fw * 4, true);
+      w = fw;
+      h = fh;
+      src = scaled.data();
+      pitch = fw * 4;
+    }
+    p->w = w;
+    p->h = h;
+    // Each row runs on a tile's width past the picture's, wrapped, so a 64-pixel segment
+    // starting anywhere in the picture reads on without wrapping.
+    p->rowLength = w + kTileSize;
+    p->rgba.resize(size_t(p->rowLength) * h * 4);
+    p->alpha.resize(size_t(p->rowLength) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < p->rowLength; ++x) {
+        const uint8_t* px = src + size_t(y) * pitch + size_t(x % w) * 4;
+        uint8_t* o = p->rgba.data() + (size_t(y) * p->rowLength + x) * 4;
+        o[0] = px[0];
+        o[1] = px[1];
+        o[2] = px[2];
+        o[3] = 255;
+        p->alpha[size_t(y) * p->rowLength + x] = uint8_t(RowBlend::Div255(uint32_t(px[3]) * s.alpha));
+      }
+    pattern_ = std::move(p);
+  }
+  s.prepared = pattern_.get();
+}
+
+// ---- tiles and history ----------------------------------------------------------------
+
+Tile* PaintCanvas::Writable(int index) {
+  TilePtr& t = tiles_[size_t(index)];
+  if (!before_[size_t(index)]) {
+    // First change in this step: the old tile goes to the step as it is.
+    before_[size_t(index)] = t.get();
+    if (t != white_) open_.bytes += sizeof(Tile);
+    open_.before.emplace_back(index, t);
+    t = t->Clone();
+  } else if (t.use_count() > 1) {
+    t = t->Clone();  // a snapshot still holds it
+  }
+  return t.get();
+}
+
+uint8_t* PaintCanvas::CoverageOf(Stroke& s, int index) {
+  CoverageTile*& c = s.coverage[size_t(index)];
+  if (!c) {
+    if (coveragePool_.empty()) coveragePool_.push_back(std::make_unique<CoverageTile>());
+    c = coveragePool_.back().release();
+    coveragePool_.pop_back();
+    std::memset(c->c, 0, sizeof c->c);
+  }
+  return c->c;
+}
+
+void PaintCanvas::ReleaseCoverage(Stroke& s) {
+  for (CoverageTile*& c : s.coverage)
+    if (c) {
+      // A few dozen spare tiles are plenty for the next stroke; the rest are freed.
+      if (coveragePool_.size() < 256)
+        coveragePool_.push_back(std::unique_ptr<CoverageTile>(c));
+      else
+        delete c;
+      c = nullptr;
+    }
+}
+
+void PaintCanvas::CloseStep() {
+  if (open_.before.empty()) return;
+  for (auto& [index, tile] : open_.before) before_[size_t(index)] = nullptr;
+  history_.Push(std::move(open_));
+  open_ = {};
+  ++revision_;
+}
+
+bool PaintCanvas::Undo() {
+  EndAllStrokes();
+  if (history_.Empty()) return false;
+  PaintStep step = history_.PopLast();
+  for (auto& [index, tile] : step.before) {
+    tiles_[size_t(index)] = std::move(tile);
+    MarkDirty(index, {(index % tilesX_) * kTileSize, (index / tilesX_) * kTileSize, kTileSize, kTileSize});
+  }
+  ++revision_;
+  return true;
+}
+
+bool PaintCanvas::Clear() {
+  EndAllStrokes();
+  if (IsBlank()) return false;
+  PaintStep step;
+  step.isClear = true;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    if (tiles_[i] == white_) continue;
+    step.before.emplace_back(int(i), std::move(tiles_[i]));
+    step.bytes += sizeof(Tile);
+    tiles_[i] = white_;
+    MarkDirty(int(i), {int(i % tilesX_) * kTileSize, int(i / tilesX_) * kTileSize, kTileSize, kTileSize});
+  }
+  history_.Push(std::move(step));
+  ++revision_;
+  return true;
+}
+
+bool PaintCanvas::IsBlank() const {
+  for (auto& t : tiles_)
+    if (t != white_) return false;
+  return true;
+}
+
+void PaintCanvas::LoadPaint(const uint8_t* rgba, int pitch) {
+  Reset();
+  if (!rgba) return;
+  for (int ty = 0; ty < tilesY_; ++ty)
+    for (int tx = 0; tx < tilesX_; ++tx) {
+      int x0 = tx * kTileSize, y0 = ty * kTileSize;
+      int w = std::min(kTileSize, width_ - x0), h = std::min(kTileSize, height_ - y0);
+      bool white = true;
+      for (int y = 0; y < h && white; ++y) {
+        const uint8_t* row = rgba + size_t(y0 + y) * pitch + size_t(x0) * 4;
+        for (int i = 0; i < w * 4; ++i)
+          if (row[i] != 255) {
+            white = false;
+            break;
+          }
+      }
+      if (white) continue;  // blank tiles stay shared
+      TilePtr t = white_->Clone();
+      for (int y = 0; y < h; ++y) std::memcpy(t->Row(y), rgba + size_t(y0 + y) * pitch + size_t(x0) * 4, size_t(w) * 4);
+      tiles_[size_t(ty * tilesX_ + tx)] = std::move(t);
+    }
+  MarkAllDirty();
+  ++revision_;
+}
+
+void PaintCanvas::Reset() {
+  for (auto& s : strokes_) ReleaseCoverage(*s);
+  strokes_.clear();
+  for (auto& [index, tile] : open_.before) before_[size_t(index)] = nullptr;
+  open_ = {};
+  history_.Clear();
+  std::fill(tiles_.begin(), tiles_.end(), white_);
+  MarkAllDirty();
+  ++revision_;
+}
+
+// ---- pixels and dirty area ------------------------------------------------------------
+
+uint32_t PaintCanvas::PaintPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const Tile& t = *tiles_[size_t((y / kTileSize) * tilesX_ + x / kTileSize)];
+  uint32_t v;
+  std::memcpy(&v, t.Row(y % kTileSize) + (x % kTileSize) * 4, 4);
+  return v;
+}
+
+uint32_t PaintCanvas::CompositePixel(int x, int y) const {
+  uint32_t p = PaintPixel(x, y);
+  if (!outline_ || x < 0 || y < 0 || x >= width_ || y >= height_) return p;
+  uint8_t px[4];
+  std::memcpy(px, &p, 4);
+  RowBlend::Over(px, outline_->Pixels() + size_t(y) * outline_->Pitch() + size_t(x) * 4, 1);
+  std::memcpy(&p, px, 4);
+  return p;
+}
+
+std::vector<uint8_t> PaintCanvas::PaintPixels() const {
+  CanvasSnapshot s = Snapshot();
+  s.outline.reset();
+  std::vector<uint8_t> out(size_t(width_) * height_ * 4);
+  s.Composite(out.data(), width_ * 4);
+  return out;
+}
+
+void PaintCanvas::CopyPaint(PixelRect rect, uint8_t* out, int pitch) const {
+  PixelRect r = rect.Intersect({0, 0, width_, height_});
+  if (r.Empty()) return;
+  uint8_t* origin = out + size_t(r.y - rect.y) * pitch + size_t(r.x - rect.x) * 4;
+  for (int y = r.y; y < r.YMax(); ++y) {
+    uint8_t* row = origin + size_t(y - r.y) * pitch;
+    for (int x = r.x; x < r.XMax();) {
+      int tx = x / kTileSize, end = std::min(r.XMax(), (tx + 1) * kTileSize);
+      const Tile& t = *tiles_[size_t((y / kTileSize) * tilesX_ + tx)];
+      std::memcpy(row + size_t(x - r.x) * 4, t.Row(y % kTileSize) + (x % kTileSize) * 4, size_t(end - x) * 4);
+      x = end;
+    }
+  }
+}
+
+std::vector<uint8_t> PaintCanvas::CompositePixels() const {
+  std::vector<uint8_t> out(size_t(width_) * height_ * 4);
+  Snapshot().Composite(out.data(), width_ * 4);
+  return out;
+}
+
+CanvasSnapshot PaintCanvas::Snapshot() const {
+  CanvasSnapshot s;
+  s.width = width_;
+  s.height = height_;
+  s.tilesX = tilesX_;
+  s.tiles.assign(tiles_.begin(), tiles_.end());
+  s.outline = outline_;
+  return s;
+}
+
+void PaintCanvas::MarkDirty(int index, PixelRect rect) {
+  int tx = index % tilesX_, ty = index / tilesX_;
+  rect = rect.Intersect({tx * kTileSize, ty * kTileSize, kTileSize, kTileSize}).Intersect({0, 0, width_, height_});
+  if (rect.Empty()) return;
+  PixelRect& r = dirtyRects_[size_t(index)];
+  if (r.Empty()) dirtyList_.push_back(index);
+  r = r.Union(rect);
+  dirtyBounds_ = dirtyBounds_.Union(rect);
+}
+
+void PaintCanvas::MarkAllDirty() {
+  for (int i = 0; i < int(tiles_.size()); ++i)
+    MarkDirty(i, {(i % tilesX_) * kTileSize, (i / tilesX_) * kTileSize, kTileSize, kTileSize});
+}
+
+std::vector<PaintCanvas::DirtyPiece> PaintCanvas::TakeDirty() {
+  std::vector<DirtyPiece> out;
+  out.reserve(dirtyList_.size());
+  for (int index : dirtyList_) {
+    PixelRect& r = dirtyRects_[size_t(index)];
+    const Tile& t = *tiles_[size_t(index)];
+    int lx = r.x - (index % tilesX_) * kTileSize, ly = r.y - (index / tilesX_) * kTileSize;
+    out.push_back({r, t.Row(ly) + lx * 4, kTilePitch});
+    r = {};
+  }
+  dirtyList_.clear();
+  dirtyBounds_ = {};
+  return out;
+}
+
+}  // namespace paintkit

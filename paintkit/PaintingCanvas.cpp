@@ -1,0 +1,234 @@
+#include "paintkit/PaintingCanvas.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Picture.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+#include "paintkit/LineConfiguration.h"
+#include "paintkit/PageFiles.h"
+#include "paintkit/SaveQueue.h"
+
+namespace paintkit {
+namespace {
+
+std::vector<PaintingCanvas*>& Live() {
+  static std::vector<PaintingCanvas*> live;
+  return live;
+}
+
+PaintingCanvas::StrokeEndedCallback& SharedStrokeEnded() {
+  static PaintingCanvas::StrokeEndedCallback callback;
+  return callback;
+}
+
+// Beyond this many separate tile pieces one upload of their bounding box is cheaper.
+constexpr size_t kMaxPieceUploads = 48;
+
+}  // namespace
+
+PaintingCanvas::PaintingCanvas() { Live().push_back(this); }
+
+PaintingCanvas::~PaintingCanvas() { std::erase(Live(), this); }
+
+void PaintingCanvas::SetStrokeEndedCallback(StrokeEndedCallback callback) { SharedStrokeEnded() = std::move(callback); }
+
+PaintingCanvas* PaintingCanvas::Current() { return Live().empty() ? nullptr : Live().back(); }
+
+void PaintingCanvas::Awake() {
+  canvas_ = std::make_unique<PaintCanvas>(pixelWidth, pixelHeight);
+  pixelWidth = canvas_->Width();
+  pixelHeight = canvas_->Height();
+  Open();
+  world_ = engine::World::Current();
+  if (world_) hook_ = world_->AddHook(engine::FramePhase::EndOfFrame, [this] { EndOfFrame(); });
+}
+
+void PaintingCanvas::Open() {
+  if (!page) page = PageConfiguration::Selected();
+  if (!page) {
+    engine::Log::Info("No page selected: painting on a blank page that is not saved");
+    return;
+  }
+  if (page->IsColoringPage()) {
+    auto picture = engine::Resources::LoadPicture(page->iconResource, pixelWidth, pixelHeight);
+    if (!picture || picture->Width() <= 0) {
+      engine::Log::Warning("Page '" + page->Id() + "': outline " + page->iconResource +
+                           " could not be loaded; showing a blank page");
+    } else if (picture->Width() == pixelWidth && picture->Height() == pixelHeight) {
+      canvas_->SetOutline(picture);
+    } else {
+      canvas_->SetOutline(PaintCanvas::FitOutline(*picture, pixelWidth, pixelHeight));
+    }
+  }
+  PageFiles::RemoveStaleTemporaries(*page);
+  if (auto drawing = PageFiles::LoadDrawing(*page, pixelWidth, pixelHeight))
+    canvas_->LoadPaint(drawing->Pixels(), drawing->Pitch());
+  savedRevision_ = canvas_->Revision();
+}
+
+void PaintingCanvas::OnDestroy() {
+  if (world_ && hook_) world_->RemoveHook(hook_);
+  hook_ = 0;
+  if (!canvas_) return;
+  EndAllStrokes();
+  // Leaving the scene: what was drawn must be on disk before the page can be opened again.
+  SaveNow();
+  if (page) SaveQueue::Wait(page->SavePath());
+}
+
+bool PaintingCanvas::HasUnsavedChanges() const {
+  return canvas_ && page && canvas_->Revision() != savedRevision_;
+}
+
+void PaintingCanvas::SaveNow() {
+  if (!HasUnsavedChanges() || canvas_->ActiveStrokeCount() > 0) return;
+  savedRevision_ = canvas_->Revision();
+  SaveQueue::Enqueue(page->SavePath(), PageFiles::MakeRequest(*page, canvas_->Snapshot()));
+}
+
+void PaintingCanvas::EndOfFrame() {
+  // Only once no finger is still drawing: a stroke group is one save.
+  if (canvas_ && canvas_->ActiveStrokeCount() == 0) SaveNow();
+}
+
+bool PaintingCanvas::Undo() {
+  if (!canvas_) return false;
+  lastWorld_.clear();
+  return canvas_->Undo();
+}
+
+bool PaintingCanvas::Clear() {
+  if (!canvas_) return false;
+  lastWorld_.clear();
+  return canvas_->Clear();
+}
+
+// ---- strokes --------------------------------------------------------------------------
+
+int PaintingCanvas::BeginStroke(engine::Vec2 world) {
+  if (!canvas_) return 0;
+  int id = canvas_->BeginStroke(LineConfiguration::Current(), WorldToCanvas(world));
+  if (id) lastWorld_[id] = world;
+  return id;
+}
+
+void PaintingCanvas::MoveStroke(int stroke, engine::Vec2 world) {
+  auto it = lastWorld_.find(stroke);
+  if (!canvas_ || it == lastWorld_.end()) return;
+  it->second = world;
+  canvas_->ContinueStroke(stroke, WorldToCanvas(world));
+}
+
+void PaintingCanvas::EndStroke(int stroke, engine::Vec2 world) {
+  auto it = lastWorld_.find(stroke);
+  if (!canvas_ || it == lastWorld_.end()) return;
+  canvas_->ContinueStroke(stroke, WorldToCanvas(world));
+  canvas_->EndStroke(stroke);
+  lastWorld_.erase(it);
+  if (onStrokeEnded) onStrokeEnded(world);
+  // A copy: the callback may install another one.
+  if (StrokeEndedCallback shared = SharedStrokeEnded()) shared(world);
+}
+
+void PaintingCanvas::EndStroke(int stroke) {
+  auto it = lastWorld_.find(stroke);
+  if (it != lastWorld_.end()) EndStroke(stroke, it->second);
+}
+
+void PaintingCanvas::EndAllStrokes() {
+  while (!lastWorld_.empty()) EndStroke(lastWorld_.begin()->first);
+  if (canvas_) canvas_->EndAllStrokes();
+}
+
+// ---- placement ------------------------------------------------------------------------
+
+engine::Vec2 PaintingCanvas::WorldSize() const {
+  if (worldSize.x > 0 && worldSize.y > 0) return worldSize;
+  return {float(pixelWidth), float(pixelHeight)};
+}
+
+engine::Vec2 PaintingCanvas::WorldToCanvas(engine::Vec2 world) const {
+  engine::Vec2 size = WorldSize();
+  engine::Vec3 local = GetTransform()->InverseTransformPoint(world);
+  // The canvas is centred on its object, y up in the world and down in its pixels.
+  return {(local.x / size.x + 0.5f) * pixelWidth, (0.5f - local.y / size.y) * pixelHeight};
+}
+
+engine::Vec2 PaintingCanvas::CanvasToWorld(engine::Vec2 px) const {
+  engine::Vec2 size = WorldSize();
+  engine::Vec3 local{(px.x / pixelWidth - 0.5f) * size.x, (0.5f - px.y / pixelHeight) * size.y, 0};
+  return GetTransform()->TransformPoint(local).XY();
+}
+
+bool PaintingCanvas::ContainsWorld(engine::Vec2 world) const {
+  engine::Vec2 p = WorldToCanvas(world);
+  return p.x >= 0 && p.y >= 0 && p.x < pixelWidth && p.y < pixelHeight;
+}
+
+// ---- display --------------------------------------------------------------------------
+
+bool PaintingCanvas::EnsureTextures() {
+  if (paintTexture_) return true;
+  engine::Renderer* renderer = engine::Renderer::Current();
+  if (!renderer || !renderer->Ok() || !canvas_) return false;
+  if (texturesTried_) return false;
+  texturesTried_ = true;
+  paintTexture_ = renderer->CreateStreamingTexture(pixelWidth, pixelHeight);
+  if (!paintTexture_) {
+    engine::Log::Error("The painting canvas has no texture; the page cannot be shown");
+    return false;
+  }
+  engine::Vec2 size = WorldSize();
+  float ppu = pixelWidth / size.x;
+  paintSprite_ = engine::Sprite::FromTexture(paintTexture_, {0.5f, 0.5f}, ppu);
+  // Non-square world sizes scale the sprite's height apart from its width.
+  paintSprite_->pixelsPerUnit = ppu;
+  if (auto& outline = canvas_->Outline()) {
+    outlineTexture_ = renderer->CreateTexture(*outline);
+    if (outlineTexture_) outlineSprite_ = engine::Sprite::FromTexture(outlineTexture_, {0.5f, 0.5f}, ppu);
+  }
+  canvas_->MarkAllDirty();
+  return true;
+}
+
+void PaintingCanvas::UploadTexture() {
+  if (!canvas_ || !EnsureTextures()) return;
+  PixelRect bounds = canvas_->DirtyBounds();
+  auto pieces = canvas_->TakeDirty();
+  if (pieces.empty()) return;
+  if (pieces.size() <= kMaxPieceUploads) {
+    for (auto& p : pieces) {
+      SDL_Rect r{p.rect.x, p.rect.y, p.rect.w, p.rect.h};
+      paintTexture_->Update(p.pixels, p.pitch, &r);
+    }
+    return;
+  }
+  // Many tiles at once (undo of a clear, a loaded drawing): one upload of their bounds.
+  staging_.resize(size_t(bounds.w) * bounds.h * 4);
+  canvas_->CopyPaint(bounds, staging_.data(), bounds.w * 4);
+  SDL_Rect r{bounds.x, bounds.y, bounds.w, bounds.h};
+  paintTexture_->Update(staging_.data(), bounds.w * 4, &r);
+}
+
+void PaintingCanvas::LateUpdate() { UploadTexture(); }
+
+void PaintingCanvas::Draw(const engine::RenderContext& context) {
+  UploadTexture();
+  if (!paintSprite_) return;
+  engine::Affine2D world = GetTransform()->LocalToWorld();
+  engine::Vec2 size = WorldSize();
+  // Sprites are sized by width; a world height out of proportion is a vertical scale.
+  float sy = (size.y / size.x) * (float(pixelWidth) / pixelHeight);
+  if (std::fabs(sy - 1) > 1e-4f) world = world * engine::Affine2D::TRS({0, 0, 0}, 0, {1, sy, 1});
+  context.DrawSprite(*paintSprite_, world, engine::Color::White());
+  if (outlineSprite_) context.DrawSprite(*outlineSprite_, world, engine::Color::White());
+}
+
+}  // namespace paintkit

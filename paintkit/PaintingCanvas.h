@@ -1,0 +1,95 @@
+#pragma once
+// The page on screen: a component (on the object named "PaintingCanvas") that owns the page's
+// PaintCanvas, shows paint and outline through two textures (the paint one streamed, updated
+// only where it changed, in the same frame as the input), takes strokes in world
+// coordinates, undoes and clears, and saves the page at the end of every frame that
+// finished a change. Opens PageConfiguration::Selected() (or `page`) when it wakes.
+// Holds the page and textures by shared_ptr and points at no other object.
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "engine/Math.h"
+#include "engine/Render.h"
+#include "paintkit/PaintCanvas.h"
+#include "paintkit/PageConfiguration.h"
+
+namespace engine {
+class World;
+}
+
+namespace paintkit {
+
+class PaintingCanvas : public engine::Renderable {
+ public:
+  PaintingCanvas();
+  ~PaintingCanvas() override;
+
+  // Set before the component wakes (in the scene builder).
+  int pixelWidth = 2048, pixelHeight = 1536;  // the paint layer's resolution
+  engine::Vec2 worldSize{0, 0};               // size in the world; 0 = one unit per canvas pixel
+  std::shared_ptr<PageConfiguration> page;    // null: the selected page
+
+  // Called when a stroke ends, with its last input position in world coordinates: this
+  // canvas's own callback, then the app-wide one the game installs.
+  using StrokeEndedCallback = std::function<void(engine::Vec2 worldPosition)>;
+  StrokeEndedCallback onStrokeEnded;
+  static void SetStrokeEndedCallback(StrokeEndedCallback callback);
+
+  // The live canvas created last, or null.
+  static PaintingCanvas* Current();
+
+  // Takes back the last stroke or clear; nothing when there is none. Saves at frame end.
+  bool Undo();
+  // Empties the page as one undoable step and saves; nothing when it already is empty.
+  bool Clear();
+  bool CanUndo() const { return canvas_ && canvas_->UndoSteps() > 0; }
+
+  // Strokes in world coordinates, with the current LineConfiguration. 0 when refused.
+  int BeginStroke(engine::Vec2 world);
+  void MoveStroke(int stroke, engine::Vec2 world);
+  void EndStroke(int stroke, engine::Vec2 world);
+  void EndStroke(int stroke);  // at its last position
+  void EndAllStrokes();
+  int ActiveStrokeCount() const { return canvas_ ? canvas_->ActiveStrokeCount() : 0; }
+
+  engine::Vec2 WorldToCanvas(engine::Vec2 world) const;
+  engine::Vec2 CanvasToWorld(engine::Vec2 canvasPx) const;
+  engine::Vec2 WorldSize() const;
+  bool ContainsWorld(engine::Vec2 world) const;
+
+  // Null before Awake.
+  PaintCanvas* Canvas() { return canvas_.get(); }
+  const std::shared_ptr<PageConfiguration>& Page() const { return page; }
+  // True while a change is not yet handed to the saver.
+  bool HasUnsavedChanges() const;
+  // Hands the current page to the saver now (normally done at frame end).
+  void SaveNow();
+  // Uploads what changed to the paint texture (done in LateUpdate and before drawing).
+  void UploadTexture();
+  const std::shared_ptr<engine::Texture>& PaintTexture() const { return paintTexture_; }
+
+  void Draw(const engine::RenderContext& context) override;
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+
+ private:
+  void Open();
+  void EndOfFrame();
+  bool EnsureTextures();
+
+  std::unique_ptr<PaintCanvas> canvas_;
+  std::shared_ptr<engine::Texture> paintTexture_, outlineTexture_;
+  std::shared_ptr<engine::Sprite> paintSprite_, outlineSprite_;
+  bool texturesTried_ = false;
+  std::vector<uint8_t> staging_;  // for uploads too scattered to send tile by tile
+  engine::World* world_ = nullptr;
+  int hook_ = 0;
+  uint64_t savedRevision_ = 0;
+  std::map<int, engine::Vec2> lastWorld_;  // per live stroke
+};
+
+}  // namespace paintkit

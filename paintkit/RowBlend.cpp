@@ -1,0 +1,409 @@
+#include "paintkit/RowBlend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define PAINTKIT_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define PAINTKIT_AVX2 1
+#endif
+#endif
+
+namespace paintkit {
+namespace {
+
+enum : int { kScalar = 0, kSse2 = 1, kAvx2 = 2 };
+
+int DetectLevel() {
+#if PAINTKIT_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return kAvx2;
+#endif
+#if PAINTKIT_SSE2
+  return kSse2;
+#else
+  return kScalar;
+#endif
+}
+std::atomic<int> gLevel{DetectLevel()};
+
+// ---- scalar: the reference ------------------------------------------------------------
+
+inline uint8_t MulU8(uint8_t a, uint8_t b) { return uint8_t(RowBlend::Div255(uint32_t(a) * b)); }
+inline uint8_t Shape(GrainMode grain, uint8_t m, const uint8_t* factor, int i) {
+  switch (grain) {
+    case GrainMode::None: return m;
+    case GrainMode::Edge: {
+      uint8_t p = MulU8(uint8_t(255 - m), factor[i]);
+      return m > p ? uint8_t(m - p) : 0;
+    }
+    case GrainMode::Multiply: return MulU8(m, factor[i]);
+  }
+  return m;
+}
+inline uint8_t RiseAlpha(uint8_t c0, uint8_t c1) {
+  if (c0 == 0) return c1;
+  // The float form the vector path uses: exact division, then round half up.
+  float q = float(int(c1) - int(c0)) * 255.0f / float(255 - c0) + 0.5f;
+  return uint8_t(int(q));
+}
+inline void BlendPixel(uint8_t* d, const uint8_t* from, const uint8_t* s, uint8_t a) {
+  uint32_t ia = 255u - a;
+  for (int c = 0; c < 3; ++c) d[c] = uint8_t(RowBlend::Div255(from[c] * ia + s[c] * uint32_t(a)));
+  d[3] = uint8_t(RowBlend::Div255(from[3] * ia + 255u * a));
+}
+
+bool CoverRowScalar(const CoverRow& r, const CoverStyle& st) {
+  uint8_t solid[4];
+  std::memcpy(solid, &st.color, 4);
+  GrainMode grain = r.factor ? st.grain : GrainMode::None;
+  bool any = false;
+  for (int i = 0; i < r.n; ++i) {
+    uint8_t t = Shape(grain, r.mask[i], r.factor, i);
+    if (st.alpha != 255) t = MulU8(t, st.alpha);
+    uint8_t c0 = r.cov[i];
+    if (t <= c0) continue;
+    r.cov[i] = t;
+    any = true;
+    const uint8_t* src = st.pattern ? r.pattern + i * 4 : solid;
+    if (st.fromBase)
+      BlendPixel(r.dst + i * 4, r.base + i * 4, src, t);
+    else
+      BlendPixel(r.dst + i * 4, r.dst + i * 4, src, RiseAlpha(c0, t));
+  }
+  return any;
+}
+
+bool OverScalar(uint8_t* dst, const uint8_t* src, int n) {
+  bool any = false;
+  for (int i = 0; i < n; ++i) {
+    uint8_t a = src[i * 4 + 3];
+    if (a == 0) continue;
+    any = true;
+    BlendPixel(dst + i * 4, dst + i * 4, src + i * 4, a);
+  }
+  return any;
+}
+
+// Row k of a call, however the rows were described.
+struct RowList {
+  const CoverRow* rows;
+  int count;
+  int Count() const { return count; }
+  CoverRow Get(int k) const { return rows[k]; }
+};
+struct RunRows {
+  const CoverRun& run;
+  int Count() const { return run.rows; }
+  CoverRow Get(int k) const {
+    const int x0 = run.spans[k].first, n = run.spans[k].second - x0;
+    CoverRow r;
+    r.dst = run.dst + size_t(k) * run.dstPitch + x0 * 4;
+    r.cov = run.cov + size_t(k) * run.covPitch + x0;
+    r.mask = run.mask + size_t(k) * run.maskPitch + x0;
+    r.factor = run.factor ? run.factor + size_t(k) * run.factorPitch + x0 : nullptr;
+    r.base = run.base ? run.base + size_t(k) * run.basePitch + x0 * 4 : nullptr;
+    r.pattern = nullptr;
+    r.n = n > 0 ? n : 0;
+    return r;
+  }
+};
+
+#if PAINTKIT_SSE2
+
+// ---- SSE2 -----------------------------------------------------------------------------
+
+inline __m128i Div255x(__m128i x) {  // u16 lanes, exact for 0..65025
+  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+inline __m128i MulU8x(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
+  const __m128i z = _mm_setzero_si128();
+  __m128i lo = Div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)));
+  __m128i hi = Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
+  return _mm_packus_epi16(lo, hi);
+}
+inline __m128 RiseQuarter(__m128i d32, __m128i den32) {
+  __m128 q = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(d32), _mm_set1_ps(255.0f)), _mm_cvtepi32_ps(den32));
+  return _mm_add_ps(q, _mm_set1_ps(0.5f));
+}
+// round(d * 255 / (255 - c0)) per u8 lane; d <= 255 - c0 always.
+inline __m128i RiseAlphax(__m128i d, __m128i c0) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i den = _mm_max_epu8(_mm_sub_epi8(_mm_set1_epi8(char(-1)), c0), _mm_set1_epi8(1));
+  __m128i dl = _mm_unpacklo_epi8(d, z), dh = _mm_unpackhi_epi8(d, z);
+  __m128i nl = _mm_unpacklo_epi8(den, z), nh = _mm_unpackhi_epi8(den, z);
+  __m128i q0 = _mm_cvttps_epi32(RiseQuarter(_mm_unpacklo_epi16(dl, z), _mm_unpacklo_epi16(nl, z)));
+  __m128i q1 = _mm_cvttps_epi32(RiseQuarter(_mm_unpackhi_epi16(dl, z), _mm_unpackhi_epi16(nl, z)));
+  __m128i q2 = _mm_cvttps_epi32(RiseQuarter(_mm_unpacklo_epi16(dh, z), _mm_unpacklo_epi16(nh, z)));
+  __m128i q3 = _mm_cvttps_epi32(RiseQuarter(_mm_unpackhi_epi16(dh, z), _mm_unpackhi_epi16(nh, z)));
+  return _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
+}
+
+// Four pixels from px toward src by aq (each alpha byte repeated over its pixel's channels).
+inline __m128i Blend4(__m128i px, __m128i src, __m128i aq) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i k255 = _mm_set1_epi16(255);
+  __m128i al = _mm_unpacklo_epi8(aq, z), ah = _mm_unpackhi_epi8(aq, z);
+  __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(px, z), _mm_sub_epi16(k255, al)),
+                             _mm_mullo_epi16(_mm_unpacklo_epi8(src, z), al));
+  __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(px, z), _mm_sub_epi16(k255, ah)),
+                             _mm_mullo_epi16(_mm_unpackhi_epi8(src, z), ah));
+  return _mm_packus_epi16(Div255x(lo), Div255x(hi));
+}
+
+// The dab's value t for 16 pixels, before it meets the coverage.
+template <GrainMode G>
+inline __m128i ShapeBlock(const CoverRow& r, int i, bool scaled, __m128i alphaV) {
+  __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + i));
+  if constexpr (G == GrainMode::Edge) {
+    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i));
+    t = _mm_subs_epu8(t, MulU8x(_mm_xor_si128(t, _mm_set1_epi8(char(-1))), f));
+  } else if constexpr (G == GrainMode::Multiply) {
+    t = MulU8x(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i)));
+  }
+  if (scaled) t = MulU8x(t, alphaV);
+  return t;
+}
+
+template <GrainMode G, bool Pattern, bool FromBase, class Rows>
+bool CoverRowsSse2(const Rows& rows, const CoverStyle& st) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi8(char(-1));
+  const __m128i alphaV = _mm_set1_epi8(char(st.alpha));
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i solid = _mm_set1_epi32(int(st.color | 0xFF000000u));
+  const bool scaled = st.alpha != 255;
+  bool any = false;
+  for (int k = 0, count = rows.Count(); k < count; ++k) {
+    const CoverRow r = rows.Get(k);
+    for (int i = 0; i < r.n; i += 16) {
+      __m128i t = ShapeBlock<G>(r, i, scaled, alphaV);
+      __m128i* cp = reinterpret_cast<__m128i*>(r.cov + i);
+      __m128i c0 = _mm_load_si128(cp);
+      __m128i c1 = _mm_max_epu8(c0, t);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
+      _mm_store_si128(cp, c1);
+      any = true;
+      __m128i* d = reinterpret_cast<__m128i*>(r.dst + i * 4);
+      if (!Pattern && FromBase && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
+        for (int q = 0; q < 4; ++q) _mm_storeu_si128(d + q, solid);  // the solid inside of a dab
+        continue;
+      }
+      __m128i a = c1;
+      if constexpr (!FromBase) {
+        __m128i rise = _mm_sub_epi8(c1, c0);
+        a = _mm_movemask_epi8(_mm_cmpeq_epi8(c0, z)) == 0xFFFF ? rise : RiseAlphax(rise, c0);
+      }
+      __m128i a2l = _mm_unpacklo_epi8(a, a), a2h = _mm_unpackhi_epi8(a, a);
+      __m128i aq[4] = {_mm_unpacklo_epi16(a2l, a2l), _mm_unpackhi_epi16(a2l, a2l), _mm_unpacklo_epi16(a2h, a2h),
+                       _mm_unpackhi_epi16(a2h, a2h)};
+      const __m128i* from = FromBase ? reinterpret_cast<const __m128i*>(r.base + i * 4) : d;
+      for (int q = 0; q < 4; ++q) {
+        __m128i s = solid;
+        if constexpr (Pattern)
+          s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.pattern + i * 4) + q), opaque);
+        _mm_storeu_si128(d + q, Blend4(_mm_loadu_si128(from + q), s, aq[q]));
+      }
+    }
+  }
+  return any;
+}
+
+bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
+  bool any = false;
+  int i = 0;
+  const __m128i z = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    // Each pixel's alpha byte spread over its four channels.
+    __m128i a = _mm_srli_epi32(s, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, z)) == 0xFFFF) continue;
+    any = true;
+    __m128i* p = reinterpret_cast<__m128i*>(dst + i * 4);
+    s = _mm_or_si128(s, opaque);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(-1)))) == 0xFFFF) {
+      _mm_storeu_si128(p, s);
+      continue;
+    }
+    _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), s, a));
+  }
+  return OverScalar(dst + i * 4, src + i * 4, n - i) || any;
+}
+
+#if PAINTKIT_AVX2
+
+// ---- AVX2: the stroke's common case, one finger painting from the before-pixels -------
+
+#define PAINTKIT_AVX2_FN __attribute__((target("avx2")))
+
+PAINTKIT_AVX2_FN inline __m256i Div255y(__m256i x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+// Eight pixels (two 128-bit lanes of four) from px toward src by a, laid out like px.
+PAINTKIT_AVX2_FN inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i k255 = _mm256_set1_epi16(255);
+  __m256i al = _mm256_unpacklo_epi8(a, z), ah = _mm256_unpackhi_epi8(a, z);
+  __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(px, z), _mm256_sub_epi16(k255, al)),
+                                _mm256_mullo_epi16(_mm256_unpacklo_epi8(src, z), al));
+  __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, z), _mm256_sub_epi16(k255, ah)),
+                                _mm256_mullo_epi16(_mm256_unpackhi_epi8(src, z), ah));
+  return _mm256_packus_epi16(Div255y(lo), Div255y(hi));
+}
+PAINTKIT_AVX2_FN inline __m128i MulU8v(__m128i a, __m128i b) {
+  __m256i p = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(b));
+  p = Div255y(p);
+  return _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
+}
+
+template <GrainMode G, bool Pattern, class Rows>
+PAINTKIT_AVX2_FN bool CoverRowsAvx2(const Rows& rows, const CoverStyle& st) {
+  const __m128i full = _mm_set1_epi8(char(-1));
+  const __m128i alphaV = _mm_set1_epi8(char(st.alpha));
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  const __m256i solid = _mm256_set1_epi32(int(st.color | 0xFF000000u));
+  // Spreads 16 alphas over their pixels' channels: pixels 0-7, then 8-15.
+  const __m256i spreadLo = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
+                                            6, 6, 6, 7, 7, 7, 7);
+  const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi8(8));
+  const bool scaled = st.alpha != 255;
+  bool any = false;
+  for (int k = 0, count = rows.Count(); k < count; ++k) {
+    const CoverRow r = rows.Get(k);
+    for (int i = 0; i < r.n; i += 16) {
+      __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + i));
+      if constexpr (G == GrainMode::Edge) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i));
+        t = _mm_subs_epu8(t, MulU8v(_mm_xor_si128(t, full), f));
+      } else if constexpr (G == GrainMode::Multiply) {
+        t = MulU8v(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i)));
+      }
+      if (scaled) t = MulU8v(t, alphaV);
+      __m128i* cp = reinterpret_cast<__m128i*>(r.cov + i);
+      __m128i c0 = _mm_load_si128(cp);
+      __m128i c1 = _mm_max_epu8(c0, t);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
+      _mm_store_si128(cp, c1);
+      any = true;
+      __m256i* d = reinterpret_cast<__m256i*>(r.dst + i * 4);
+      if (!Pattern && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
+        _mm256_storeu_si256(d, solid);
+        _mm256_storeu_si256(d + 1, solid);
+        continue;
+      }
+      __m256i cc = _mm256_broadcastsi128_si256(c1);
+      __m256i a0 = _mm256_shuffle_epi8(cc, spreadLo), a1 = _mm256_shuffle_epi8(cc, spreadHi);
+      const __m256i* from = reinterpret_cast<const __m256i*>(r.base + i * 4);
+      __m256i s0 = solid, s1 = solid;
+      if constexpr (Pattern) {
+        s0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.pattern + i * 4)), opaque);
+        s1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.pattern + i * 4) + 1), opaque);
+      }
+      _mm256_storeu_si256(d, Blend8(_mm256_loadu_si256(from), s0, a0));
+      _mm256_storeu_si256(d + 1, Blend8(_mm256_loadu_si256(from + 1), s1, a1));
+    }
+  }
+  return any;
+}
+
+#endif  // PAINTKIT_AVX2
+
+template <bool Pattern, bool FromBase, class Rows>
+bool CoverRowsSse2Grain(const Rows& rows, const CoverStyle& st, GrainMode grain) {
+  switch (grain) {
+    case GrainMode::None: return CoverRowsSse2<GrainMode::None, Pattern, FromBase>(rows, st);
+    case GrainMode::Edge: return CoverRowsSse2<GrainMode::Edge, Pattern, FromBase>(rows, st);
+    case GrainMode::Multiply: return CoverRowsSse2<GrainMode::Multiply, Pattern, FromBase>(rows, st);
+  }
+  return false;
+}
+
+#endif  // PAINTKIT_SSE2
+
+template <class Rows>
+bool Dispatch(const Rows& rows, const CoverStyle& style, GrainMode grain) {
+#if PAINTKIT_SSE2
+  int level = gLevel.load(std::memory_order_relaxed);
+#if PAINTKIT_AVX2
+  if (level >= kAvx2 && style.fromBase) {
+    switch (grain) {
+      case GrainMode::None:
+        return style.pattern ? CoverRowsAvx2<GrainMode::None, true>(rows, style)
+                             : CoverRowsAvx2<GrainMode::None, false>(rows, style);
+      case GrainMode::Edge:
+        return style.pattern ? CoverRowsAvx2<GrainMode::Edge, true>(rows, style)
+                             : CoverRowsAvx2<GrainMode::Edge, false>(rows, style);
+      case GrainMode::Multiply:
+        return style.pattern ? CoverRowsAvx2<GrainMode::Multiply, true>(rows, style)
+                             : CoverRowsAvx2<GrainMode::Multiply, false>(rows, style);
+    }
+  }
+#endif
+  if (level >= kSse2) {
+    if (style.pattern)
+      return style.fromBase ? CoverRowsSse2Grain<true, true>(rows, style, grain)
+                            : CoverRowsSse2Grain<true, false>(rows, style, grain);
+    return style.fromBase ? CoverRowsSse2Grain<false, true>(rows, style, grain)
+                          : CoverRowsSse2Grain<false, false>(rows, style, grain);
+  }
+#endif
+  bool any = false;
+  CoverStyle st = style;
+  st.grain = grain;
+  for (int k = 0; k < rows.Count(); ++k) any |= CoverRowScalar(rows.Get(k), st);
+  return any;
+}
+
+}  // namespace
+
+bool RowBlend::CoverRows(const CoverRow* rows, int count, const CoverStyle& style) {
+  if (count <= 0) return false;
+  // All rows of a call share one style; rows without a factor have no grain to read.
+  return Dispatch(RowList{rows, count}, style, rows[0].factor ? style.grain : GrainMode::None);
+}
+
+bool RowBlend::Cover(const CoverRun& run, const CoverStyle& style) {
+  if (run.rows <= 0) return false;
+  CoverStyle st = style;
+  st.pattern = false;
+  return Dispatch(RunRows{run}, st, run.factor ? style.grain : GrainMode::None);
+}
+
+bool RowBlend::CoverRowsReference(const CoverRow* rows, int count, const CoverStyle& style) {
+  bool any = false;
+  for (int k = 0; k < count; ++k) any |= CoverRowScalar(rows[k], style);
+  return any;
+}
+
+bool RowBlend::Over(uint8_t* dst, const uint8_t* src, int n) {
+#if PAINTKIT_SSE2
+  if (gLevel.load(std::memory_order_relaxed) >= kSse2) return OverSse2(dst, src, n);
+#endif
+  return OverScalar(dst, src, n);
+}
+
+bool RowBlend::OverReference(uint8_t* dst, const uint8_t* src, int n) { return OverScalar(dst, src, n); }
+
+const char* RowBlend::Level() {
+  switch (gLevel.load(std::memory_order_relaxed)) {
+    case kAvx2: return "avx2";
+    case kSse2: return "sse2";
+    default: return "scalar";
+  }
+}
+
+void RowBlend::ForceLevel(const char* level) {
+  std::string_view l = level ? level : "";
+  int want = l == "avx2" ? kAvx2 : l == "sse2" ? kSse2 : l == "scalar" ? kScalar : DetectLevel();
+  gLevel.store(std::min(want, DetectLevel()), std::memory_order_relaxed);
+}
+
+}  // namespace paintkit

@@ -1,0 +1,41 @@
+#pragma once
+// The paint layer is a grid of 64 x 64 RGBA8 tiles shared by shared_ptr: the canvas, the
+// undo history and pending saves hold the same tiles, and the canvas copies a tile before
+// writing to it whenever anyone else still holds it (copy on write).
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace paintkit {
+
+constexpr int kTileSize = 64;
+constexpr int kTileBytes = kTileSize * kTileSize * 4;
+constexpr int kTilePitch = kTileSize * 4;
+
+struct alignas(64) Tile {
+  uint8_t px[kTileBytes];
+
+  static std::shared_ptr<Tile> New() { return std::make_shared_for_overwrite<Tile>(); }
+  static std::shared_ptr<Tile> Filled(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto t = New();
+    for (int i = 0; i < kTileSize * kTileSize; ++i) {
+      t->px[i * 4 + 0] = r;
+      t->px[i * 4 + 1] = g;
+      t->px[i * 4 + 2] = b;
+      t->px[i * 4 + 3] = a;
+    }
+    return t;
+  }
+  std::shared_ptr<Tile> Clone() const {
+    auto t = New();
+    std::memcpy(t->px, px, kTileBytes);
+    return t;
+  }
+  uint8_t* Row(int y) { return px + y * kTilePitch; }
+  const uint8_t* Row(int y) const { return px + y * kTilePitch; }
+};
+
+using TilePtr = std::shared_ptr<Tile>;
+using ConstTilePtr = std::shared_ptr<const Tile>;
+
+}  // namespace paintkit

@@ -1,0 +1,87 @@
+#include "scenes/draw/PageCatalog.h"
+
+#include <future>
+
+#include "engine/Json.h"
+#include "engine/Log.h"
+#include "engine/Picture.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/Resources.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+struct PageRecord {
+  std::string Id, ObjectName, Icon;
+};
+struct CategoryRecord {
+  std::string Name, Icon;
+  std::vector<PageRecord> Pages;
+};
+struct CatalogRecord {
+  std::vector<CategoryRecord> Categories;
+};
+WIMBLY_JSON_RECORD(PageRecord, Id, ObjectName, Icon)
+WIMBLY_JSON_RECORD(CategoryRecord, Name, Icon, Pages)
+WIMBLY_JSON_RECORD(CatalogRecord, Categories)
+
+std::vector<std::shared_ptr<DrawMenuCategory>>& Store() {
+  static std::vector<std::shared_ptr<DrawMenuCategory>> categories;
+  return categories;
+}
+
+}  // namespace
+
+const std::vector<std::shared_ptr<DrawMenuCategory>>& PageCatalog::Categories() {
+  auto& store = Store();
+  if (!store.empty()) return store;
+  CatalogRecord record;
+  auto text = Resources::LoadText("pages/pages");
+  if (!text || !FromJson(*text, record, "pages/pages")) {
+    Log::Error("No coloring pages: pages/pages is missing or broken");
+  }
+  for (const CategoryRecord& c : record.Categories) {
+    auto category = std::make_shared<DrawMenuCategory>();
+    category->Name = c.Name;
+    for (const PageRecord& p : c.Pages)
+      category->Pages.push_back(std::make_shared<paintkit::PageConfiguration>(p.Id, p.ObjectName, p.Icon));
+    store.push_back(category);
+  }
+  if (store.empty()) {
+    // Still something to draw on.
+    auto free = std::make_shared<DrawMenuCategory>();
+    free->Name = "FreeMode";
+    free->Pages.push_back(std::make_shared<paintkit::PageConfiguration>("free_1", "FreePage1", ""));
+    store.push_back(free);
+  }
+  return store;
+}
+
+void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int height) {
+  Renderer* renderer = Renderer::Current();
+  if (!renderer) return;
+  std::vector<std::pair<paintkit::PageConfiguration*, std::future<std::shared_ptr<Picture>>>> jobs;
+  for (auto& page : category.Pages) {
+    if (!page->IsColoringPage() || page->iconSprite) continue;
+    std::string file = Resources::FindFile(page->iconResource, {".svg", ".png"});
+    if (file.empty()) {
+      Log::Warning("Page outline missing: " + page->iconResource);
+      continue;
+    }
+    jobs.emplace_back(page.get(), std::async(std::launch::async, [file, width, height] {
+                        return Picture::LoadFile(file, width, height);
+                      }));
+  }
+  for (auto& [page, job] : jobs) {
+    std::shared_ptr<Picture> picture = job.get();
+    auto texture = picture ? renderer->CreateTexture(*picture) : nullptr;
+    if (texture) page->iconSprite = Sprite::FromTexture(texture);
+  }
+}
+
+void PageCatalog::Reset() { Store().clear(); }
+
+}  // namespace scenes

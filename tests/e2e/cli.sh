@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The command line of the real binary: help, bad arguments, an unknown scene, no display,
+# script errors and the at-exit outputs, each with its exit code. Needs no X server.
+# Usage: cli.sh path/to/wimbly
+set -u
+wimbly=${1:?usage: cli.sh path/to/wimbly}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+failures=0
+check() {  # description expected-code command...
+  local what=$1 want=$2
+  shift 2
+  "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  if [[ $got != "$want" ]]; then
+    echo "FAIL: $what: exit $got, expected $want" >&2
+    sed 's/^/  | /' "$work/err" >&2
+    failures=$((failures + 1))
+    return 1
+  fi
+}
+expect_in() {  # file text description
+  grep -qF -- "$2" "$1" || { echo "FAIL: $3: '$2' not in $(basename "$1")" >&2; failures=$((failures + 1)); }
+}
+run=("$wimbly" --data-dir "$work/data")
+
+check "--help" 0 "${run[@]}" --help && expect_in "$work/out" "--screenshot FILE" "help on stdout"
+for bad in "--frobnicate" "--size 12x" "--size 0x10" "--dt -1" "--dt abc" "--frames 0" "--seconds" \
+           "--probe-pixel 5" "--scene"; do
+  # shellcheck disable=SC2086  # each case is several words on purpose
+  check "bad argument '$bad'" 2 "${run[@]}" --headless $bad && expect_in "$work/err" "usage: wimbly" "usage on stderr for '$bad'"
+done
+check "unknown scene" 2 "${run[@]}" --headless --frames 1 --scene NoSuchScene && expect_in "$work/err" "NoSuchScene" "the scene named"
+
+# No display: a window is asked for where there is none (SDL would fall back to an
+# invisible window when left to choose; an x11-only run fails outright).
+for driver in "" x11; do
+  if check "no display (driver '$driver')" 1 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" \
+       "${run[@]}" --frames 1; then
+    expect_in "$work/err" "No display" "no-display message"
+    [[ $(grep -c "No display" "$work/err") == 1 ]] || { echo "FAIL: no-display said more than once" >&2; failures=$((failures + 1)); }
+  fi
+done
+
+printf '0.1 tap @ColorButton\n0.2 wiggle\n0.3 tap @NoSuchThing\n' >"$work/bad.txt"
+if check "script errors" 3 "${run[@]}" --headless --seconds 0.5 --script "$work/bad.txt"; then
+  expect_in "$work/err" "script line 2: unknown command 'wiggle'" "parse error with its line"
+  expect_in "$work/err" "script line 3: " "missing object with its line"
+fi
+
+printf '0.1 tap @ColorButton\n0.3 dump %s\n0.4 quit\n' "$work/mid.json" >"$work/good.txt"
+if check "scripted run" 0 "${run[@]}" --headless --size 640x360 --seconds 30 --script "$work/good.txt" \
+     --screenshot "$work/end.png" --dump-objects "$work/end.json" --probe-pixel 10,10; then
+  expect_in "$work/out" "pixel 10,10 = " "probed pixel"
+  expect_in "$work/mid.json" '"name":"ColorButton"' "mid-run dump"
+  expect_in "$work/end.json" '"interactable":true' "dump at exit"
+  [[ -s $work/end.png ]] || { echo "FAIL: no screenshot at exit" >&2; failures=$((failures + 1)); }
+  [[ -f $work/data/wimbly.log ]] || { echo "FAIL: no log file in the data folder" >&2; failures=$((failures + 1)); }
+fi
+
+[[ $failures == 0 ]] && echo "ok: command line behaves" || exit 1

@@ -1,0 +1,415 @@
+// A page's files: ids that stay inside their folders, JPEG saves of the drawing and the
+// thumbnail, refusing damaged files, the background saver, and crash safety.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "engine/Picture.h"
+#include "engine/Platform.h"
+#include "engine/World.h"
+#include "paintkit/JpegFile.h"
+#include "paintkit/PageConfiguration.h"
+#include "paintkit/PageFiles.h"
+#include "paintkit/PaintCanvas.h"
+#include "paintkit/PaintingCanvas.h"
+#include "paintkit/PreviewIcon.h"
+#include "paintkit/SaveQueue.h"
+#include "support/TempFiles.h"
+#include "support/WorldFixture.h"
+
+using namespace paintkit;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) { return engine::Platform::ReadFile(path).value_or(""); }
+
+std::string EncodeFlat(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = 255;
+  std::string out;
+  EXPECT_TRUE(JpegFile::Encode(px.data(), w, h, w * 4, 100, out));
+  return out;
+}
+
+// A real JPEG whose header claims another size (what a picture bomb looks like).
+std::string WithClaimedSize(std::string jpeg, int w, int h) {
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (uint8_t(jpeg[i]) == 0xFF && (uint8_t(jpeg[i + 1]) == 0xC0 || uint8_t(jpeg[i + 1]) == 0xC2)) {
+      jpeg[i + 5] = char(h >> 8), jpeg[i + 6] = char(h & 255);
+      jpeg[i + 7] = char(w >> 8), jpeg[i + 8] = char(w & 255);
+      return jpeg;
+    }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+int Near(const engine::Picture& p, int x, int y, int r, int g, int b) {
+  const uint8_t* px = p.Pixels() + size_t(y) * p.Pitch() + size_t(x) * 4;
+  return std::max({std::abs(px[0] - r), std::abs(px[1] - g), std::abs(px[2] - b)});
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PaintkitFiles : public ::testing::Test {
+ protected:
+  PaintkitFiles() {
+    engine::Platform::SetDataDir(dir.Path());
+    PreviewIcon::SetSize(763, 650);
+  }
+  ~PaintkitFiles() override {
+    SaveQueue::Flush();
+    engine::Platform::SetDataDir("");
+  }
+  // A canvas painted in one flat color.
+  static CanvasSnapshot Flat(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    PaintCanvas c(w, h);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = b, px[i + 3] = 255;
+    c.LoadPaint(px.data(), w * 4);
+    return c.Snapshot();
+  }
+  testsupport::TempDir dir;
+  PageConfiguration page{"cat"};
+};
+
+}  // namespace
+
+// ---- ids and paths --------------------------------------------------------------------
+
+TEST(PaintkitPageIds, UnsafeIdsNeverLeaveTheirFolders) {
+  testsupport::TempDir dir;
+  engine::Platform::SetDataDir(dir.Path());
+  struct Case {
+    const char* id;
+    bool safe;
+  };
+  for (Case c : {Case{"cat", true}, {"Page_12-b", true}, {"../../etc/passwd", false}, {"a/b", false},
+                 {"..", false}, {".", false}, {"", false}, {"x.jpg", false}, {"a\\b", false},
+                 {"\xc3\xbc" "ber", false}, {"line\nbreak", false}, {"/abs", false}}) {
+    testsupport::LogWatch log;
+    PageConfiguration page(c.id);
+    EXPECT_EQ(log.lines.size(), c.safe ? 0u : 1u) << c.id;
+    for (const std::string& path : {page.SavePath(), page.IconSavePath()}) {
+      fs::path p(path);
+      EXPECT_EQ(p.parent_path().parent_path().string(), dir.Path()) << c.id;
+      EXPECT_TRUE(p.parent_path().filename() == "Saves" || p.parent_path().filename() == "icons");
+      std::string stem = p.stem().string();
+      EXPECT_FALSE(stem.empty());
+      EXPECT_EQ(p.extension(), ".jpg");
+      for (char ch : stem) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_') << c.id;
+    }
+  }
+  EXPECT_EQ(PageConfiguration(std::string(500, 'a')).Id().size(), PageConfiguration::kMaxIdLength);
+  engine::Platform::SetDataDir("");
+}
+
+TEST(PaintkitPageIds, SelectedPageSlot) {
+  auto page = std::make_shared<PageConfiguration>("dog", "DogPage", "pages/dog");
+  PageConfiguration::SetSelected(page);
+  EXPECT_EQ(PageConfiguration::Selected(), page);
+  EXPECT_TRUE(PageConfiguration::Selected()->IsColoringPage());
+  PageConfiguration::SetSelected(nullptr);
+  EXPECT_EQ(PageConfiguration::Selected(), nullptr);
+  EXPECT_FALSE(PageConfiguration("blank").IsColoringPage());
+}
+
+// ---- saving ---------------------------------------------------------------------------
+
+TEST_F(PaintkitFiles, SaveWritesTheDrawingAtCanvasSizeAndAThumbnailFittedOnWhite) {
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(2048, 1536, 230, 20, 40))));
+  auto drawing = JpegFile::Load(page.SavePath(), 0, 0);
+  auto thumb = JpegFile::Load(page.IconSavePath(), 0, 0);
+  ASSERT_TRUE(drawing && thumb);
+  EXPECT_EQ(drawing->Width(), 2048);
+  EXPECT_EQ(drawing->Height(), 1536);
+  EXPECT_EQ(thumb->Width(), 763);
+  EXPECT_EQ(thumb->Height(), 650);
+  EXPECT_LE(Near(*drawing, 1000, 700, 230, 20, 40), 3);
+  // 4:3 fitted into 763 x 650 is 763 x 572: white bands above and below.
+  EXPECT_LE(Near(*thumb, 380, 325, 230, 20, 40), 3);
+  EXPECT_LE(Near(*thumb, 380, 10, 255, 255, 255), 3);
+  EXPECT_LE(Near(*thumb, 380, 640, 255, 255, 255), 3);
+  EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});  // no temporaries left
+}
+
+TEST_F(PaintkitFiles, ThumbnailFollowsThePreviewIconSize) {
+  PreviewIcon::SetSize(200, 100);
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(300, 300, 0, 0, 255))));
+  auto header = JpegFile::ReadHeader(ReadAll(page.IconSavePath()).data(), ReadAll(page.IconSavePath()).size());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->width, 200);
+  EXPECT_EQ(header->height, 100);
+  testsupport::LogWatch log;
+  PreviewIcon::SetSize(0, 100);  // refused, the size stays
+  EXPECT_EQ(PreviewIcon::Width(), 200);
+  EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST_F(PaintkitFiles, ANewerSaveReplacesAWaitingOne) {
+  SaveQueue::Flush();
+  uint64_t finished = SaveQueue::Finished(), superseded = SaveQueue::Superseded();
+  SaveQueue::SetHeld(true);
+  SaveQueue::Enqueue(page.SavePath(), PageFiles::MakeRequest(page, Flat(320, 240, 255, 0, 0)));
+  SaveQueue::Enqueue(page.SavePath(), PageFiles::MakeRequest(page, Flat(320, 240, 0, 0, 255)));
+  EXPECT_EQ(SaveQueue::Waiting(), 1u);
+  EXPECT_EQ(SaveQueue::Superseded(), superseded + 1);
+  SaveQueue::SetHeld(false);
+  SaveQueue::Wait(page.SavePath());
+  EXPECT_EQ(SaveQueue::Finished(), finished + 1);
+  auto drawing = JpegFile::Load(page.SavePath(), 320, 240);
+  ASSERT_TRUE(drawing);
+  EXPECT_LE(Near(*drawing, 160, 120, 0, 0, 255), 3);
+}
+
+TEST_F(PaintkitFiles, SavesOfDifferentPagesAllHappen) {
+  PageConfiguration dog("dog");
+  SaveQueue::SetHeld(true);
+  SaveQueue::Enqueue(page.SavePath(), PageFiles::MakeRequest(page, Flat(64, 64, 255, 0, 0)));
+  SaveQueue::Enqueue(dog.SavePath(), PageFiles::MakeRequest(dog, Flat(64, 64, 0, 255, 0)));
+  EXPECT_EQ(SaveQueue::Waiting(), 2u);
+  SaveQueue::Flush();
+  EXPECT_TRUE(JpegFile::Load(page.SavePath(), 64, 64));
+  EXPECT_TRUE(JpegFile::Load(dog.SavePath(), 64, 64));
+}
+
+TEST_F(PaintkitFiles, AKillInTheMiddleOfSavingLeavesWholeFiles) {
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(1024, 768, 0, 255, 0))));
+  SaveQueue::Flush();  // no worker busy (and holding a lock) while we fork
+  CanvasSnapshot red = Flat(1024, 768, 255, 0, 0), blue = Flat(1024, 768, 0, 0, 255);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0;; ++i) PageFiles::Save(PageFiles::MakeRequest(page, i % 2 ? red : blue));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  // Each file is some whole save: decodable, at its size, in one flat color.
+  std::string error;
+  auto drawing = JpegFile::Load(page.SavePath(), 1024, 768, &error);
+  ASSERT_TRUE(drawing) << error;
+  auto thumb = JpegFile::Load(page.IconSavePath(), 763, 650, &error);
+  ASSERT_TRUE(thumb) << error;
+  EXPECT_TRUE(Near(*drawing, 0, 0, 255, 0, 0) <= 3 || Near(*drawing, 0, 0, 0, 0, 255) <= 3 ||
+              Near(*drawing, 0, 0, 0, 255, 0) <= 3);
+  EXPECT_LE(std::max(Near(*drawing, 0, 0, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2]),
+                     Near(*drawing, 1023, 767, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2])),
+            3);
+  // A temporary the kill cut short is removed when the page is next opened.
+  PageFiles::RemoveStaleTemporaries(page);
+  EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});
+  EXPECT_EQ(FilesIn(dir / "icons"), std::vector<std::string>{"cat.jpg"});
+}
+
+namespace {
+
+// Runs two saves in a child process limited by `limit` and reports: bit 0 = a save
+// claimed success, then the error lines after the first and after the second save.
+int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, const std::function<void()>& limit) {
+  SaveQueue::Flush();
+  pid_t child = fork();
+  if (child == 0) {
+    testsupport::LogWatch log;
+    limit();
+    bool ok1 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot));
+    int first = int(log.lines.size());
+    bool ok2 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot));
+    int second = int(log.lines.size());
+    _exit((ok1 || ok2) | std::min(first, 7) << 1 | std::min(second, 7) << 4);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesWithOneErrorLine) {
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(256, 192, 0, 255, 0))));
+  std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
+  bool root = geteuid() == 0;
+  chmod(dir.Path().c_str(), 0755);  // others may look in, so only writing is refused
+  if (!root) {
+    chmod((dir / "Saves").c_str(), 0555);
+    chmod((dir / "icons").c_str(), 0555);
+  }
+  int report = SaveInChild(page, Flat(256, 192, 255, 0, 0), [root] {
+    // Root writes anywhere; as nobody the folders (ours, 0755) are read-only.
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+  });
+  chmod((dir / "Saves").c_str(), 0755);
+  chmod((dir / "icons").c_str(), 0755);
+  EXPECT_EQ(report & 1, 0) << "a save into a read-only folder claimed success";
+  EXPECT_EQ(report >> 1 & 7, 1) << "error lines after the first failed save";
+  EXPECT_EQ(report >> 4 & 7, 1) << "a second failure logs no more errors";
+  EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing);
+  EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
+}
+
+TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesWithOneErrorLine) {
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(256, 192, 0, 255, 0))));
+  std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
+  int report = SaveInChild(page, Flat(256, 192, 255, 0, 0), [] {
+    // Files may not grow past 16 bytes: writes fail as on a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{16, 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(report & 1, 0);
+  EXPECT_EQ(report >> 1 & 7, 1);
+  EXPECT_EQ(report >> 4 & 7, 1);
+  EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing);
+  EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
+  EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});  // the failed temporary is gone
+}
+
+// ---- loading --------------------------------------------------------------------------
+
+TEST_F(PaintkitFiles, DamagedOrForeignFilesAreRefusedWithOneLine) {
+  std::string good = EncodeFlat(320, 240, 10, 200, 30);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::vector<Case> cases = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"not a JPEG", "<svg xmlns='http://www.w3.org/2000/svg'/>"},
+      {"PNG-like", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x')},
+      {"other size", EncodeFlat(100, 80, 10, 200, 30)},
+      {"bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 60000, 60000)},
+      {"tall bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 16, 9000)},
+      {"damaged middle", [&] {
+         std::string b = good;
+         for (size_t i = b.size() / 3; i < b.size() / 3 + 64; ++i) b[i] = char(0xFF);
+         return b;
+       }()},
+  };
+  for (auto& c : cases) {
+    testsupport::WriteFile(page.SavePath(), c.bytes);
+    testsupport::LogWatch log;
+    std::string error;
+    EXPECT_EQ(PageFiles::LoadDrawing(page, 320, 240), nullptr) << c.what;
+    EXPECT_EQ(log.lines.size(), 1u) << c.what;
+    if (!log.lines.empty()) {
+      EXPECT_NE(log.lines[0].find("refused"), std::string::npos) << log.lines[0];
+    }
+  }
+  testsupport::WriteFile(page.SavePath(), good);
+  EXPECT_NE(PageFiles::LoadDrawing(page, 320, 240), nullptr);
+  fs::remove(page.SavePath());
+  testsupport::LogWatch quiet;
+  EXPECT_EQ(PageFiles::LoadDrawing(page, 320, 240), nullptr);  // no file yet: no complaint
+  EXPECT_TRUE(quiet.lines.empty());
+}
+
+TEST_F(PaintkitFiles, ABombIsRefusedFromItsHeaderAlone) {
+  JpegLimits limits;
+  // 65.6 million pixels, each side under the side limit.
+  std::string bomb = WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 8100, 8100);
+  std::string error;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(JpegFile::Decode(bomb.data(), bomb.size(), 0, 0, &error, limits), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));  // nothing was allocated or decoded
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// ---- a page in a scene: open, paint, save, reopen -------------------------------------
+
+class PaintkitPageScene : public PaintkitFiles {
+ protected:
+  PaintingCanvas* OpenCanvas(std::shared_ptr<PageConfiguration> p, int w = 320, int h = 240) {
+    engine::BuildScope build;
+    engine::GameObject* go = engine::CreateGameObject("PaintingCanvas");
+    auto* c = go->AddComponent<PaintingCanvas>();
+    c->pixelWidth = w;
+    c->pixelHeight = h;
+    c->page = std::move(p);
+    return c;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(1 / 60.0);
+  }
+  engine::World world;
+  std::shared_ptr<PageConfiguration> shared = std::make_shared<PageConfiguration>("cat");
+};
+
+TEST_F(PaintkitPageScene, AReopenedPageShowsItsSavedDrawing) {
+  LineConfiguration::Current() = {};
+  LineConfiguration::Current().brush = Brush::HardMarker(30);
+  LineConfiguration::Current().color = KitColor::FromBytes(20, 60, 220);
+  PaintingCanvas* canvas = OpenCanvas(shared);
+  EXPECT_TRUE(canvas->Canvas()->IsBlank());
+  // The canvas is centred on its object, one world unit per pixel: x -160..160, y -120..120.
+  int stroke = canvas->BeginStroke({-100, 0});
+  canvas->MoveStroke(stroke, {100, 0});
+  canvas->EndStroke(stroke);
+  Frames(1);  // saved at the end of the frame
+  engine::Destroy(canvas->GetGameObject());
+  Frames(1);  // leaving waits for the save
+  ASSERT_TRUE(fs::exists(shared->SavePath()));
+  ASSERT_TRUE(fs::exists(shared->IconSavePath()));
+
+  PaintingCanvas* again = OpenCanvas(shared);
+  EXPECT_FALSE(again->Canvas()->IsBlank());
+  uint32_t on = again->Canvas()->PaintPixel(160, 120), off = again->Canvas()->PaintPixel(160, 20);
+  EXPECT_NEAR(int(on & 255), 20, 6);
+  EXPECT_NEAR(int(on >> 16 & 255), 220, 6);
+  EXPECT_NEAR(int(off & 255), 255, 3);
+  EXPECT_EQ(again->Canvas()->UndoSteps(), 0u);  // the saved drawing is the start, not a step
+}
+
+TEST_F(PaintkitPageScene, ARefusedDrawingOpensEmptyAndTheNextSaveReplacesIt) {
+  for (std::string bytes : {std::string("garbage"), EncodeFlat(64, 64, 0, 0, 0)}) {
+    testsupport::WriteFile(shared->SavePath(), bytes);
+    testsupport::LogWatch log;
+    PaintingCanvas* canvas = OpenCanvas(shared);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(canvas->Canvas()->IsBlank());
+    int stroke = canvas->BeginStroke({0, 0});
+    canvas->EndStroke(stroke);
+    Frames(1);
+    SaveQueue::Wait(shared->SavePath());
+    EXPECT_TRUE(JpegFile::Load(shared->SavePath(), 320, 240));
+    engine::Destroy(canvas->GetGameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(PaintkitPageScene, ClearAndUndoSaveTooButAnUntouchedPageDoesNot) {
+  PaintingCanvas* canvas = OpenCanvas(shared);
+  Frames(2);
+  SaveQueue::Flush();
+  EXPECT_FALSE(fs::exists(shared->SavePath()));
+  int stroke = canvas->BeginStroke({0, 0});
+  canvas->EndStroke(stroke);
+  Frames(1);
+  SaveQueue::Flush();
+  auto painted = ReadAll(shared->SavePath());
+  EXPECT_TRUE(canvas->Clear());
+  Frames(1);
+  SaveQueue::Flush();
+  auto cleared = ReadAll(shared->SavePath());
+  EXPECT_NE(cleared, painted);
+  EXPECT_TRUE(canvas->Undo());
+  Frames(1);
+  SaveQueue::Flush();
+  EXPECT_TRUE(ReadAll(shared->SavePath()) == painted);  // the same pixels encode to the same bytes
+}
