@@ -72,7 +72,12 @@ void DrawingMenuController::BuildCarousel() {
 
   GameObject* first = bttn[0];
   std::vector<GameObject*> row{first};
+  // Each button carries its page's object name, so it can be found by it.
+  auto name = [](GameObject* go, const paintkit::PageConfiguration& page) {
+    if (!page.objectName.empty()) go->SetName(page.objectName);
+  };
   if (auto* c = first->GetComponent<DrawMenuButtonController>()) c->Page = PageConfigs[0];
+  name(first, *PageConfigs[0]);
   float x = first->GetTransform()->Position().x;
   for (size_t i = 1; i < PageConfigs.size(); ++i) {
     GameObject* copy = Instantiate(ButtonTemplate, panel ? panel->GetTransform() : nullptr);
@@ -83,6 +88,7 @@ void DrawingMenuController::BuildCarousel() {
       c->Page = PageConfigs[i];
       c->Menu = this;
     }
+    name(copy, *PageConfigs[i]);
     row.push_back(copy);
   }
   IFirebaseWrapper* remote = FirebaseManager::Instance();

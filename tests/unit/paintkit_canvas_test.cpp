@@ -360,7 +360,8 @@ TEST_F(PaintkitCanvas, DirtyPiecesCoverWhatChangedAndOnlyThat) {
   }
   int outside = 0;
   for (size_t i = 0; i < inPiece.size(); ++i) {
-    if (std::memcmp(&before[i * 4], &after[i * 4], 4) != 0) ASSERT_TRUE(inPiece[i]) << i;
+    bool changed = std::memcmp(&before[i * 4], &after[i * 4], 4) != 0;
+    ASSERT_TRUE(!changed || inPiece[i]) << i;
   }
   for (size_t i = 0; i < inPiece.size(); ++i) outside += !inPiece[i];
   EXPECT_GT(outside, 500 * 380 * 9 / 10);  // a small stroke uploads a small area
