@@ -109,10 +109,13 @@ void ReportCeiling(benchmark::State& state, double secondsPerDab) {
 }
 
 // Strokes across the canvas at the brush's own spacing, 500 dabs each, as a finger paints.
+// The pixels catch up with the dabs once a frame (the resolve is counted): a frame every
+// dab is a slow finger (240 px/s at 60 fps), every 4 dabs a brisk one (about 1000 px/s).
 void BM_SoftDabAlongStrokes(benchmark::State& state) {
+  const int dabsPerFrame = int(state.range(0));
   PaintCanvas canvas(kW, kH);
   LineConfiguration line = Crayon(1);
-  int row = 0, stroke = 0;
+  int row = 0, stroke = 0, events = 0;
   float x = 0;
   auto next = [&] {
     if (stroke == 0 || x > kW - 40) {
@@ -123,6 +126,7 @@ void BM_SoftDabAlongStrokes(benchmark::State& state) {
     }
     x += 4;  // the brush's step: one dab per event
     canvas.ContinueStroke(stroke, {x, 40.0f + row * 49 + 6 * std::sin(x / 90)});
+    if (++events % dabsPerFrame == 0) canvas.TakeDirty();
   };
   for (int i = 0; i < 20000; ++i) next();  // every tile touched once, history at its cap
   uint64_t dabs0 = canvas.DabCount();
@@ -132,7 +136,7 @@ void BM_SoftDabAlongStrokes(benchmark::State& state) {
   canvas.EndStroke(stroke);
   ReportCeiling(state, elapsed / double(canvas.DabCount() - dabs0));
 }
-BENCHMARK(BM_SoftDabAlongStrokes)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(BM_SoftDabAlongStrokes)->Arg(1)->Arg(4)->Unit(benchmark::kNanosecond)->MinTime(1.0);
 
 // Dabs far enough apart that each lands on paper no dab of its stroke touched: every
 // pixel under it is blended.
@@ -150,6 +154,7 @@ void BM_SoftDabOnFreshPaper(benchmark::State& state) {
     }
     x += 80;
     canvas.ContinueStroke(stroke, {x, 40.0f + row * 73});
+    canvas.TakeDirty();  // a frame per dab
   };
   for (int i = 0; i < 2000; ++i) next();
   uint64_t dabs0 = canvas.DabCount();

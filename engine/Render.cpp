@@ -87,10 +87,20 @@ uint32_t Premultiplied(const uint8_t* rgba, const Lanes& l) {
 }
 
 void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) {
+  // Opaque rows need no premultiplying; with the lanes in RGBA byte order they copy as they are
+  // (photos and thumbnails are all opaque, and this is most of their upload time).
+  const Lanes& l = image.lanes;
+  const bool rgbaOrder = l.r == 0 && l.g == 8 && l.b == 16 && l.a == 24 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
   for (int y = 0; y < area.h; ++y) {
     const uint8_t* src = rgba + size_t(y) * pitch;
     uint32_t* dst = image.px.data() + size_t(area.y + y) * image.w + area.x;
-    for (int x = 0; x < area.w; ++x) dst[x] = Premultiplied(src + x * 4, image.lanes);
+    uint8_t alphaAnd = 255;
+    for (int x = 0; x < area.w; ++x) alphaAnd &= src[x * 4 + 3];
+    if (rgbaOrder && alphaAnd == 255) {
+      std::memcpy(dst, src, size_t(area.w) * 4);
+      continue;
+    }
+    for (int x = 0; x < area.w; ++x) dst[x] = Premultiplied(src + x * 4, l);
   }
 }
 

@@ -46,8 +46,11 @@ PixelRect PixelRect::Intersect(const PixelRect& o) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A stroke's coverage of one tile, and the coverage its pixels already show.
 struct alignas(64) PaintCanvas::CoverageTile {
-  uint8_t c[kTileSize * kTileSize];
+  uint8_t cov[kTileSize * kTileSize];
+  uint8_t resolved[kTileSize * kTileSize];
+  PixelRect pending;  // tile-local, whole 16-pixel blocks, where cov may be above resolved
 };
 
 // A sticker scaled to the stroke's size, or a pattern laid out for canvas-space tiling.
@@ -79,6 +82,7 @@ struct PaintCanvas::Stroke {
   bool hasPrevDab = false;
   engine::Vec2 prevDab;
   std::vector<CoverageTile*> coverage;
+  std::vector<int> pendingTiles;
 };
 
 PaintCanvas::PaintCanvas(int width, int height)
@@ -168,8 +172,10 @@ PaintCanvas::StrokeId PaintCanvas::BeginStroke(const LineConfiguration& line, en
       break;
   }
   s->coverage.assign(s->sticker ? 0 : tiles_.size(), nullptr);
-  // A second finger makes every stroke of the step paint incrementally from then on.
+  // A second finger makes every stroke of the step paint incrementally from then on; what
+  // the others laid down so far is shown first, the way they painted it.
   s->solo = strokes_.empty() && open_.before.empty();
+  ResolveAll();
   for (auto& other : strokes_) other->solo = false;
   s->last = ClampPoint(*s, point);
   s->toNext = s->step;
@@ -207,6 +213,7 @@ void PaintCanvas::EndStroke(StrokeId id) {
   Stroke& s = **it;
   // The line reaches the finger's last position, not just the last full step before it.
   if (!s.sticker && s.toNext < s.step - 0.01f) Dab(s, s.last.x, s.last.y);
+  ResolveStroke(s);
   ReleaseCoverage(s);
   strokes_.erase(it);
   if (strokes_.empty()) CloseStep();
@@ -284,13 +291,9 @@ void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
     rowSpans_[size_t(y - oy)] = {bx0, bx1};
   }
   const Prepared* pat = s.prepared;
-  CoverStyle style;
-  style.grain = pat ? GrainMode::Multiply : s.grain;
-  style.alpha = pat ? 255 : s.alpha;  // a pattern has the line alpha folded into its own
-  style.color = s.color;
-  style.pattern = pat != nullptr;
-  style.fromBase = s.solo;
-  CoverRow rows[kTileSize];
+  // A pattern's alpha is the dab's factor; the line alpha is folded into it already.
+  const GrainMode grain = pat ? GrainMode::Multiply : s.grain;
+  const uint8_t alpha = pat ? 255 : s.alpha;
   std::pair<int, int> spans[kTileSize];
   for (int ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty) {
     const int tileY0 = ty * kTileSize;
@@ -315,52 +318,91 @@ void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
         dx1 = std::max(dx1, bx1);
       }
       if (first < 0) continue;
-      Tile* tile = Writable(index);
-      uint8_t* cov = CoverageOf(s, index);
-      const Tile* before = before_[size_t(index)];
+      CoverageTile* cov = CoverageOf(s, index);
       const int lx = lo - tileX0, ly = first - tileY0;
-      bool changed;
-      if (!pat) {
-        CoverRun run;
-        run.dst = tile->Row(ly) + lx * 4;
-        run.cov = cov + ly * kTileSize + lx;
-        run.mask = m.Row(first - oy) + (lo - ox);
-        run.factor = s.grainTable ? s.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize +
-                                        (lo & (BrushMask::kGrainSize - 1))
-                                  : nullptr;
-        run.base = style.fromBase ? before->Row(ly) + lx * 4 : nullptr;
-        run.dstPitch = kTilePitch;
-        run.covPitch = kTileSize;
-        run.maskPitch = m.stride;
+      CoverageRun run;
+      run.cov = cov->cov + ly * kTileSize + lx;
+      run.mask = m.Row(first - oy) + (lo - ox);
+      run.factor = nullptr;
+      run.factorPitch = 0;
+      if (s.grainTable) {
+        run.factor = s.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize +
+                     (lo & (BrushMask::kGrainSize - 1));
         run.factorPitch = BrushMask::kGrainSize;
-        run.basePitch = kTilePitch;
-        run.spans = spans + (first - ry0);
-        run.rows = last - first + 1;
-        changed = RowBlend::Cover(run, style);
-      } else {
-        int count = 0;
+      }
+      run.covPitch = kTileSize;
+      run.maskPitch = m.stride;
+      run.spans = spans + (first - ry0);
+      run.rows = last - first + 1;
+      bool rose = false;
+      if (pat) {
+        // Pattern rows wrap at the pattern's height: one row at a time.
+        CoverageRun one = run;
+        one.rows = 1;
         for (int y = first; y <= last; ++y) {
-          const auto [sx0, sx1] = spans[y - ry0];
-          if (sx0 >= sx1) continue;
-          const int bx0 = lo + sx0, rly = y - tileY0, rlx = bx0 - tileX0;
-          const size_t at = size_t(y % pat->h) * pat->rowLength + size_t(bx0 % pat->w);
-          rows[count++] = {tile->Row(rly) + rlx * 4,
-                           cov + rly * kTileSize + rlx,
-                           m.Row(y - oy) + (bx0 - ox),
-                           pat->alpha.data() + at,
-                           pat->rgba.data() + at * 4,
-                           style.fromBase ? before->Row(rly) + rlx * 4 : nullptr,
-                           sx1 - sx0};
+          one.spans = spans + (y - ry0);
+          one.cov = cov->cov + (y - tileY0) * kTileSize + lx;
+          one.mask = m.Row(y - oy) + (lo - ox);
+          one.factor = pat->alpha.data() + size_t(y % pat->h) * pat->rowLength + size_t(lo % pat->w);
+          rose |= RowBlend::RaiseCoverage(one, grain, alpha);
         }
-        changed = RowBlend::CoverRows(rows, count, style);
+      } else {
+        rose = RowBlend::RaiseCoverage(run, grain, alpha);
       }
-      // The dirty area is the rows handed over: a few untouched pixels more at most.
-      if (changed) {
-        MarkDirty(index, {dx0, first, dx1 - dx0, last - first + 1});
-        ++revision_;
-      }
+      if (!rose) continue;
+      // The pixels follow at the next resolve (a frame's end, a read, the stroke's end).
+      if (cov->pending.Empty()) s.pendingTiles.push_back(index);
+      cov->pending = cov->pending.Union({dx0 - tileX0, first - tileY0, dx1 - dx0, last - first + 1});
+      ++revision_;
     }
   }
+}
+
+void PaintCanvas::ResolveStroke(Stroke& s) {
+  if (s.pendingTiles.empty()) return;
+  PaintStyle style;
+  style.color = s.color;
+  style.pattern = s.prepared != nullptr;
+  style.fromBase = s.solo;
+  const Prepared* pat = s.prepared;
+  for (int index : s.pendingTiles) {
+    CoverageTile* c = s.coverage[size_t(index)];
+    PixelRect r = c->pending;
+    c->pending = {};
+    if (r.Empty()) continue;
+    Tile* tile = Writable(index);
+    const Tile* before = before_[size_t(index)];
+    const int tileX0 = (index % tilesX_) * kTileSize, tileY0 = (index / tilesX_) * kTileSize;
+    ResolveRun run;
+    run.dst = tile->Row(r.y) + r.x * 4;
+    run.base = style.fromBase ? before->Row(r.y) + r.x * 4 : nullptr;
+    run.cov = c->cov + r.y * kTileSize + r.x;
+    run.resolved = c->resolved + r.y * kTileSize + r.x;
+    run.dstPitch = kTilePitch;
+    run.basePitch = kTilePitch;
+    run.covPitch = kTileSize;
+    run.resolvedPitch = kTileSize;
+    run.width = r.w;
+    run.rows = r.h;
+    run.pattern = pat ? pat->rgba.data() : nullptr;
+    run.patternRowLength = pat ? pat->rowLength : 0;
+    run.patternW = pat ? pat->w : 1;
+    run.patternH = pat ? pat->h : 1;
+    run.patternX = tileX0 + r.x;
+    run.patternY = tileY0 + r.y;
+    if (RowBlend::Resolve(run, style)) MarkDirty(index, {tileX0 + r.x, tileY0 + r.y, r.w, r.h});
+  }
+  s.pendingTiles.clear();
+}
+
+void PaintCanvas::ResolveAll() {
+  for (auto& s : strokes_) ResolveStroke(*s);
+}
+
+void PaintCanvas::ResolvePending() const {
+  // Pixels owed to the coverage are part of what the canvas shows; bringing them in does
+  // not change what it is.
+  const_cast<PaintCanvas*>(this)->ResolveAll();
 }
 
 void PaintCanvas::StickerDab(Stroke& s, float cx, float cy) {
@@ -475,18 +517,21 @@ Tile* PaintCanvas::Writable(int index) {
   return t.get();
 }
 
-uint8_t* PaintCanvas::CoverageOf(Stroke& s, int index) {
+PaintCanvas::CoverageTile* PaintCanvas::CoverageOf(Stroke& s, int index) {
   CoverageTile*& c = s.coverage[size_t(index)];
   if (!c) {
     if (coveragePool_.empty()) coveragePool_.push_back(std::make_unique<CoverageTile>());
     c = coveragePool_.back().release();
     coveragePool_.pop_back();
-    std::memset(c->c, 0, sizeof c->c);
+    std::memset(c->cov, 0, sizeof c->cov);
+    std::memset(c->resolved, 0, sizeof c->resolved);
+    c->pending = {};
   }
-  return c->c;
+  return c;
 }
 
 void PaintCanvas::ReleaseCoverage(Stroke& s) {
+  s.pendingTiles.clear();
   for (CoverageTile*& c : s.coverage)
     if (c) {
       // A few dozen spare tiles are plenty for the next stroke; the rest are freed.
@@ -580,6 +625,7 @@ void PaintCanvas::Reset() {
 // ---- pixels and dirty area ------------------------------------------------------------
 
 uint32_t PaintCanvas::PaintPixel(int x, int y) const {
+  ResolvePending();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const Tile& t = *tiles_[size_t((y / kTileSize) * tilesX_ + x / kTileSize)];
   uint32_t v;
@@ -606,6 +652,7 @@ std::vector<uint8_t> PaintCanvas::PaintPixels() const {
 }
 
 void PaintCanvas::CopyPaint(PixelRect rect, uint8_t* out, int pitch) const {
+  ResolvePending();
   PixelRect r = rect.Intersect({0, 0, width_, height_});
   if (r.Empty()) return;
   uint8_t* origin = out + size_t(r.y - rect.y) * pitch + size_t(r.x - rect.x) * 4;
@@ -627,6 +674,7 @@ std::vector<uint8_t> PaintCanvas::CompositePixels() const {
 }
 
 CanvasSnapshot PaintCanvas::Snapshot() const {
+  ResolvePending();
   CanvasSnapshot s;
   s.width = width_;
   s.height = height_;
@@ -651,7 +699,13 @@ void PaintCanvas::MarkAllDirty() {
     MarkDirty(i, {(i % tilesX_) * kTileSize, (i / tilesX_) * kTileSize, kTileSize, kTileSize});
 }
 
+PixelRect PaintCanvas::DirtyBounds() const {
+  ResolvePending();
+  return dirtyBounds_;
+}
+
 std::vector<PaintCanvas::DirtyPiece> PaintCanvas::TakeDirty() {
+  ResolveAll();
   std::vector<DirtyPiece> out;
   out.reserve(dirtyList_.size());
   for (int index : dirtyList_) {

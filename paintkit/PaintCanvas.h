@@ -100,7 +100,7 @@ class PaintCanvas {
     int pitch;
   };
   std::vector<DirtyPiece> TakeDirty();
-  PixelRect DirtyBounds() const { return dirtyBounds_; }
+  PixelRect DirtyBounds() const;
   void MarkAllDirty();
 
   // Dabs stamped since construction (benchmarks).
@@ -116,7 +116,10 @@ class PaintCanvas {
   void StickerDab(Stroke& s, float cx, float cy);
   void Advance(Stroke& s, engine::Vec2 to);
   Tile* Writable(int index);
-  uint8_t* CoverageOf(Stroke& s, int index);
+  CoverageTile* CoverageOf(Stroke& s, int index);
+  void ResolveStroke(Stroke& s);
+  void ResolveAll();
+  void ResolvePending() const;
   void ReleaseCoverage(Stroke& s);
   void CloseStep();
   void MarkDirty(int index, PixelRect rect);

@@ -58,23 +58,50 @@ inline void BlendPixel(uint8_t* d, const uint8_t* from, const uint8_t* s, uint8_
   d[3] = uint8_t(RowBlend::Div255(from[3] * ia + 255u * a));
 }
 
-bool CoverRowScalar(const CoverRow& r, const CoverStyle& st) {
+const uint8_t* PatternRow(const ResolveRun& run, int y) {
+  return run.pattern + 4 * (size_t((run.patternY + y) % run.patternH) * run.patternRowLength +
+                            size_t(run.patternX % run.patternW));
+}
+
+bool RaiseScalar(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
+  if (!run.factor) grain = GrainMode::None;
+  bool any = false;
+  for (int k = 0; k < run.rows; ++k) {
+    uint8_t* cov = run.cov + size_t(k) * run.covPitch;
+    const uint8_t* mask = run.mask + size_t(k) * run.maskPitch;
+    const uint8_t* factor = run.factor ? run.factor + size_t(k) * run.factorPitch : nullptr;
+    for (int i = run.spans[k].first; i < run.spans[k].second; ++i) {
+      uint8_t t = Shape(grain, mask[i], factor, i);
+      if (alpha != 255) t = MulU8(t, alpha);
+      if (t > cov[i]) {
+        cov[i] = t;
+        any = true;
+      }
+    }
+  }
+  return any;
+}
+
+bool ResolveScalar(const ResolveRun& run, const PaintStyle& st) {
   uint8_t solid[4];
   std::memcpy(solid, &st.color, 4);
-  GrainMode grain = r.factor ? st.grain : GrainMode::None;
   bool any = false;
-  for (int i = 0; i < r.n; ++i) {
-    uint8_t t = Shape(grain, r.mask[i], r.factor, i);
-    if (st.alpha != 255) t = MulU8(t, st.alpha);
-    uint8_t c0 = r.cov[i];
-    if (t <= c0) continue;
-    r.cov[i] = t;
-    any = true;
-    const uint8_t* src = st.pattern ? r.pattern + i * 4 : solid;
-    if (st.fromBase)
-      BlendPixel(r.dst + i * 4, r.base + i * 4, src, t);
-    else
-      BlendPixel(r.dst + i * 4, r.dst + i * 4, src, RiseAlpha(c0, t));
+  for (int y = 0; y < run.rows; ++y) {
+    uint8_t* dst = run.dst + size_t(y) * run.dstPitch;
+    const uint8_t* cov = run.cov + size_t(y) * run.covPitch;
+    uint8_t* resolved = run.resolved + size_t(y) * run.resolvedPitch;
+    const uint8_t* pattern = st.pattern ? PatternRow(run, y) : nullptr;
+    for (int x = 0; x < run.width; ++x) {
+      uint8_t c1 = cov[x], c0 = resolved[x];
+      if (c1 == c0) continue;
+      resolved[x] = c1;
+      any = true;
+      const uint8_t* src = pattern ? pattern + x * 4 : solid;
+      if (st.fromBase)
+        BlendPixel(dst + x * 4, run.base + size_t(y) * run.basePitch + x * 4, src, c1);
+      else
+        BlendPixel(dst + x * 4, dst + x * 4, src, RiseAlpha(c0, c1));
+    }
   }
   return any;
 }
@@ -89,30 +116,6 @@ bool OverScalar(uint8_t* dst, const uint8_t* src, int n) {
   }
   return any;
 }
-
-// Row k of a call, however the rows were described.
-struct RowList {
-  const CoverRow* rows;
-  int count;
-  int Count() const { return count; }
-  CoverRow Get(int k) const { return rows[k]; }
-};
-struct RunRows {
-  const CoverRun& run;
-  int Count() const { return run.rows; }
-  CoverRow Get(int k) const {
-    const int x0 = run.spans[k].first, n = run.spans[k].second - x0;
-    CoverRow r;
-    r.dst = run.dst + size_t(k) * run.dstPitch + x0 * 4;
-    r.cov = run.cov + size_t(k) * run.covPitch + x0;
-    r.mask = run.mask + size_t(k) * run.maskPitch + x0;
-    r.factor = run.factor ? run.factor + size_t(k) * run.factorPitch + x0 : nullptr;
-    r.base = run.base ? run.base + size_t(k) * run.basePitch + x0 * 4 : nullptr;
-    r.pattern = nullptr;
-    r.n = n > 0 ? n : 0;
-    return r;
-  }
-};
 
 #if PAINTKIT_SSE2
 
@@ -156,42 +159,58 @@ inline __m128i Blend4(__m128i px, __m128i src, __m128i aq) {
   return _mm_packus_epi16(Div255x(lo), Div255x(hi));
 }
 
-// The dab's value t for 16 pixels, before it meets the coverage.
 template <GrainMode G>
-inline __m128i ShapeBlock(const CoverRow& r, int i, bool scaled, __m128i alphaV) {
-  __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + i));
-  if constexpr (G == GrainMode::Edge) {
-    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i));
-    t = _mm_subs_epu8(t, MulU8x(_mm_xor_si128(t, _mm_set1_epi8(char(-1))), f));
-  } else if constexpr (G == GrainMode::Multiply) {
-    t = MulU8x(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i)));
-  }
-  if (scaled) t = MulU8x(t, alphaV);
-  return t;
-}
-
-template <GrainMode G, bool Pattern, bool FromBase, class Rows>
-bool CoverRowsSse2(const Rows& rows, const CoverStyle& st) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i full = _mm_set1_epi8(char(-1));
-  const __m128i alphaV = _mm_set1_epi8(char(st.alpha));
-  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-  const __m128i solid = _mm_set1_epi32(int(st.color | 0xFF000000u));
-  const bool scaled = st.alpha != 255;
-  bool any = false;
-  for (int k = 0, count = rows.Count(); k < count; ++k) {
-    const CoverRow r = rows.Get(k);
-    for (int i = 0; i < r.n; i += 16) {
-      __m128i t = ShapeBlock<G>(r, i, scaled, alphaV);
-      __m128i* cp = reinterpret_cast<__m128i*>(r.cov + i);
+bool RaiseSse2(const CoverageRun& run, uint8_t alpha) {
+  const __m128i ones = _mm_set1_epi8(char(-1));
+  const __m128i alphaV = _mm_set1_epi8(char(alpha));
+  const bool scaled = alpha != 255;
+  __m128i rose = _mm_setzero_si128();
+  for (int k = 0; k < run.rows; ++k) {
+    uint8_t* cov = run.cov + size_t(k) * run.covPitch;
+    const uint8_t* mask = run.mask + size_t(k) * run.maskPitch;
+    const uint8_t* factor = G == GrainMode::None ? nullptr : run.factor + size_t(k) * run.factorPitch;
+    for (int i = run.spans[k].first; i < run.spans[k].second; i += 16) {
+      __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+      if constexpr (G == GrainMode::Edge) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i));
+        t = _mm_subs_epu8(t, MulU8x(_mm_xor_si128(t, ones), f));
+      } else if constexpr (G == GrainMode::Multiply) {
+        t = MulU8x(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i)));
+      }
+      if (scaled) t = MulU8x(t, alphaV);
+      __m128i* cp = reinterpret_cast<__m128i*>(cov + i);
       __m128i c0 = _mm_load_si128(cp);
       __m128i c1 = _mm_max_epu8(c0, t);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
+      rose = _mm_or_si128(rose, _mm_xor_si128(c0, c1));
       _mm_store_si128(cp, c1);
+    }
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(rose, _mm_setzero_si128())) != 0xFFFF;
+}
+
+template <bool Pattern, bool FromBase>
+bool ResolveSse2(const ResolveRun& run, const PaintStyle& st) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi8(char(-1));
+  const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+  const __m128i solid = _mm_set1_epi32(int(st.color | 0xFF000000u));
+  bool any = false;
+  for (int y = 0; y < run.rows; ++y) {
+    uint8_t* dst = run.dst + size_t(y) * run.dstPitch;
+    const uint8_t* base = FromBase ? run.base + size_t(y) * run.basePitch : nullptr;
+    const uint8_t* cov = run.cov + size_t(y) * run.covPitch;
+    uint8_t* resolved = run.resolved + size_t(y) * run.resolvedPitch;
+    const uint8_t* pattern = Pattern ? PatternRow(run, y) : nullptr;
+    for (int x = 0; x < run.width; x += 16) {
+      __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(cov + x));
+      __m128i* rp = reinterpret_cast<__m128i*>(resolved + x);
+      __m128i c0 = _mm_load_si128(rp);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
+      _mm_store_si128(rp, c1);
       any = true;
-      __m128i* d = reinterpret_cast<__m128i*>(r.dst + i * 4);
+      __m128i* d = reinterpret_cast<__m128i*>(dst + x * 4);
       if (!Pattern && FromBase && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
-        for (int q = 0; q < 4; ++q) _mm_storeu_si128(d + q, solid);  // the solid inside of a dab
+        for (int q = 0; q < 4; ++q) _mm_storeu_si128(d + q, solid);  // the solid inside of a line
         continue;
       }
       __m128i a = c1;
@@ -202,11 +221,11 @@ bool CoverRowsSse2(const Rows& rows, const CoverStyle& st) {
       __m128i a2l = _mm_unpacklo_epi8(a, a), a2h = _mm_unpackhi_epi8(a, a);
       __m128i aq[4] = {_mm_unpacklo_epi16(a2l, a2l), _mm_unpackhi_epi16(a2l, a2l), _mm_unpacklo_epi16(a2h, a2h),
                        _mm_unpackhi_epi16(a2h, a2h)};
-      const __m128i* from = FromBase ? reinterpret_cast<const __m128i*>(r.base + i * 4) : d;
+      const __m128i* from = FromBase ? reinterpret_cast<const __m128i*>(base + x * 4) : d;
       for (int q = 0; q < 4; ++q) {
         __m128i s = solid;
         if constexpr (Pattern)
-          s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r.pattern + i * 4) + q), opaque);
+          s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + x * 4) + q), opaque);
         _mm_storeu_si128(d + q, Blend4(_mm_loadu_si128(from + q), s, aq[q]));
       }
     }
@@ -240,7 +259,7 @@ bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
 
 #if PAINTKIT_AVX2
 
-// ---- AVX2: the stroke's common case, one finger painting from the before-pixels -------
+// ---- AVX2: resolving the one stroke painting from its before-pixels ------------------
 
 #define PAINTKIT_AVX2_FN __attribute__((target("avx2")))
 
@@ -258,42 +277,30 @@ PAINTKIT_AVX2_FN inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
                                 _mm256_mullo_epi16(_mm256_unpackhi_epi8(src, z), ah));
   return _mm256_packus_epi16(Div255y(lo), Div255y(hi));
 }
-PAINTKIT_AVX2_FN inline __m128i MulU8v(__m128i a, __m128i b) {
-  __m256i p = _mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(b));
-  p = Div255y(p);
-  return _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
-}
 
-template <GrainMode G, bool Pattern, class Rows>
-PAINTKIT_AVX2_FN bool CoverRowsAvx2(const Rows& rows, const CoverStyle& st) {
+template <bool Pattern>
+PAINTKIT_AVX2_FN bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
   const __m128i full = _mm_set1_epi8(char(-1));
-  const __m128i alphaV = _mm_set1_epi8(char(st.alpha));
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i solid = _mm256_set1_epi32(int(st.color | 0xFF000000u));
   // Spreads 16 alphas over their pixels' channels: pixels 0-7, then 8-15.
   const __m256i spreadLo = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
                                             6, 6, 6, 7, 7, 7, 7);
   const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi8(8));
-  const bool scaled = st.alpha != 255;
   bool any = false;
-  for (int k = 0, count = rows.Count(); k < count; ++k) {
-    const CoverRow r = rows.Get(k);
-    for (int i = 0; i < r.n; i += 16) {
-      __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.mask + i));
-      if constexpr (G == GrainMode::Edge) {
-        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i));
-        t = _mm_subs_epu8(t, MulU8v(_mm_xor_si128(t, full), f));
-      } else if constexpr (G == GrainMode::Multiply) {
-        t = MulU8v(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.factor + i)));
-      }
-      if (scaled) t = MulU8v(t, alphaV);
-      __m128i* cp = reinterpret_cast<__m128i*>(r.cov + i);
-      __m128i c0 = _mm_load_si128(cp);
-      __m128i c1 = _mm_max_epu8(c0, t);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
-      _mm_store_si128(cp, c1);
+  for (int y = 0; y < run.rows; ++y) {
+    uint8_t* dst = run.dst + size_t(y) * run.dstPitch;
+    const uint8_t* base = run.base + size_t(y) * run.basePitch;
+    const uint8_t* cov = run.cov + size_t(y) * run.covPitch;
+    uint8_t* resolved = run.resolved + size_t(y) * run.resolvedPitch;
+    const uint8_t* pattern = Pattern ? PatternRow(run, y) : nullptr;
+    for (int x = 0; x < run.width; x += 16) {
+      __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(cov + x));
+      __m128i* rp = reinterpret_cast<__m128i*>(resolved + x);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, _mm_load_si128(rp))) == 0xFFFF) continue;
+      _mm_store_si128(rp, c1);
       any = true;
-      __m256i* d = reinterpret_cast<__m256i*>(r.dst + i * 4);
+      __m256i* d = reinterpret_cast<__m256i*>(dst + x * 4);
       if (!Pattern && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
         _mm256_storeu_si256(d, solid);
         _mm256_storeu_si256(d + 1, solid);
@@ -301,11 +308,12 @@ PAINTKIT_AVX2_FN bool CoverRowsAvx2(const Rows& rows, const CoverStyle& st) {
       }
       __m256i cc = _mm256_broadcastsi128_si256(c1);
       __m256i a0 = _mm256_shuffle_epi8(cc, spreadLo), a1 = _mm256_shuffle_epi8(cc, spreadHi);
-      const __m256i* from = reinterpret_cast<const __m256i*>(r.base + i * 4);
+      const __m256i* from = reinterpret_cast<const __m256i*>(base + x * 4);
       __m256i s0 = solid, s1 = solid;
       if constexpr (Pattern) {
-        s0 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.pattern + i * 4)), opaque);
-        s1 = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r.pattern + i * 4) + 1), opaque);
+        const __m256i* p = reinterpret_cast<const __m256i*>(pattern + x * 4);
+        s0 = _mm256_or_si256(_mm256_loadu_si256(p), opaque);
+        s1 = _mm256_or_si256(_mm256_loadu_si256(p + 1), opaque);
       }
       _mm256_storeu_si256(d, Blend8(_mm256_loadu_si256(from), s0, a0));
       _mm256_storeu_si256(d + 1, Blend8(_mm256_loadu_si256(from + 1), s1, a1));
@@ -315,73 +323,47 @@ PAINTKIT_AVX2_FN bool CoverRowsAvx2(const Rows& rows, const CoverStyle& st) {
 }
 
 #endif  // PAINTKIT_AVX2
-
-template <bool Pattern, bool FromBase, class Rows>
-bool CoverRowsSse2Grain(const Rows& rows, const CoverStyle& st, GrainMode grain) {
-  switch (grain) {
-    case GrainMode::None: return CoverRowsSse2<GrainMode::None, Pattern, FromBase>(rows, st);
-    case GrainMode::Edge: return CoverRowsSse2<GrainMode::Edge, Pattern, FromBase>(rows, st);
-    case GrainMode::Multiply: return CoverRowsSse2<GrainMode::Multiply, Pattern, FromBase>(rows, st);
-  }
-  return false;
-}
-
 #endif  // PAINTKIT_SSE2
-
-template <class Rows>
-bool Dispatch(const Rows& rows, const CoverStyle& style, GrainMode grain) {
-#if PAINTKIT_SSE2
-  int level = gLevel.load(std::memory_order_relaxed);
-#if PAINTKIT_AVX2
-  if (level >= kAvx2 && style.fromBase) {
-    switch (grain) {
-      case GrainMode::None:
-        return style.pattern ? CoverRowsAvx2<GrainMode::None, true>(rows, style)
-                             : CoverRowsAvx2<GrainMode::None, false>(rows, style);
-      case GrainMode::Edge:
-        return style.pattern ? CoverRowsAvx2<GrainMode::Edge, true>(rows, style)
-                             : CoverRowsAvx2<GrainMode::Edge, false>(rows, style);
-      case GrainMode::Multiply:
-        return style.pattern ? CoverRowsAvx2<GrainMode::Multiply, true>(rows, style)
-                             : CoverRowsAvx2<GrainMode::Multiply, false>(rows, style);
-    }
-  }
-#endif
-  if (level >= kSse2) {
-    if (style.pattern)
-      return style.fromBase ? CoverRowsSse2Grain<true, true>(rows, style, grain)
-                            : CoverRowsSse2Grain<true, false>(rows, style, grain);
-    return style.fromBase ? CoverRowsSse2Grain<false, true>(rows, style, grain)
-                          : CoverRowsSse2Grain<false, false>(rows, style, grain);
-  }
-#endif
-  bool any = false;
-  CoverStyle st = style;
-  st.grain = grain;
-  for (int k = 0; k < rows.Count(); ++k) any |= CoverRowScalar(rows.Get(k), st);
-  return any;
-}
 
 }  // namespace
 
-bool RowBlend::CoverRows(const CoverRow* rows, int count, const CoverStyle& style) {
-  if (count <= 0) return false;
-  // All rows of a call share one style; rows without a factor have no grain to read.
-  return Dispatch(RowList{rows, count}, style, rows[0].factor ? style.grain : GrainMode::None);
-}
-
-bool RowBlend::Cover(const CoverRun& run, const CoverStyle& style) {
+bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
   if (run.rows <= 0) return false;
-  CoverStyle st = style;
-  st.pattern = false;
-  return Dispatch(RunRows{run}, st, run.factor ? style.grain : GrainMode::None);
+  if (!run.factor) grain = GrainMode::None;
+#if PAINTKIT_SSE2
+  if (gLevel.load(std::memory_order_relaxed) >= kSse2) {
+    switch (grain) {
+      case GrainMode::None: return RaiseSse2<GrainMode::None>(run, alpha);
+      case GrainMode::Edge: return RaiseSse2<GrainMode::Edge>(run, alpha);
+      case GrainMode::Multiply: return RaiseSse2<GrainMode::Multiply>(run, alpha);
+    }
+  }
+#endif
+  return RaiseScalar(run, grain, alpha);
 }
 
-bool RowBlend::CoverRowsReference(const CoverRow* rows, int count, const CoverStyle& style) {
-  bool any = false;
-  for (int k = 0; k < count; ++k) any |= CoverRowScalar(rows[k], style);
-  return any;
+bool RowBlend::Resolve(const ResolveRun& run, const PaintStyle& style) {
+  if (run.rows <= 0 || run.width <= 0) return false;
+#if PAINTKIT_SSE2
+  int level = gLevel.load(std::memory_order_relaxed);
+#if PAINTKIT_AVX2
+  if (level >= kAvx2 && style.fromBase)
+    return style.pattern ? ResolveAvx2<true>(run, style) : ResolveAvx2<false>(run, style);
+#endif
+  if (level >= kSse2) {
+    if (style.pattern)
+      return style.fromBase ? ResolveSse2<true, true>(run, style) : ResolveSse2<true, false>(run, style);
+    return style.fromBase ? ResolveSse2<false, true>(run, style) : ResolveSse2<false, false>(run, style);
+  }
+#endif
+  return ResolveScalar(run, style);
 }
+
+bool RowBlend::RaiseCoverageReference(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
+  return RaiseScalar(run, grain, alpha);
+}
+
+bool RowBlend::ResolveReference(const ResolveRun& run, const PaintStyle& style) { return ResolveScalar(run, style); }
 
 bool RowBlend::Over(uint8_t* dst, const uint8_t* src, int n) {
 #if PAINTKIT_SSE2

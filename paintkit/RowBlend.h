@@ -1,65 +1,68 @@
 #pragma once
-// The inner loops of painting: blends of row segments of RGBA8 pixels. SSE2 (part of every
-// x86-64), with an AVX2 form chosen at run time where the processor has it, and plain C++
-// elsewhere; all give the same bytes. Stateless.
+// The inner loops of painting. A dab only raises its stroke's coverage (bytes, 16 pixels at
+// a time); the pixels follow the coverage once a frame, in Resolve, so a pixel the brush
+// passes over many times between frames is blended once. SSE2 (part of every x86-64), with
+// an AVX2 form chosen at run time where the processor has it, and plain C++ elsewhere; all
+// give the same bytes. Stateless.
 #include <cstdint>
 #include <utility>
 
 namespace paintkit {
 
-// How a per-pixel factor row changes the dab's mask value m before it meets the coverage.
+// How a per-pixel factor changes the dab's mask value m before it meets the coverage.
 enum class GrainMode {
   None,      // t = m
   Edge,      // factor is grain depth D: t = m - (255 - m) * D / 255 (grain only where m < 255)
   Multiply,  // factor is a weight F: t = m * F / 255 (strong grain, pattern alpha)
 };
 
-// One row segment of a dab. n is a multiple of 16 and cov is 16-byte aligned.
-struct CoverRow {
-  uint8_t* dst;
-  uint8_t* cov;
-  const uint8_t* mask;
-  const uint8_t* factor;   // per-pixel grain or weight; null for GrainMode::None
-  const uint8_t* pattern;  // per-pixel RGBA source, when the style has one
-  const uint8_t* base;     // the pixels before the stroke, when the style paints from them
-  int n;
-};
-
-// Consecutive rows of one tile: row k starts at each pointer plus k pitches, and covers
-// columns [span[k].first, span[k].second) counted from the pointers (multiples of 16;
-// an empty range skips the row). Cheaper to describe than separate rows.
-struct CoverRun {
-  uint8_t* dst;
+// Consecutive rows of one tile for a dab: row k starts at each pointer plus k pitches and
+// covers columns [spans[k].first, spans[k].second) from there (multiples of 16; an empty
+// range skips the row). cov is 16-byte aligned.
+struct CoverageRun {
   uint8_t* cov;
   const uint8_t* mask;
   const uint8_t* factor;  // null for GrainMode::None
-  const uint8_t* base;    // when the style paints from the before-pixels
-  int dstPitch, covPitch, maskPitch, factorPitch, basePitch;
+  int covPitch, maskPitch, factorPitch;
   const std::pair<int, int>* spans;
   int rows;
 };
 
-struct CoverStyle {
-  GrainMode grain = GrainMode::None;
-  uint8_t alpha = 255;     // scales t
-  uint32_t color = 0;      // RGBA packed little-endian (alpha ignored), unless pattern
+// A rectangle of one tile to bring up to date with the coverage: columns [0, width) of
+// `rows` rows from each pointer (width a multiple of 16; cov and resolved 16-byte aligned).
+// `resolved` is the coverage the pixels already show; it is updated.
+struct ResolveRun {
+  uint8_t* dst;
+  const uint8_t* base;  // the pixels before the stroke, when the style paints from them
+  const uint8_t* cov;
+  uint8_t* resolved;
+  int dstPitch, basePitch, covPitch, resolvedPitch;
+  int width, rows;
+  // The pattern pixel for the run's pixel (x, y) is at pattern + 4 * (((patternY + y) % patternH)
+  // * patternRowLength + (patternX + x) % patternW), and a row reads on for 64 pixels.
+  const uint8_t* pattern;
+  int patternRowLength, patternW, patternH, patternX, patternY;
+};
+
+struct PaintStyle {
+  uint32_t color = 0;     // RGBA packed little-endian (alpha ignored), unless pattern
   bool pattern = false;
-  bool fromBase = false;
+  bool fromBase = false;  // the only stroke painting: lerp(base, source, c) directly
 };
 
 class RowBlend {
  public:
-  // Stroke painting by coverage: the stroke's coverage c rises to max(c, t), and the pixel
-  // ends at lerp(before, source, c) however many dabs passed over it. From `base` (the
-  // pixels as they were before the stroke, when it is the only one painting) that is
-  // computed directly; without, the pixel moves toward the source by exactly the rise,
-  // (c1 - c0) / (255 - c0), which also holds when other strokes paint in between.
-  // Returns whether any pixel changed.
-  static bool CoverRows(const CoverRow* rows, int count, const CoverStyle& style);
-  // The same for a run; patterns need CoverRows.
-  static bool Cover(const CoverRun& run, const CoverStyle& style);
-  // The plain per-pixel form, byte for byte what the vector code gives.
-  static bool CoverRowsReference(const CoverRow* rows, int count, const CoverStyle& style);
+  // coverage = max(coverage, t) with t the mask shaped by grain and scaled by alpha.
+  // Returns whether any coverage rose.
+  static bool RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t alpha);
+  // Pixels whose coverage rose from r (resolved) to c move to the source: to
+  // lerp(base, source, c) from the base, or by exactly the rise (c - r) / (255 - r) without
+  // one (which holds whatever other strokes painted in between). Returns whether any did.
+  static bool Resolve(const ResolveRun& run, const PaintStyle& style);
+  // The plain per-pixel forms, byte for byte what the vector code gives.
+  static bool RaiseCoverageReference(const CoverageRun& run, GrainMode grain, uint8_t alpha);
+  static bool ResolveReference(const ResolveRun& run, const PaintStyle& style);
+
   // Straight-alpha source over an opaque destination (stickers, the outline); any n.
   static bool Over(uint8_t* dst, const uint8_t* src, int n);
   static bool OverReference(uint8_t* dst, const uint8_t* src, int n);

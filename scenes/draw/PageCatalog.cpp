@@ -1,5 +1,6 @@
 #include "scenes/draw/PageCatalog.h"
 
+#include <algorithm>
 #include <future>
 
 #include "engine/Json.h"
@@ -63,6 +64,12 @@ const std::vector<std::shared_ptr<DrawMenuCategory>>& PageCatalog::Categories() 
 void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int height) {
   Renderer* renderer = Renderer::Current();
   if (!renderer) return;
+  // Rasterised at the size they take on this screen (never above their world size), and
+  // shown at their world size through pixels per unit.
+  float scale = std::min({1.0f, renderer->Width() / 2208.0f, renderer->Height() / 1242.0f});
+  if (scale <= 0) scale = 1;
+  width = std::max(1, static_cast<int>(width * scale + 0.5f));
+  height = std::max(1, static_cast<int>(height * scale + 0.5f));
   std::vector<std::pair<paintkit::PageConfiguration*, std::future<std::shared_ptr<Picture>>>> jobs;
   for (auto& page : category.Pages) {
     if (!page->IsColoringPage() || page->iconSprite) continue;
@@ -78,7 +85,7 @@ void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int 
   for (auto& [page, job] : jobs) {
     std::shared_ptr<Picture> picture = job.get();
     auto texture = picture ? renderer->CreateTexture(*picture) : nullptr;
-    if (texture) page->iconSprite = Sprite::FromTexture(texture);
+    if (texture) page->iconSprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, scale);
   }
 }
 

@@ -18,47 +18,67 @@ class LevelGuard {
   ~LevelGuard() { RowBlend::ForceLevel(nullptr); }
 };
 
-// A tile-sized scene: before-pixels, the current pixels and the stroke's coverage, kept
-// consistent the way a stroke leaves them (current = lerp(before, source, coverage)).
+// One tile's worth of rows: the pixels before the stroke, the current ones, the stroke's
+// coverage and the coverage already resolved into the pixels.
 struct Scene {
   static constexpr int kW = 64, kH = 8;
   alignas(16) uint8_t cov[kW * kH] = {};
+  alignas(16) uint8_t resolved[kW * kH] = {};
   std::vector<uint8_t> before, dst, pattern;
-  explicit Scene(std::mt19937& rng) : before(kW * kH * 4), dst(), pattern(kW * kH * 4) {
+  explicit Scene(std::mt19937& rng) : before(kW * kH * 4), pattern(size_t(80) * 5 * 4) {
     for (auto& b : before) b = uint8_t(rng());
-    for (int i = 0; i < kW * kH; ++i) before[i * 4 + 3] = 255;
+    for (int i = 0; i < kW * kH; ++i) before[size_t(i) * 4 + 3] = 255;
     for (auto& p : pattern) p = uint8_t(rng());
     dst = before;
   }
 };
 
-std::vector<uint8_t> RandomMask(std::mt19937& rng, int n) {
-  std::vector<uint8_t> m(size_t(n) + 32);
+struct Dab {
+  std::vector<uint8_t> mask, factor;
+  std::vector<std::pair<int, int>> spans;
+};
+
+Dab RandomDab(std::mt19937& rng) {
+  Dab d;
+  d.mask.resize(Scene::kW * Scene::kH);
   // Runs of zeros, full values and ramps, like dab edges and cores.
-  for (size_t i = 0; i < m.size(); ++i) {
+  for (auto& m : d.mask) {
     int kind = int(rng() % 4);
-    m[i] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(rng());
+    m = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(rng());
   }
-  return m;
+  d.factor.resize(d.mask.size());
+  for (auto& f : d.factor) f = uint8_t(rng());
+  for (int y = 0; y < Scene::kH; ++y) {
+    int a = int(rng() % 5) * 16, b = int(rng() % 5) * 16;
+    d.spans.push_back({std::min(a, b), std::max(a, b)});
+  }
+  return d;
 }
 
-bool Apply(Scene& s, const std::vector<uint8_t>& mask, const std::vector<uint8_t>& factor, const CoverStyle& st,
-           bool reference, int rowOffset) {
-  std::vector<CoverRow> rows;
-  for (int y = 0; y < Scene::kH; ++y) {
-    int x0 = (y * 16 + rowOffset) % 48;  // rows start and end at different blocks
-    CoverRow r{};
-    r.dst = s.dst.data() + (y * Scene::kW + x0) * 4;
-    r.cov = s.cov + y * Scene::kW + x0;
-    r.mask = mask.data() + y;
-    r.factor = st.grain == GrainMode::None ? nullptr : factor.data() + y * 3;
-    r.pattern = st.pattern ? s.pattern.data() + (y * Scene::kW + x0) * 4 : nullptr;
-    r.base = st.fromBase ? s.before.data() + (y * Scene::kW + x0) * 4 : nullptr;
-    r.n = 16;
-    rows.push_back(r);
-  }
-  return reference ? RowBlend::CoverRowsReference(rows.data(), int(rows.size()), st)
-                   : RowBlend::CoverRows(rows.data(), int(rows.size()), st);
+bool Raise(Scene& s, const Dab& d, GrainMode grain, uint8_t alpha, bool reference) {
+  CoverageRun run{s.cov, d.mask.data(), grain == GrainMode::None ? nullptr : d.factor.data(), Scene::kW, Scene::kW,
+                  Scene::kW, d.spans.data(), Scene::kH};
+  return reference ? RowBlend::RaiseCoverageReference(run, grain, alpha) : RowBlend::RaiseCoverage(run, grain, alpha);
+}
+
+bool Settle(Scene& s, const PaintStyle& st, bool reference) {
+  ResolveRun run{};
+  run.dst = s.dst.data();
+  run.base = s.before.data();
+  run.cov = s.cov;
+  run.resolved = s.resolved;
+  run.dstPitch = run.basePitch = Scene::kW * 4;
+  run.covPitch = run.resolvedPitch = Scene::kW;
+  run.width = Scene::kW;
+  run.rows = Scene::kH;
+  // A 16 x 5 pattern laid out 80 wide: rows wrap, columns read on.
+  run.pattern = s.pattern.data();
+  run.patternRowLength = 80;
+  run.patternW = 16;
+  run.patternH = 5;
+  run.patternX = 7;
+  run.patternY = 3;
+  return reference ? RowBlend::ResolveReference(run, st) : RowBlend::Resolve(run, st);
 }
 
 }  // namespace
@@ -67,7 +87,7 @@ TEST(PaintkitBlend, Div255IsExactRounding) {
   for (uint32_t x = 0; x <= 65025; ++x) ASSERT_EQ(RowBlend::Div255(x), (2 * x + 255) / 510) << x;
 }
 
-TEST(PaintkitBlend, VectorCoverMatchesReferenceAtEveryLevel) {
+TEST(PaintkitBlend, VectorFormsMatchTheReferenceAtEveryLevel) {
   for (const char* level : {"avx2", "sse2", "scalar"}) {
     LevelGuard guard(level);
     for (GrainMode grain : {GrainMode::None, GrainMode::Edge, GrainMode::Multiply})
@@ -77,46 +97,44 @@ TEST(PaintkitBlend, VectorCoverMatchesReferenceAtEveryLevel) {
             std::mt19937 rng(uint32_t(int(grain) * 131 + pattern * 17 + fromBase * 7 + alpha));
             Scene vec(rng);
             Scene ref = vec;
-            CoverStyle st;
-            st.grain = grain;
-            st.alpha = alpha;
+            PaintStyle st;
             st.color = RowBlend::PackRgba(200, 30, 90);
             st.pattern = pattern;
             st.fromBase = fromBase;
-            // Several dabs in a row over the same pixels, as a stroke lays them down.
-            for (int dab = 0; dab < 12; ++dab) {
-              auto mask = RandomMask(rng, 64 + 16);
-              std::vector<uint8_t> factor(128);
-              for (auto& f : factor) f = uint8_t(rng());
-              bool a = Apply(vec, mask, factor, st, false, dab * 16);
-              bool b = Apply(ref, mask, factor, st, true, dab * 16);
-              ASSERT_EQ(a, b) << level;
+            // Dabs pile up coverage; now and then the pixels catch up, as frames go by.
+            for (int dab = 0; dab < 16; ++dab) {
+              Dab d = RandomDab(rng);
+              ASSERT_EQ(Raise(vec, d, grain, alpha, false), Raise(ref, d, grain, alpha, true));
               ASSERT_EQ(0, std::memcmp(vec.cov, ref.cov, sizeof vec.cov)) << level << " dab " << dab;
-              ASSERT_EQ(vec.dst, ref.dst) << level << " grain " << int(grain) << " pattern " << pattern
-                                          << " base " << fromBase << " alpha " << int(alpha) << " dab " << dab;
+              if (rng() % 3 && dab != 15) continue;
+              ASSERT_EQ(Settle(vec, st, false), Settle(ref, st, true));
+              ASSERT_EQ(0, std::memcmp(vec.resolved, ref.resolved, sizeof vec.resolved));
+              ASSERT_EQ(vec.dst, ref.dst) << level << " grain " << int(grain) << " pattern " << pattern << " base "
+                                          << fromBase << " alpha " << int(alpha) << " dab " << dab;
             }
+            EXPECT_FALSE(Settle(vec, st, false));  // nothing owed any more
           }
   }
 }
 
 TEST(PaintkitBlend, FullCoverageGivesTheSourceExactly) {
-  Scene s = [] {
-    std::mt19937 rng(5);
-    return Scene(rng);
-  }();
-  std::vector<uint8_t> mask(96, 255), factor(128, 0);
-  CoverStyle st;
+  std::mt19937 rng(5);
+  Scene s(rng);
+  Dab d = RandomDab(rng);
+  std::fill(d.mask.begin(), d.mask.end(), uint8_t(255));
+  for (auto& sp : d.spans) sp = {0, 64};
+  PaintStyle st;
   st.color = RowBlend::PackRgba(12, 34, 56);
   for (bool fromBase : {false, true}) {
     st.fromBase = fromBase;
     Scene t = s;
-    Apply(t, mask, factor, st, false, 0);
+    Raise(t, d, GrainMode::Edge, 255, false);  // edge grain leaves a solid core solid
+    Settle(t, st, false);
     for (int i = 0; i < Scene::kW * Scene::kH; ++i) {
-      if (!t.cov[i]) continue;
-      ASSERT_EQ(t.dst[i * 4 + 0], 12);
-      ASSERT_EQ(t.dst[i * 4 + 1], 34);
-      ASSERT_EQ(t.dst[i * 4 + 2], 56);
-      ASSERT_EQ(t.dst[i * 4 + 3], 255);
+      ASSERT_EQ(t.dst[size_t(i) * 4 + 0], 12);
+      ASSERT_EQ(t.dst[size_t(i) * 4 + 1], 34);
+      ASSERT_EQ(t.dst[size_t(i) * 4 + 2], 56);
+      ASSERT_EQ(t.dst[size_t(i) * 4 + 3], 255);
     }
   }
 }

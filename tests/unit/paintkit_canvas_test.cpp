@@ -249,10 +249,11 @@ TEST_F(PaintkitCanvas, StrokesDrawnTogetherAreOneStepAndBothShow) {
   LineConfiguration blue = Line(Brush::SoftCrayon(30), KitColor::FromBytes(0, 0, 255));
   int a = canvas.BeginStroke(red, {50, 100});
   int b = canvas.BeginStroke(blue, {250, 20});
-  // Interleaved events, crossing at (250, 100).
+  // Interleaved events, one pair a frame, crossing at (250, 100).
   for (int i = 1; i <= 20; ++i) {
     canvas.ContinueStroke(a, {50.0f + i * 20, 100});
     canvas.ContinueStroke(b, {250, 20.0f + i * 16});
+    canvas.TakeDirty();  // the frame's upload
   }
   canvas.EndStroke(a);
   EXPECT_EQ(canvas.UndoSteps(), 0u);  // still one open step while a finger draws

@@ -1,0 +1,1 @@
+"""Drawing code for tools/make_ui_art.py."""

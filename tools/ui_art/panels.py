@@ -4,7 +4,8 @@ the colour swatch pair, the gallery page card and the "more coloring" card.
 
 import math
 
-from .svg import (NAVY, WHITE, Path, Svg, circle_d, darker, polar, rounded_poly_d, rrect_d,
+from .props import paintbrush
+from .svg import (NAVY, WHITE, Path, Svg, circle_d, darker, polar, rrect_d,
                   smooth_closed_d, sparkle_d)
 
 YELLOW = "#ffd23f"
@@ -19,14 +20,14 @@ HEM_Y = 1318.0   # where the folds meet; each fold bulges below it
 BULGE = 58.0
 
 
-def _fold_band(x0, a, b, top, bottom_shift=0.0):
+def _fold_band(x0, a, b, top):
     """The part of fold x0 between x=a and x=b, from top down to the hem curve."""
     xc = x0 + FOLD_W / 2
     rx = FOLD_W / 2
     ta = math.degrees(math.acos(max(-1.0, min(1.0, (a - xc) / rx))))
     tb = math.degrees(math.acos(max(-1.0, min(1.0, (b - xc) / rx))))
     p = Path().M((a, top)).L((b, top))
-    p.arc(xc, HEM_Y - bottom_shift, rx, tb, ta, ry=BULGE)
+    p.arc(xc, HEM_Y, rx, tb, ta, ry=BULGE)
     return p.Z().d()
 
 
@@ -120,8 +121,11 @@ def palette_center():
 
 def _blob_d():
     # a soft, slightly wobbly dab of paint
-    radii = [64, 60, 65, 61, 63, 59, 64, 61]
-    pts = [polar(80, 80, r, -80 + i * 45) for i, r in enumerate(radii)]
+    pts = []
+    for i in range(24):
+        a = math.radians(i * 15)
+        r = 62 + 3.2 * math.sin(3 * a + 0.6) + 1.8 * math.sin(5 * a + 2.0)
+        pts.append(polar(80, 80, r, i * 15))
     return smooth_closed_d(pts)
 
 
@@ -151,19 +155,6 @@ def page_frame():
 
 # ---------------------------------------------------------------- "more coloring" card
 
-def _brush(s, transform, paint, handle):
-    """A round brush lying along +y from (0, 0), bristles at the top."""
-    with s.group(transform):
-        s.path(rounded_poly_d([(-12, 60), (12, 60), (18, 300), (-18, 300)], [4, 4, 18, 18]),
-               fill=handle, stroke=NAVY, sw=10, join="round")
-        s.rect(-7, 90, 8, 180, 4, fill=WHITE, opacity=0.45)
-        s.path(rrect_d(-20, 20, 40, 48, 6), fill="#c9d3e6", stroke=NAVY, sw=10, join="round")
-        s.line((-20, 44), (20, 44), stroke=NAVY, sw=5)
-        tip = Path().M((-20, 24)).C((-22, -10), (-8, -40), (0, -62)).C((8, -40), (22, -10), (20, 24)).Z().d()
-        s.path(tip, fill=paint, stroke=NAVY, sw=10, join="round")
-        s.path(Path().M((-8, 12)).Q((-9, -14), (-2, -36)).d(), stroke=WHITE, sw=6, cap="round", opacity=0.6)
-
-
 def coloring_app_button():
     s = Svg(820, 700)
     sky = "#bfe9ff"
@@ -185,8 +176,8 @@ def coloring_app_button():
 
 def _palette_with_brushes(s, sky):
     # brushes standing behind the board
-    _brush(s, "translate(640 128) rotate(28)", "#3a86ff", "#ff9f1c")
-    _brush(s, "translate(716 196) rotate(44)", "#f25c54", "#9b5de5")
+    paintbrush(s, "translate(640 128) rotate(28)", "#3a86ff", "#ff9f1c", 10)
+    paintbrush(s, "translate(716 196) rotate(44)", "#f25c54", "#9b5de5", 10)
     # the palette board with its thumb hole
     board_pts = [(130, 340), (182, 246), (290, 190), (430, 182), (550, 224), (624, 310), (636, 420),
                  (588, 518), (480, 578), (350, 594), (246, 570), (222, 520), (246, 476), (210, 442),

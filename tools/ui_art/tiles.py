@@ -6,8 +6,9 @@ a subject may run to the tile's edge (waves, a road) and still end cleanly.
 
 from contextlib import contextmanager
 
-from .svg import (NAVY, WHITE, Path, Svg, circle_d, darker, lighter, polar, rounded_poly_d, rrect_d,
-                  smooth_closed_d, smooth_open_d, sparkle_d, heart_d, star_d)
+from .props import crayon, paintbrush
+from .svg import (NAVY, WHITE, Path, Svg, darker, heart_d, lighter, num, polar, rounded_poly_d, rrect_d,
+                  smooth_closed_d, smooth_open_d, sparkle_d, star_d)
 
 SIZE = 360
 OUT = 11
@@ -20,7 +21,6 @@ GREEN = "#38c172"
 BLUE = "#3a86ff"
 PURPLE = "#9b5de5"
 PINK = "#ff7eb6"
-CREAM = "#fff6df"
 
 
 def _down_to_floor(p):
@@ -160,7 +160,8 @@ def _abc(s):
     qx, qy = 272.0, 166.0
     a = (Path().M((ax - 34, ay + h)).L((ax, ay - h), (ax + 34, ay + h)).M((ax - 18, ay + 18))
          .L((ax + 18, ay + 18)).d(), Path().M((ax - 14, ay - 10)).L((ax - 4, ay - 38)).d())
-    b = (Path().M((bx - 24, by + 2)).L((bx - 24, by - h), (bx + 2, by - h)).arc(bx + 2, by - h / 2 + 1, h / 2 - 1, -90, 90)
+    b = (Path().M((bx - 24, by + 2)).L((bx - 24, by - h), (bx + 2, by - h))
+         .arc(bx + 2, by - h / 2 + 1, h / 2 - 1, -90, 90)
          .L((bx - 24, by + 2)).L((bx + 6, by + 2)).arc(bx + 6, by + h / 2 + 1, h / 2 - 1, -90, 90)
          .L((bx - 24, by + h)).Z().d(), Path().M((bx - 24, by - 30)).L((bx - 24, by - 14)).d())
     c = (Path().arc(qx, qy, 42, -40, -320, ry=h, move=True).d(),
@@ -218,8 +219,8 @@ def _car(s):
     # road
     s.path(_down_to_floor(Path().M((TX, 268)).L((TX + TW, 268))), fill="#8e9ab5")
     s.path(Path().M((TX, 268)).L((TX + TW, 268)).d(), stroke=NAVY, sw=8)
-    for x in (60, 150, 240, 330):
-        s.line((x - 22, 308), (x + 22, 308), stroke=WHITE, sw=10, cap="round")
+    for x in (72, 148, 224, 300):
+        s.line((x - 20, 306), (x + 20, 306), stroke=WHITE, sw=10, cap="round")
     # motion puffs
     for x, y, r in ((44, 206, 12), (30, 180, 8)):
         s.circle(x, y, r, fill=WHITE, stroke=NAVY, sw=5)
@@ -302,29 +303,14 @@ def _monster(s):
 
 def _blank_page_and_crayon(s):
     with s.group("translate(170 170) rotate(-8)"):
-        s.path(rrect_d(-96, -114, 200, 240, 14), fill=NAVY, opacity=0.15)
         page = rounded_poly_d([(-104, -122), (50, -122), (96, -76), (96, 118), (-104, 118)], [14, 4, 4, 14, 14])
+        with s.group("translate(8 8)"):
+            s.path(page, fill=NAVY, opacity=0.15)
         s.path(page, fill=WHITE, stroke=NAVY, sw=OUT, join="round")
         s.path(rounded_poly_d([(50, -122), (50, -76), (96, -76)], [2, 8, 2]), fill="#dfe6f0", stroke=NAVY,
                sw=7, join="round")
-    _crayon(s, "translate(236 232) rotate(50)", BLUE)
+    crayon(s, "translate(236 232) rotate(50)", BLUE)
     s.path(sparkle_d(86, 96, 22), fill=YELLOW, stroke=NAVY, sw=6, join="round")
-
-
-def _crayon(s, transform, wax, scale=1.0):
-    """A crayon lying along +y with its point at the top, about 190 long."""
-    with s.group(f"{transform} scale({scale})"):
-        tip = rounded_poly_d([(-24, -50), (-24, -62), (-7, -94), (7, -94), (24, -62), (24, -50)], [0, 5, 7, 7, 5, 0])
-        s.path(tip, fill=wax, stroke=NAVY, sw=OUT - 1, join="round")
-        s.path(Path().M((-14, -56)).L((-4, -80)).d(), stroke=WHITE, sw=6, cap="round", opacity=0.6)
-        wrap = rounded_poly_d([(-27, -54), (27, -54), (27, 92), (-27, 92)], [4, 4, 14, 14])
-        s.path(wrap, fill=wax, stroke=NAVY, sw=OUT - 1, join="round")
-        s.rect(-27, -34, 54, 100, 0, fill=lighter(wax, 0.25))
-        s.line((-27, -34), (27, -34), stroke=NAVY, sw=5)
-        s.line((-27, 66), (27, 66), stroke=NAVY, sw=5)
-        s.path(Path().M((-12, 8)).Q((-6, -4), (0, 8)).Q((6, 20), (12, 8)).d(), stroke=NAVY, sw=5, cap="round")
-        s.rect(-19, -44, 7, 126, 3.5, fill=WHITE, opacity=0.5)
-        s.path(wrap, stroke=NAVY, sw=OUT - 1, join="round")
 
 
 # ---------------------------------------------------------------- games hub
@@ -342,9 +328,9 @@ def _crayons_and_paper(s):
         s.path(smooth_open_d([(-70, 50), (-40, 20), (-10, 56), (20, 22), (50, 56), (66, 30)]), stroke=PURPLE,
                sw=10, cap="round", join="round")
         s.path(Path().M((26, -70)).Q((44, -88), (62, -70)).d(), stroke=GREEN, sw=8, cap="round")
-    _crayon(s, "translate(236 246) rotate(28)", RED, 0.78)
-    _crayon(s, "translate(276 226) rotate(12)", GREEN, 0.78)
-    _crayon(s, "translate(304 232) rotate(-6)", BLUE, 0.78)
+    crayon(s, "translate(232 236) rotate(28)", RED, 0.78)
+    crayon(s, "translate(272 218) rotate(12)", GREEN, 0.78)
+    crayon(s, "translate(302 224) rotate(-6)", BLUE, 0.78)
 
 
 def _bag(s, cx, cy, w, h, col):
@@ -410,19 +396,6 @@ def _puzzle(s):
         s.path(sparkle_d(x, y, r), fill=YELLOW, stroke=NAVY, sw=6, join="round")
 
 
-def _paintbrush(s, transform, bristles, handle, sw, length=300):
-    """A round brush along +y from its ferrule, bristles pointing to -y."""
-    with s.group(transform):
-        s.path(rounded_poly_d([(-13, 60), (13, 60), (19, length), (-19, length)], [4, 4, 19, 19]), fill=handle,
-               stroke=NAVY, sw=sw, join="round")
-        s.rect(-7, 90, 9, length - 130, 4.5, fill=WHITE, opacity=0.45)
-        s.path(rrect_d(-22, 20, 44, 48, 6), fill="#c9d3e6", stroke=NAVY, sw=sw, join="round")
-        tuft = Path().M((-22, 24)).C((-24, -10), (-8, -40), (0, -62)).C((8, -40), (24, -10), (22, 24)).Z().d()
-        s.path(tuft, fill=bristles, stroke=NAVY, sw=sw, join="round")
-        s.path(Path().M((-9, 12)).Q((-10, -14), (-3, -34)).d(), stroke=WHITE, sw=sw * 0.6, cap="round",
-               opacity=0.6)
-
-
 def _rainbow_brush(s):
     cx, cy = 164.0, 254.0
     colors = [RED, ORANGE, YELLOW, GREEN, BLUE]
@@ -440,7 +413,7 @@ def _rainbow_brush(s):
     s.path(cloud, fill=WHITE, stroke=NAVY, sw=OUT - 1, join="round")
     # the brush still painting the end of the arc
     tip = polar(cx, cy, mid, 360 + end)
-    _paintbrush(s, f"translate({tip[0]:.2f} {tip[1]:.2f}) rotate(-50) scale(0.62) translate(0 36)", BLUE,
+    paintbrush(s, f"translate({num(tip[0])} {num(tip[1])}) rotate(-50) scale(0.62) translate(0 36)", BLUE,
                 PURPLE, 17, length=140)
     for x, y, r in ((290, 70, 24), (64, 100, 18)):
         s.path(sparkle_d(x, y, r), fill=YELLOW, stroke=NAVY, sw=6, join="round")

@@ -57,7 +57,7 @@ def _tip_outline(s, d):
 # ---------------------------------------------------------------- crayon
 
 def crayon():
-    pts = [(-30, -40), (-30, -58), (-10, -98), (10, -98), (30, -58), (30, -40)]
+    pts = [(-30, -46), (-30, -60), (-10, -98), (10, -98), (30, -60), (30, -46)]
     outline_d, tip_d = _tip_poly(pts, [0, 6, 9, 9, 6, 0])
 
     def body(s):
@@ -81,13 +81,13 @@ def crayon():
         s.path(wave.d(), stroke=NAVY, sw=6, cap="round", join="round")
         s.path(wrap, stroke=NAVY, sw=OUT, join="round")
 
-    return _pair("crayon", _place(scale=0.96, cx=112, cy=108), body, tip_d)
+    return _pair("crayon", _place(scale=1.08, cx=116.5, cy=103.5), body, tip_d)
 
 
 # ---------------------------------------------------------------- marker
 
 def marker():
-    pts = [(-16, -62), (-16, -80), (-7, -100), (7, -100), (16, -80), (16, -62)]
+    pts = [(-16, -68), (-16, -82), (-7, -100), (7, -100), (16, -82), (16, -68)]
     outline_d, tip_d = _tip_poly(pts, [0, 7, 6, 6, 7, 0])
 
     def body(s):
@@ -108,13 +108,13 @@ def marker():
         s.path(rrect_d(-10, 16, 20, 62, 10), fill=STEEL, stroke=NAVY, sw=6, join="round")
         s.path(barrel, stroke=NAVY, sw=OUT, join="round")
 
-    return _pair("marker", _place(scale=0.96, cx=112, cy=108), body, tip_d)
+    return _pair("marker", _place(scale=1.08, cx=115.5, cy=104.5), body, tip_d)
 
 
 # ---------------------------------------------------------------- chalk
 
 def chalk():
-    pts = [(-28, -10), (-28, -70), (-16, -94), (6, -102), (22, -96), (28, -84), (28, -10)]
+    pts = [(-28, -16), (-28, -70), (-16, -94), (6, -102), (22, -96), (28, -84), (28, -16)]
     outline_d, tip_d = _tip_poly(pts, [0, 10, 16, 14, 10, 8, 0])
 
     def body(s):
@@ -142,7 +142,7 @@ def chalk():
 # ---------------------------------------------------------------- eraser
 
 def eraser():
-    pts = [(-44, 44), (44, 44), (44, 80), (-44, 80)]
+    pts = [(-44, 46), (44, 46), (44, 80), (-44, 80)]
     outline_d, tip_d = _tip_poly(pts, [0, 0, 16, 16])
 
     def body(s):
@@ -172,7 +172,7 @@ def sticker_tool():
     half = math.degrees(math.acos(fold / rim_r))
     u = 45.0           # the fold faces the lower right
     c2 = polar(c[0], c[1], 2 * fold, u)  # centre of the folded-over arc
-    tip_r = face_r - TIP_INSET
+    tip_r = face_r - ((OUT - 2) / 2 - 2)  # the face ring is thinner than OUT
 
     def cut_disc(cx, cy):
         return Path().arc(cx, cy, rim_r, u + half, u - half + 360, move=True).Z()
@@ -215,7 +215,7 @@ def texture_tool():
         frame = Path().M((56, -79)).L((74, -79), (74, -32), (0, -32), (0, -10)).d()
         s.path(frame, stroke=NAVY, sw=16, cap="round", join="round")
         s.path(frame, stroke=STEEL, sw=7, cap="round", join="round")
-        s.path(rrect_d(50, -90, 16, 22, 6), fill=STEEL, stroke=NAVY, sw=6, join="round")
+        s.path(rrect_d(54, -90, 14, 22, 6), fill=STEEL, stroke=NAVY, sw=6, join="round")
         # ferrule and wooden handle
         handle = rounded_poly_d([(-17, 0), (17, 0), (20, 96), (-20, 96)], [6, 6, 18, 18])
         s.path(handle, fill=WOOD)
@@ -225,7 +225,7 @@ def texture_tool():
         s.circle(0, 84, 4.5, fill=NAVY)
         s.path(rrect_d(-15, -14, 30, 20, 6), fill=STEEL, stroke=NAVY, sw=8, join="round")
 
-    return _pair("texture_tool", _place(rotate=35, scale=0.9, cx=106, cy=114), body, tip_d)
+    return _pair("texture_tool", _place(rotate=35, scale=0.92, cx=92, cy=124), body, tip_d)
 
 
 def pictures():

@@ -1,0 +1,109 @@
+// Opening the drawing game's scenes: the gallery of a 26-page category whose pages all have
+// saved thumbnails (from the load request to the first frame drawn with every thumbnail on
+// its button), and a page with a saved drawing (to its first frame). Goals: 100 ms and 60 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/draw/DrawingMenuController.h"
+#include "paintkit/JpegFile.h"
+#include "paintkit/PageConfiguration.h"
+#include "paintkit/SaveQueue.h"
+#include "scenes/draw/DrawScenes.h"
+#include "scenes/draw/PageCatalog.h"
+
+using namespace engine;
+
+namespace {
+
+std::string DataDir() {
+  static const std::string dir = [] {
+    std::string d = (std::filesystem::temp_directory_path() / "wimbly-drawing-bench").string();
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d + "/icons");
+    std::filesystem::create_directories(d + "/Saves");
+    return d;
+  }();
+  return dir;
+}
+
+void WriteJpeg(const std::string& path, int w, int h, int seed) {
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      p[0] = uint8_t(x * 3 + seed * 40), p[1] = uint8_t(y * 2 + seed * 17), p[2] = uint8_t((x ^ y) + seed), p[3] = 255;
+    }
+  std::string jpeg;
+  paintkit::JpegFile::Encode(rgba.data(), w, h, w * 4, 100, jpeg);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+  std::fclose(f);
+}
+
+struct Setup {
+  Setup() {
+    Audio::Init(false);
+    Platform::SetDataDir(DataDir());
+  }
+};
+
+int ThumbnailsShown() {
+  int n = 0;
+  for (auto& o : World::Current()->Objects())
+    if (o->Name() == "savedDraw")
+      if (auto* r = o->GetComponent<SpriteRenderer>(); r && r->sprite) ++n;
+  return n;
+}
+
+void BM_OpenGalleryOf26Thumbnails(benchmark::State& state) {
+  static Setup setup;
+  Renderer renderer({.headless = true, .width = 2208, .height = 1242});
+  World world;
+  renderer.Attach(world);
+  scenes::RegisterDrawScenes(world);
+  std::shared_ptr<DrawMenuCategory> letters;
+  for (auto& c : scenes::PageCatalog::Categories())
+    if (c->Name == "Letras") letters = c;
+  int i = 0;
+  for (auto& page : letters->Pages) WriteJpeg(page->IconSavePath(), 763, 650, i++);
+  DrawingMenuController::CategoryName = "Letras";
+  DrawingGameManager::PageConfigName = "";
+  int shown = 0;
+  for (auto _ : state) {
+    world.LoadScene("DrawingMenu");
+    world.Step(1.0 / 60);  // the first frame, drawn
+    shown = ThumbnailsShown();
+  }
+  state.counters["thumbnails_at_first_frame"] = shown;
+  state.counters["pages"] = static_cast<double>(letters->Pages.size());
+}
+BENCHMARK(BM_OpenGalleryOf26Thumbnails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenPageWithASavedDrawing(benchmark::State& state) {
+  static Setup setup;
+  Renderer renderer({.headless = true, .width = 2208, .height = 1242});
+  World world;
+  renderer.Attach(world);
+  scenes::RegisterDrawScenes(world);
+  auto cat = scenes::PageCatalog::Categories().front()->Pages.front();
+  WriteJpeg(cat->SavePath(), 1352, 1152, 3);
+  for (auto _ : state) {
+    paintkit::PageConfiguration::SetSelected(cat);
+    DrawingGameManager::PageConfig = cat;
+    world.LoadScene("Draw");
+    world.Step(1.0 / 60);
+  }
+  paintkit::SaveQueue::Flush();
+}
+BENCHMARK(BM_OpenPageWithASavedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
