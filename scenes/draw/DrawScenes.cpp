@@ -317,9 +317,13 @@ void BuildFreeCanvasScene() {
   Transform* ui = canvas->GetTransform();
 
   RectTransform* area = AddBox("Lienzo", ui, {-40, 0}, {1352, 1152});
-  auto* paper = area->GetGameObject()->AddComponent<Image>();
-  paper->color = Color::White();
-  paper->raycastTarget = false;  // the collider takes the presses
+  // The paper is a sprite under the marks (which are sprites too, ordered by step).
+  AddSprite("PageShadow", nullptr, Picture("ui/page_frame", 1420, 1211), {-40, -8, 0}, -101);
+  Renderer* r = Renderer::Current();
+  auto white = engine::Picture::Create(16, 16, Color::White());
+  auto paperTexture = r && white ? r->CreateTexture(*white) : nullptr;
+  SpriteRenderer* paper = AddSprite("Paper", nullptr, paperTexture ? Sprite::FromTexture(paperTexture) : nullptr, {-40, 0, 0}, -100);
+  paper->GetTransform()->SetLocalScale({1352 / 16.0f, 1152 / 16.0f, 1});
   auto* lienzo = area->GetGameObject()->AddComponent<Lienzo>();
   area->GetGameObject()->AddComponent<BoxCollider2D>();
 
