@@ -71,10 +71,18 @@ bool LocalizationManager::ParseInto(const std::string& text, const std::string& 
   }
   if (skipped || !repeated.empty()) {
     std::string line = "Localization file " + path + ":";
-    if (skipped) line += " " + std::to_string(skipped) + " item(s) without a text Key and Value skipped;";
+    if (skipped) {
+      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "..." + std::string&&.
+      line += ' ';
+      line += std::to_string(skipped);
+      line += " item(s) without a text Key and Value skipped;";
+    }
     if (!repeated.empty()) {
       line += " repeated keys kept at their first value:";
-      for (auto& k : repeated) line += " " + k;
+      for (auto& k : repeated) {
+        line += ' ';
+        line += k;
+      }
     }
     Log::Error(line);
   }

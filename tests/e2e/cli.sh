@@ -24,6 +24,7 @@ expect_in() {  # file text description
   grep -qF -- "$2" "$1" || { echo "FAIL: $3: '$2' not in $(basename "$1")" >&2; failures=$((failures + 1)); }
 }
 run=("$wimbly" --data-dir "$work/data")
+sandbox=(--scene Sandbox)  # the engine demo scene holds ColorButton
 
 check "--help" 0 "${run[@]}" --help && expect_in "$work/out" "--screenshot FILE" "help on stdout"
 for bad in "--frobnicate" "--size 12x" "--size 0x10" "--dt -1" "--dt abc" "--frames 0" "--seconds" \
@@ -44,13 +45,13 @@ for driver in "" x11; do
 done
 
 printf '0.1 tap @ColorButton\n0.2 wiggle\n0.3 tap @NoSuchThing\n' >"$work/bad.txt"
-if check "script errors" 3 "${run[@]}" --headless --seconds 0.5 --script "$work/bad.txt"; then
+if check "script errors" 3 "${run[@]}" "${sandbox[@]}" --headless --seconds 0.5 --script "$work/bad.txt"; then
   expect_in "$work/err" "script line 2: unknown command 'wiggle'" "parse error with its line"
   expect_in "$work/err" "script line 3: " "missing object with its line"
 fi
 
 printf '0.1 tap @ColorButton\n0.3 dump %s\n0.4 quit\n' "$work/mid.json" >"$work/good.txt"
-if check "scripted run" 0 "${run[@]}" --headless --size 640x360 --seconds 30 --script "$work/good.txt" \
+if check "scripted run" 0 "${run[@]}" "${sandbox[@]}" --headless --size 640x360 --seconds 30 --script "$work/good.txt" \
      --screenshot "$work/end.png" --dump-objects "$work/end.json" --probe-pixel 10,10; then
   expect_in "$work/out" "pixel 10,10 = " "probed pixel"
   expect_in "$work/mid.json" '"name":"ColorButton"' "mid-run dump"

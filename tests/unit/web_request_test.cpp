@@ -180,8 +180,10 @@ TEST_F(WebRequestTest, ManyAsyncRequestsEachDeliverOnce) {
   constexpr int kCount = 12;
   std::vector<int> calls(kCount, 0);
   std::vector<std::string> bodies(kCount);
+  // Paths built by appending: g++ 12 warns falsely (-Wrestrict) on "/" + std::string&&.
+  auto path = [](int i) { return std::string("/").append(std::to_string(i)); };
   for (int i = 0; i < kCount; ++i) {
-    WebRequest::GetAsync(server.Url("/" + std::to_string(i)), [&, i](WebResponse r) {
+    WebRequest::GetAsync(server.Url(path(i)), [&, i](WebResponse r) {
       ++calls[i];
       bodies[i] = r.body;
     });
@@ -195,7 +197,7 @@ TEST_F(WebRequestTest, ManyAsyncRequestsEachDeliverOnce) {
   for (int k = 0; k < 5; ++k) MainThread::RunPending();
   for (int i = 0; i < kCount; ++i) {
     EXPECT_EQ(calls[i], 1) << i;
-    EXPECT_EQ(bodies[i], "/" + std::to_string(i));
+    EXPECT_EQ(bodies[i], path(i));
   }
 }
 
