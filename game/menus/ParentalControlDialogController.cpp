@@ -1,0 +1,159 @@
+#include "game/menus/ParentalControlDialogController.h"
+
+#include <random>
+
+#include "engine/Log.h"
+#include "engine/Text.h"
+#include "engine/Transform.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "game/core/GameMaster.h"
+#include "game/core/SoundManager.h"
+#include "game/helpers/RandomHelper.h"
+#include "game/helpers/UIHelper.h"
+
+using namespace engine;
+using Assets::Helpers::RandomHelper;
+using Assets::Helpers::UIHelper;
+
+namespace {
+
+void Tick() {
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+}
+
+template <class T>
+Transform* TransformOf(const Ref<T>& ref) {
+  return ref ? ref->GetTransform() : nullptr;
+}
+
+void SetScale(Transform* t, float s) {
+  if (t) t->SetLocalScale(s);
+}
+
+void SetText(GameObject* holder, const std::string& text) {
+  if (!holder) return;
+  if (auto* t = holder->GetComponentInChildren<Text>(true)) t->text = text;
+}
+
+void SetLayer(GameObject* holder, const char* layer) {
+  if (!holder) return;
+  if (auto* c = holder->GetComponentInChildren<Canvas>(true)) c->SetSortingLayerName(layer);
+}
+
+}  // namespace
+
+ObjectTemplate ParentalControlDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
+
+ParentalControlDialogController* ParentalControlDialogController::Create(Transform* parent) {
+  ObjectTemplate t = LoadComponent();
+  if (!t) {
+    Log::Warning(std::string("Parental gate: no template at ") + TemplatePath);
+    return nullptr;
+  }
+  GameObject* go = Instantiate(t, Vec3{}, 0, parent);
+  auto* gate = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  if (go && !gate) {
+    Log::Warning("Parental gate: the template has no ParentalControlDialogController");
+    Destroy(go);
+  }
+  return gate;
+}
+
+void ParentalControlDialogController::Start() {
+  UIHelper::ConfigureCanvasForModal(ModalCanvas.Get());
+  if (!IgnoreOtherCanvas) {
+    UIHelper::DisableButtonsInAllCanvasForModal();
+    // Opened inside one of those canvases (over the rating prompt), the gate's own buttons
+    // were switched off with the rest.
+    UIHelper::EnableButtonsInComponent(GetGameObject());
+  }
+  if (ModalCanvas) ModalCanvas->SetSortingLayerName("modal2");
+  ConfigureImages();
+  GenerateRandomOperation();
+  DismissDialog();
+}
+
+void ParentalControlDialogController::ConfigureImages() {
+  if (GameMaster* gm = GameMaster::instance(); gm && Message)
+    if (auto sprite = gm->GetLocatedSprite("parentalControl/control-parental")) Message->sprite = std::move(sprite);
+  for (auto& option : Options)
+    if (option) SetLayer(option->GetGameObject(), "modal2");
+  SetLayer(QuestionText.Get(), "modal2");
+}
+
+void ParentalControlDialogController::GenerateRandomOperation() {
+  // A fresh generator per question, seeded from the system: never the same question twice
+  // in a row by construction.
+  std::mt19937 rng{std::random_device{}()};
+  auto range = [&rng](int min, int max) { return std::uniform_int_distribution<int>(min, max - 1)(rng); };
+  const int a = range(5, 10);
+  const int b = range(5, 10);
+  const int sum = a + b;
+  const int high = sum + range(1, 5);
+  const int low = sum - range(1, 5);
+
+  RandomHelper::Randomize(Options);
+  SetText(QuestionText.Get(), std::to_string(a) + " + " + std::to_string(b) + " =");
+
+  Ref<ParentalControlDialogController> self = this;
+  const int shown[3] = {sum, high, low};
+  for (size_t i = 0; i < Options.size(); ++i) {
+    Button* option = Options[i].Get();
+    if (!option) continue;
+    SetText(option->GetGameObject(), std::to_string(shown[i]));
+    option->onClick.RemoveAllListeners();
+    if (i == 0)
+      option->onClick.AddListener([self] { if (self) self->CorrectOption_Clicked(); });
+    else
+      option->onClick.AddListener([self] { if (self) self->IncorrectOption_Clicked(); });
+  }
+}
+
+void ParentalControlDialogController::ShowDialog() {
+  // Unscaled, so the gate opens while the game's time is paused.
+  if (Transform* t = TransformOf(Message)) Tween::Scale(t, 1, 0.5).SetUnscaled();
+  Transform* panel = TransformOf(Dialog);
+  if (!panel) return;
+  Ref<ParentalControlDialogController> self = this;
+  Tween::Scale(panel, 1, 0.5).SetEase(Ease::OutBounce).SetUnscaled().OnComplete([self] {
+    if (!self) return;
+    if (Transform* t = TransformOf(self->ButtonClose)) Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetUnscaled();
+    for (size_t i = 0; i < self->Options.size(); ++i)
+      if (Transform* t = TransformOf(self->Options[i]))
+        Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetDelay(0.15 * static_cast<double>(i + 1)).SetUnscaled();
+  });
+}
+
+void ParentalControlDialogController::DismissDialog() {
+  SetScale(TransformOf(Dialog), 0);
+  SetScale(TransformOf(Message), 0);
+  SetScale(TransformOf(ButtonClose), 0);
+  for (auto& option : Options) SetScale(TransformOf(option), 0);
+}
+
+void ParentalControlDialogController::CorrectOption_Clicked() {
+  if (answered_) return;
+  answered_ = true;
+  Tick();
+  OnParentalControlValidated.Raise(this);
+  // The scene's buttons stay off: the requester goes on and switches them on when it closes.
+  DismissDialog();
+  Destroy(GetGameObject());
+}
+
+void ParentalControlDialogController::IncorrectOption_Clicked() { Cancel(false); }
+
+void ParentalControlDialogController::ButtonClose_Clicked() { Cancel(true); }
+
+void ParentalControlDialogController::Cancel(bool stopTweens) {
+  if (answered_) return;
+  answered_ = true;
+  Tick();
+  UIHelper::DisableButtonsInComponent(GetGameObject());
+  OnParentalControlClosed.Raise(this);
+  if (!IgnoreOtherCanvas) UIHelper::EnableButtonsInAllCanvas();
+  if (stopTweens) Tween::StopAll();
+  DismissDialog();
+  Destroy(GetGameObject());
+}

@@ -1,0 +1,194 @@
+#include "scenes/dialogs/DialogTemplates.h"
+
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Font.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Template.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "game/menus/ParentalControlDialogController.h"
+#include "game/menus/RatingDialogController.h"
+#include "game/menus/SettingsDialogController.h"
+#include "scenes/common/SceneKit.h"
+
+using namespace engine;
+
+namespace scenes {
+namespace {
+
+const Color kInk = Color::FromBytes(43, 45, 66);
+
+// A picture drawn by a sprite at the box's centre, on a dialog's own layer.
+SpriteRenderer* AddLook(RectTransform* box, std::shared_ptr<Sprite> sprite, const std::string& layer, int order) {
+  GameObject* go = CreateGameObject("Look", box->GetTransform());
+  auto* sr = go->AddComponent<SpriteRenderer>();
+  sr->sprite = std::move(sprite);
+  sr->SetSortingLayerName(layer);
+  sr->SetSortingOrder(order);
+  return sr;
+}
+
+// A clear hit area over the scene's canvas, which also keeps presses from reaching what is
+// behind the dialog's panel.
+Image* AddHitArea(RectTransform* box) {
+  auto* image = box->GetGameObject()->AddComponent<Image>();
+  image->color = Color::Clear();
+  return image;
+}
+
+// A button whose look is a sprite above the dialog's panel.
+Button* AddSpriteButton(const std::string& name, Transform* parent, Vec2 at, Vec2 size, std::shared_ptr<Sprite> look,
+                        const std::string& layer, int order, std::function<void()> onClick) {
+  RectTransform* box = AddBox(name, parent, at, size);
+  AddHitArea(box);
+  auto* button = box->GetGameObject()->AddComponent<Button>();
+  button->onClick.AddListener(std::move(onClick));
+  AddLook(box, std::move(look), layer, order);
+  return button;
+}
+
+// A text filling its box, drawn by a canvas of its own above the dialog: on the holder
+// itself, or on a child "Canvas" of it.
+Text* AddCanvasText(GameObject* holder, int fontSize, int order, bool canvasOnHolder) {
+  GameObject* canvasObject = holder;
+  if (!canvasOnHolder) {
+    canvasObject = CreateGameObject("Canvas", holder->GetTransform());
+    RectTransform* rt = RectTransform::Of(canvasObject);
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetSizeDelta({0, 0});
+  }
+  auto* canvas = canvasObject->AddComponent<Canvas>();
+  canvas->overrideSorting = true;
+  canvas->SetSortingLayerName("modal2");
+  canvas->SetSortingOrder(order);
+  GameObject* textObject = CreateGameObject("Text", canvasObject->GetTransform());
+  RectTransform* trt = RectTransform::Of(textObject);
+  trt->SetAnchors({0, 0}, {1, 1});
+  trt->SetSizeDelta({0, 0});
+  auto* text = textObject->AddComponent<Text>();
+  text->font = Font::DefaultBold();
+  text->fontSize = fontSize;
+  text->alignment = TextAnchor::MiddleCenter;
+  text->wrapping = false;
+  text->color = kInk;
+  return text;
+}
+
+// ---- "prefab/Settings": the panel (1240 x 860) and four buttons on it ----------------------
+
+GameObject* BuildSettings(Transform* parent) {
+  GameObject* root = CreateGameObject("Settings", parent);
+  RectTransform::Of(root)->SetSize({1240, 860});
+  auto* dialog = root->AddComponent<SettingsDialogController>();
+  Ref<SettingsDialogController> self = dialog;
+  Transform* at = root->GetTransform();
+
+  RectTransform* panel = AddBox("Dialog", at, {0, 0}, {1240, 860});
+  AddHitArea(panel);
+  auto* look = panel->GetGameObject()->AddComponent<SpriteRenderer>();
+  look->SetSortingLayerName("modal1");
+  dialog->Dialog = panel->GetGameObject();
+
+  // The language, sound and music pictures come from the settings at start.
+  const char* layer = "modal1";
+  dialog->ButtonLanguage = AddSpriteButton("ButtonLanguage", at, {-360, -60}, {320, 320}, nullptr, layer, 1,
+                                           [self] { if (self) self->ButtonLanguage_Clicked(); });
+  dialog->ButtonSound = AddSpriteButton("ButtonSound", at, {0, -60}, {320, 320}, nullptr, layer, 1,
+                                        [self] { if (self) self->ButtonSound_Clicked(); });
+  dialog->ButtonMusic = AddSpriteButton("ButtonMusic", at, {360, -60}, {320, 320}, nullptr, layer, 1,
+                                        [self] { if (self) self->ButtonMusic_Clicked(); });
+  dialog->ButtonClose = AddSpriteButton("ButtonClose", at, {560, 330}, {150, 150}, Picture("ui/dialogs/close", 150, 150),
+                                        layer, 2, [self] { if (self) self->ButtonClose_Clicked(); });
+  return root;
+}
+
+// ---- "prefab/ParentalControl": its own canvas on "modal2" ----------------------------------
+
+GameObject* BuildParentalControl(Transform* parent) {
+  GameObject* root = CreateGameObject("ParentalControl", parent);
+  RectTransform* rt = RectTransform::Of(root);
+  rt->SetAnchors({0, 0}, {1, 1});  // fills the canvas it is opened in
+  rt->SetSizeDelta({0, 0});
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->renderMode = RenderMode::ScreenSpaceCamera;
+  canvas->overrideSorting = true;  // sorts on its own when opened inside another canvas
+  canvas->SetSortingLayerName("modal2");
+  canvas->SetSortingOrder(1);
+  root->AddComponent<CanvasScaler>();
+  auto* gate = root->AddComponent<ParentalControlDialogController>();
+  gate->ModalCanvas = canvas;
+  Ref<ParentalControlDialogController> self = gate;
+  Transform* at = root->GetTransform();
+
+  RectTransform* panel = AddBox("Dialog", at, {0, 0}, {1300, 900});
+  AddHitArea(panel);
+  auto* panelLook = panel->GetGameObject()->AddComponent<SpriteRenderer>();
+  panelLook->sprite = Picture("ui/dialogs/gate_panel", 1300, 900);
+  panelLook->SetSortingLayerName("modal2");
+  panelLook->SetSortingOrder(0);
+  gate->Dialog = panel->GetGameObject();
+
+  RectTransform* message = AddBox("Message", at, {0, 300}, {1100, 250});
+  auto* messageLook = message->GetGameObject()->AddComponent<SpriteRenderer>();
+  messageLook->SetSortingLayerName("modal2");
+  messageLook->SetSortingOrder(1);
+  gate->Message = messageLook;
+
+  // The question grows with the panel.
+  RectTransform* question = AddBox("QuestionText", panel->GetTransform(), {0, 70}, {900, 200});
+  AddCanvasText(question->GetGameObject(), 150, 2, true);
+  gate->QuestionText = question->GetGameObject();
+
+  auto bubble = Picture("ui/dialogs/option_bubble", 280, 220);
+  for (int i = 0; i < 3; ++i) {
+    RectTransform* box = AddBox("Option" + std::to_string(i), at, {-380.0f + 380.0f * i, -230}, {280, 220});
+    auto* image = box->GetGameObject()->AddComponent<Image>();
+    image->sprite = bubble;
+    gate->Options[i] = box->GetGameObject()->AddComponent<Button>();  // bound with each question
+    AddCanvasText(box->GetGameObject(), 120, 2, false);
+  }
+
+  RectTransform* close = AddBox("ButtonClose", at, {590, 390}, {150, 150});
+  close->GetGameObject()->AddComponent<Image>()->sprite = Picture("ui/dialogs/close", 150, 150);
+  auto* closeButton = close->GetGameObject()->AddComponent<Button>();
+  closeButton->onClick.AddListener([self] { if (self) self->ButtonClose_Clicked(); });
+  gate->ButtonClose = closeButton;
+  return root;
+}
+
+// ---- "prefab/RatingDialog": the question picture (1240 x 860) with yes and no --------------
+
+GameObject* BuildRatingDialog(Transform* parent) {
+  GameObject* root = CreateGameObject("RatingDialog", parent);
+  RectTransform::Of(root)->SetSize({1240, 860});
+  auto* prompt = root->AddComponent<RatingDialogController>();
+  Ref<RatingDialogController> self = prompt;
+  Transform* at = root->GetTransform();
+
+  RectTransform* message = AddBox("Message", at, {0, 0}, {1240, 860});
+  AddHitArea(message);
+  auto* look = message->GetGameObject()->AddComponent<SpriteRenderer>();
+  look->SetSortingLayerName("modal1");
+  prompt->Message = look;
+
+  prompt->ButtonYes = AddSpriteButton("ButtonYes", at, {-220, -250}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
+                                      "modal1", 1, [self] { if (self) self->ButtonYes_Clicked(); });
+  prompt->ButtonNo = AddSpriteButton("ButtonNo", at, {220, -250}, {220, 220}, Picture("ui/dialogs/no", 220, 220),
+                                     "modal1", 1, [self] { if (self) self->ButtonNo_Clicked(); });
+  return root;
+}
+
+}  // namespace
+
+void RegisterDialogTemplates() {
+  RegisterTemplate(SettingsDialogController::TemplatePath, ObjectTemplate("Settings", BuildSettings));
+  RegisterTemplate(ParentalControlDialogController::TemplatePath, ObjectTemplate("ParentalControl", BuildParentalControl));
+  RegisterTemplate(RatingDialogController::TemplatePath, ObjectTemplate("RatingDialog", BuildRatingDialog));
+}
+
+}  // namespace scenes
