@@ -1,7 +1,8 @@
 // The painting kit against the machine's own bounds, each measured in the same run:
 //  - dabs of a 64 px soft crayon on a 2048 x 1536 canvas, and the share of the memory
 //    bandwidth that rate represents (the bytes a plain stamp of the dab would read and
-//    write, over memcpy's rate for the same number of bytes); goal >= 40%;
+//    write, over memcpy's rate for the same number of bytes, in alternating rounds);
+//    goal >= 40%;
 //  - input event to updated canvas texture, 99th percentile (headless renderer); < 1 ms;
 //  - main-thread cost of the stroke end that starts a save; < 0.5 ms;
 //  - a whole save (drawing + thumbnail) over libjpeg-turbo's bare encode of the same
@@ -55,31 +56,6 @@ struct TempData {
   }
 };
 
-// memcpy's rate in bytes moved (read + written) per second for blocks of `block` bytes.
-// Hot: the same block again and again, as consecutive dabs of a stroke find their pixels in
-// cache. Canvas: blocks at scattered places of two canvas-sized buffers.
-double MemcpyRate(size_t block, bool hot) {
-  const size_t arena = hot ? block : size_t(kW) * kH * 4;
-  static std::vector<uint8_t> a, b;
-  a.assign(arena + block, 1);
-  b.assign(arena + block, 2);
-  std::mt19937 rng(7);
-  double best = 0;
-  for (int round = 0; round < 9; ++round) {
-    const int n = hot ? 2000 : 400;
-    std::vector<size_t> at(static_cast<size_t>(n));
-    for (auto& v : at) v = hot ? 0 : (rng() % (arena - block)) & ~size_t(63);
-    auto t0 = Clock::now();
-    for (int i = 0; i < n; ++i) {
-      std::memcpy(b.data() + at[size_t(i)], a.data() + at[size_t(i)], block);
-      benchmark::ClobberMemory();
-    }
-    double rate = 2.0 * block * n / Seconds(Clock::now() - t0);
-    best = std::max(best, rate);
-  }
-  return best;
-}
-
 LineConfiguration Crayon(float spacing) {
   LineConfiguration line;
   line.brush = Brush::SoftCrayon(64);
@@ -94,17 +70,59 @@ size_t DabBytes() {
   return size_t(m.Coverage()) * 8;
 }
 
-void ReportCeiling(benchmark::State& state, double secondsPerDab) {
-  const size_t bytes = DabBytes();
-  const double hot = MemcpyRate(bytes / 2, true), canvas = MemcpyRate(bytes / 2, false);
-  state.counters["dabs_per_s"] = 1 / secondsPerDab;
-  state.counters["ns_per_dab"] = secondsPerDab * 1e9;
-  state.counters["dab_bytes"] = double(bytes);
-  state.counters["memcpy_hot_GBps"] = hot / 1e9;
-  state.counters["memcpy_canvas_GBps"] = canvas / 1e9;
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Rounds of dabs alternate with rounds of memcpy moving the same bytes, so both see the
+// machine in the same state (this one is shared). memcpy copies half the dab's bytes (it
+// reads and writes each): hot, one block again and again, as consecutive dabs of a stroke
+// find their pixels in cache; and at scattered places of two canvas-sized buffers.
+template <class Next>
+void MeasureDabs(benchmark::State& state, PaintCanvas& canvas, Next next) {
+  const size_t block = DabBytes() / 2;
+  const size_t arena = size_t(kW) * kH * 4;
+  std::vector<uint8_t> a(arena + block, 1), b(arena + block, 2);
+  std::mt19937 rng(7);
+  constexpr int kDabsPerRound = 4000;
+  std::vector<double> dab, hot, scattered;
+  for (auto _ : state) {
+    for (int round = 0; round < 25; ++round) {
+      uint64_t d0 = canvas.DabCount();
+      auto t0 = Clock::now();
+      for (int i = 0; i < kDabsPerRound; ++i) next();
+      dab.push_back(Seconds(Clock::now() - t0) / double(canvas.DabCount() - d0));
+      t0 = Clock::now();
+      for (int i = 0; i < kDabsPerRound; ++i) {
+        std::memcpy(b.data(), a.data(), block);
+        benchmark::ClobberMemory();
+      }
+      hot.push_back(Seconds(Clock::now() - t0) / kDabsPerRound);
+      std::vector<size_t> at(kDabsPerRound);
+      for (auto& v : at) v = (rng() % (arena - block)) & ~size_t(63);
+      t0 = Clock::now();
+      for (size_t i : at) {
+        std::memcpy(b.data() + i, a.data() + i, block);
+        benchmark::ClobberMemory();
+      }
+      scattered.push_back(Seconds(Clock::now() - t0) / kDabsPerRound);
+    }
+  }
+  std::vector<double> hotShare, canvasShare;
+  for (size_t i = 0; i < dab.size(); ++i) {
+    hotShare.push_back(100 * hot[i] / dab[i]);
+    canvasShare.push_back(100 * scattered[i] / dab[i]);
+  }
+  const double perDab = Median(dab);
+  state.counters["ns_per_dab"] = perDab * 1e9;
+  state.counters["dabs_per_s"] = 1 / perDab;
+  state.counters["dab_bytes"] = double(DabBytes());
+  state.counters["memcpy_hot_GBps"] = 2.0 * block / Median(hot) / 1e9;
+  state.counters["memcpy_canvas_GBps"] = 2.0 * block / Median(scattered) / 1e9;
   // The share of the bandwidth: memcpy's time for the dab's bytes over the dab's time.
-  state.counters["ceiling_hot_pct"] = 100 * (bytes / hot) / secondsPerDab;
-  state.counters["ceiling_canvas_pct"] = 100 * (bytes / canvas) / secondsPerDab;
+  state.counters["ceiling_hot_pct"] = Median(hotShare);
+  state.counters["ceiling_canvas_pct"] = Median(canvasShare);
   state.SetLabel(RowBlend::Level());
 }
 
@@ -129,14 +147,10 @@ void BM_SoftDabAlongStrokes(benchmark::State& state) {
     if (++events % dabsPerFrame == 0) canvas.TakeDirty();
   };
   for (int i = 0; i < 20000; ++i) next();  // every tile touched once, history at its cap
-  uint64_t dabs0 = canvas.DabCount();
-  auto t0 = Clock::now();
-  for (auto _ : state) next();
-  double elapsed = Seconds(Clock::now() - t0);
+  MeasureDabs(state, canvas, next);
   canvas.EndStroke(stroke);
-  ReportCeiling(state, elapsed / double(canvas.DabCount() - dabs0));
 }
-BENCHMARK(BM_SoftDabAlongStrokes)->Arg(1)->Arg(4)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(BM_SoftDabAlongStrokes)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Dabs far enough apart that each lands on paper no dab of its stroke touched: every
 // pixel under it is blended.
@@ -157,14 +171,10 @@ void BM_SoftDabOnFreshPaper(benchmark::State& state) {
     canvas.TakeDirty();  // a frame per dab
   };
   for (int i = 0; i < 2000; ++i) next();
-  uint64_t dabs0 = canvas.DabCount();
-  auto t0 = Clock::now();
-  for (auto _ : state) next();
-  double elapsed = Seconds(Clock::now() - t0);
+  MeasureDabs(state, canvas, next);
   canvas.EndStroke(stroke);
-  ReportCeiling(state, elapsed / double(canvas.DabCount() - dabs0));
 }
-BENCHMARK(BM_SoftDabOnFreshPaper)->Unit(benchmark::kNanosecond)->MinTime(1.0);
+BENCHMARK(BM_SoftDabOnFreshPaper)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A painting scene on a headless renderer: camera, canvas, input object.
 struct Scene {
@@ -231,23 +241,32 @@ void BM_StrokeEndStartingASave(benchmark::State& state) {
   scene.world.Step(1 / 60.0);
   std::vector<double> samples;
   int i = 0;
-  for (auto _ : state) {
+  auto stroke = [&] {
     float y = 100.0f + (i++ % 25) * 50;
     int stroke = scene.canvas->BeginStroke({-600, y - 546});
-    for (int k = 1; k <= 30; ++k) scene.canvas->MoveStroke(stroke, {-600.0f + k * 40, y - 546});
+    for (int k = 1; k <= 30; ++k) {
+      scene.canvas->MoveStroke(stroke, {-600.0f + k * 40, y - 546});
+      scene.canvas->UploadTexture();  // a frame per move, as LateUpdate does
+    }
     auto t0 = Clock::now();
     scene.canvas->EndStroke(stroke);
     scene.canvas->SaveNow();  // what the end-of-frame hook does
-    double s = Seconds(Clock::now() - t0);
+    // The saver works meanwhile, as it would while the child draws on; a save still
+    // waiting is replaced by the newer one.
+    return Seconds(Clock::now() - t0);
+  };
+  for (int k = 0; k < 5; ++k) stroke();  // the saver's thread starts, the history fills
+  for (auto _ : state) {
+    double s = stroke();
     state.SetIterationTime(s);
     samples.push_back(s);
-    SaveQueue::Flush();  // not timed: the worker's part
   }
+  SaveQueue::Flush();
   std::sort(samples.begin(), samples.end());
   state.counters["p50_us"] = samples[samples.size() / 2] * 1e6;
   state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e6;
 }
-BENCHMARK(BM_StrokeEndStartingASave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(60);
+BENCHMARK(BM_StrokeEndStartingASave)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 // libjpeg-turbo alone: RGBX rows to a memory buffer, the saver's settings.
 void BareEncode(const uint8_t* rgba, int w, int h, unsigned char** out, unsigned long* size) {

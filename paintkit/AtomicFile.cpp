@@ -75,11 +75,18 @@ bool AtomicFile::Write(const void* bytes, size_t size) {
   return true;
 }
 
+bool AtomicFile::Flush() {
+  if (failed_ || fd_ < 0) return false;
+  if (::fsync(fd_) != 0) return Fail("fsync");
+  flushed_ = true;
+  return true;
+}
+
 bool AtomicFile::Commit() {
   if (failed_ || fd_ < 0) return false;
   // The data must be on disk before the name points at it, or a crash could leave an
   // empty or partial file under the real name.
-  if (::fsync(fd_) != 0) return Fail("fsync");
+  if (!flushed_ && !Flush()) return false;
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) return Fail("close");

@@ -1,8 +1,8 @@
 #pragma once
-// A file replaced in one step: bytes go to a temporary file beside it (written out to the
-// disk as they come, so the final flush is short), and Commit flushes, renames it over the
-// old file and flushes the folder. Until then, and whatever happens to the process, the old
-// file is untouched. Dropped without Commit, the temporary goes away. Logs nothing.
+// A file replaced in one step: bytes go to a temporary file beside it (sent to the disk as
+// they come, so the final flush is short); Commit flushes, renames it over the old file and
+// flushes the folder. Until then the old file is untouched; without Commit the temporary
+// goes away. Owns its descriptor; logs nothing.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,6 +19,9 @@ class AtomicFile {
   // Each returns false, with the reason in Error(), once anything failed.
   bool Open();
   bool Write(const void* bytes, size_t size);
+  // Puts the bytes on the disk (Commit does it too when this was not called).
+  bool Flush();
+  // From another thread than the writes is fine, once they are done.
   bool Commit();
   const std::string& Error() const { return error_; }
 
@@ -33,6 +36,7 @@ class AtomicFile {
   int fd_ = -1;
   size_t written_ = 0, flushedTo_ = 0;
   bool failed_ = false;
+  bool flushed_ = false;
 };
 
 }  // namespace paintkit

@@ -1,9 +1,8 @@
 #pragma once
-// Turns touches and the mouse into strokes on the painting canvas. Lives on the object named
-// "ScreenCameraAndInput": every finger draws its own stroke (several at once), the mouse
-// draws only while no finger is down, presses that begin over UI are ignored, and
-// disabling the object (modal panels do) ends the strokes and makes the canvas inert.
-// Keeps a weak handle to its canvas, found by the name "PaintingCanvas" when not given.
+// Turns touches and the mouse into strokes on the painting canvas, from the object named
+// "ScreenCameraAndInput": a stroke per finger, the mouse only while no finger is down, no
+// presses that begin over UI; switched off (modal panels do), it ends its strokes. Keeps a
+// weak handle to its canvas, found by the name "PaintingCanvas" when not given.
 #include <map>
 #include <set>
 

@@ -36,22 +36,23 @@ std::string FileName(const std::string& path) {
 }
 
 std::shared_ptr<engine::Picture> LoadChecked(const std::string& path, int w, int h, const char* what,
-                                             const std::string& id) {
+                                             const std::string& id, const char* instead) {
   std::string error;
   auto picture = JpegFile::Load(path, w, h, &error);
   if (!picture && error != "missing")
-    engine::Log::Warning("Page '" + id + "': saved " + what + " refused (" + error + "); the page opens empty");
+    engine::Log::Warning("Page '" + id + "': saved " + what + " refused (" + error + "); " + instead);
   return picture;
 }
 
 }  // namespace
 
 std::shared_ptr<engine::Picture> PageFiles::LoadDrawing(const PageConfiguration& page, int width, int height) {
-  return LoadChecked(page.SavePath(), width, height, "drawing", page.Id());
+  return LoadChecked(page.SavePath(), width, height, "drawing", page.Id(), "the page opens empty");
 }
 
 std::shared_ptr<engine::Picture> PageFiles::LoadThumbnail(const PageConfiguration& page) {
-  return LoadChecked(page.IconSavePath(), PreviewIcon::Width(), PreviewIcon::Height(), "thumbnail", page.Id());
+  return LoadChecked(page.IconSavePath(), PreviewIcon::Width(), PreviewIcon::Height(), "thumbnail", page.Id(),
+                     "no preview is shown");
 }
 
 void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
@@ -92,17 +93,28 @@ bool PageFiles::Save(const SaveRequest& request) {
   std::string error;
   bool ok = s.Valid();
   if (!ok) error = "nothing to save";
-  // The thumbnail is small work beside the drawing's encode: made meanwhile from its own
-  // composite, written after the drawing.
+  // The thumbnail is small work beside the drawing's: made meanwhile from its own composite
+  // and written to its temporary file; it takes its real name only once the drawing has
+  // its own, so the two stay a pair.
   const int tw = request.thumbnailWidth, th = request.thumbnailHeight;
   const bool wantThumb = ok && tw > 0 && th > 0;
-  std::string thumbJpeg, thumbError;
+  AtomicFile thumbFile(request.thumbnailPath);
+  std::string thumbError;
   bool thumbOk = false;
   auto makeThumb = [&] {
     std::vector<uint8_t> pixels(size_t(s.width) * s.height * 4), thumb(size_t(tw) * th * 4);
     s.Composite(pixels.data(), s.width * 4);
     MakeThumbnail(pixels.data(), s.width, s.height, s.width * 4, thumb.data(), tw, th);
-    thumbOk = JpegFile::Encode(thumb.data(), tw, th, tw * 4, request.quality, thumbJpeg, &thumbError);
+    std::string jpeg;
+    thumbOk = JpegFile::Encode(thumb.data(), tw, th, tw * 4, request.quality, jpeg, &thumbError);
+    if (thumbOk && !engine::Platform::EnsureDirectory(Folder(request.thumbnailPath))) {
+      thumbOk = false;
+      thumbError = "folder " + Folder(request.thumbnailPath) + " cannot be created";
+    }
+    if (thumbOk) {
+      thumbOk = thumbFile.Open() && thumbFile.Write(jpeg.data(), jpeg.size()) && thumbFile.Flush();
+      if (!thumbOk) thumbError = thumbFile.Error();
+    }
   };
   std::thread helper;
   if (wantThumb) {
@@ -130,15 +142,9 @@ bool PageFiles::Save(const SaveRequest& request) {
     if (!ok && !file.Error().empty()) error = file.Error();
   }
   if (helper.joinable()) helper.join();
-  // The thumbnail follows the drawing only when the drawing made it, so they stay a pair.
   if (ok && wantThumb) {
-    ok = thumbOk;
-    if (!ok) error = thumbError;
-    if (ok && !engine::Platform::EnsureDirectory(Folder(request.thumbnailPath))) {
-      ok = false;
-      error = "folder " + Folder(request.thumbnailPath) + " cannot be created";
-    }
-    if (ok) ok = AtomicFile::Replace(request.thumbnailPath, thumbJpeg, &error);
+    ok = thumbOk && thumbFile.Commit();
+    if (!ok) error = thumbOk ? thumbFile.Error() : thumbError;
   }
   if (ok) {
     if (gFailing.exchange(false)) engine::Log::Info("Saving pages works again");

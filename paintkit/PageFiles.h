@@ -1,10 +1,8 @@
 #pragma once
-// A page's two files: the drawing (outline included) in "Saves" and its thumbnail in
-// "icons". Loading refuses anything damaged, of the wrong size or absurdly large, with one
-// log line; saving composites a snapshot, encodes both as JPEG and replaces each file in
-// one step (temporary name, fsync, rename) so a crash leaves the old file or the new one.
-// The thumbnail is made on a second thread while the drawing is encoded and written.
-// Stateless apart from the "saving fails" flag that keeps a failing disk to one error line.
+// A page's two files, the drawing in "Saves" and its thumbnail in "icons": loading that
+// refuses damaged, wrong-size or absurd files with one log line, and saving that encodes a
+// snapshot and replaces each file in one step (a crash leaves the old file or the new).
+// Stateless but for the flag that keeps a failing disk to one error line.
 #include <cstdint>
 #include <memory>
 #include <string>

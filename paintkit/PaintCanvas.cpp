@@ -17,9 +17,9 @@ constexpr uint8_t kWhite = 255;
 // A segment longer than this many dabs is thinned: far beyond any real finger.
 constexpr int kMaxDabsPerSegment = 20000;
 
-int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int Floor16(int v) { return FloorDiv(v, 16) * 16; }
-int Ceil16(int v) { return -Floor16(-v); }
+// Down and up to multiples of 16, negative values included (two's complement).
+int Floor16(int v) { return v & ~15; }
+int Ceil16(int v) { return (v + 15) & ~15; }
 // floor and ceil for values well inside int range, without a libm call.
 int FloorInt(float v) {
   int i = int(v);
@@ -294,7 +294,7 @@ void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
   // A pattern's alpha is the dab's factor; the line alpha is folded into it already.
   const GrainMode grain = pat ? GrainMode::Multiply : s.grain;
   const uint8_t alpha = pat ? 255 : s.alpha;
-  std::pair<int, int> spans[kTileSize];
+  BlockSpan spans[kTileSize];  // filled row by row below
   for (int ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty) {
     const int tileY0 = ty * kTileSize;
     const int ry0 = std::max(y0, tileY0), ry1 = std::min(y1, tileY0 + kTileSize);
@@ -305,8 +305,8 @@ void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
       // Which rows have blocks in this tile, and from where to where.
       int first = -1, last = -1, dx0 = hi, dx1 = lo;
       for (int y = ry0; y < ry1; ++y) {
-        const auto [rx0, rx1] = rowSpans_[size_t(y - oy)];
-        const int bx0 = std::max(rx0, lo), bx1 = std::min(rx1, hi);
+        const BlockSpan row = rowSpans_[size_t(y - oy)];
+        const int bx0 = std::max(row.x0, lo), bx1 = std::min(row.x1, hi);
         if (bx0 >= bx1) {
           spans[y - ry0] = {0, 0};
           continue;

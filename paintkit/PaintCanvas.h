@@ -1,9 +1,8 @@
 #pragma once
-// The CPU painting core of one page: an RGBA8 paint layer (white when empty) in 64 x 64
-// copy-on-write tiles, the outline picture shown above it (never painted on, not in the
-// history), strokes by any number of fingers at once, tile-based undo, and the dirty area
-// the display must upload. Coordinates are canvas pixels, x right, y down; pixel (i, j)
-// covers [i, i + 1) x [j, j + 1). Main thread only; snapshots may go to other threads.
+// The CPU painting core of one page: an RGBA8 paint layer in copy-on-write 64 x 64 tiles
+// (white when empty), the outline shown above it, strokes by any number of fingers, tile
+// undo and the dirty area to upload. Canvas pixels, x right, y down. Main thread only; it
+// owns its tiles and history and shares tiles with snapshots and the outline picture.
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "paintkit/CanvasSnapshot.h"
 #include "paintkit/LineConfiguration.h"
 #include "paintkit/PaintHistory.h"
+#include "paintkit/RowBlend.h"
 #include "paintkit/Tile.h"
 
 namespace engine {
@@ -31,6 +31,8 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// Pixel (i, j) covers [i, i + 1) x [j, j + 1); a dab centred at (i + 0.5, j + 0.5) is
+// centred on that pixel.
 class PaintCanvas {
  public:
   using StrokeId = int;
@@ -145,7 +147,7 @@ class PaintCanvas {
   std::vector<int> dirtyList_;
   PixelRect dirtyBounds_;
 
-  std::vector<std::pair<int, int>> rowSpans_;  // scratch of PaintDab
+  std::vector<BlockSpan> rowSpans_;  // scratch of PaintDab
 
   uint64_t revision_ = 0;
   uint64_t dabs_ = 0;

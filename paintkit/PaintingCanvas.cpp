@@ -13,6 +13,7 @@
 #include "engine/World.h"
 #include "paintkit/LineConfiguration.h"
 #include "paintkit/PageFiles.h"
+#include "paintkit/PreviewIcon.h"
 #include "paintkit/SaveQueue.h"
 
 namespace paintkit {
@@ -59,14 +60,18 @@ void PaintingCanvas::Open() {
   if (page->IsColoringPage()) {
     auto picture = engine::Resources::LoadPicture(page->iconResource, pixelWidth, pixelHeight);
     if (!picture || picture->Width() <= 0) {
-      engine::Log::Warning("Page '" + page->Id() + "': outline " + page->iconResource +
-                           " could not be loaded; showing a blank page");
+      // A refused path was reported by Resources already.
+      if (engine::Resources::IsSafePath(page->iconResource))
+        engine::Log::Warning("Page '" + page->Id() + "': outline " + page->iconResource +
+                             " could not be loaded; showing a blank page");
     } else if (picture->Width() == pixelWidth && picture->Height() == pixelHeight) {
       canvas_->SetOutline(picture);
     } else {
       canvas_->SetOutline(PaintCanvas::FitOutline(*picture, pixelWidth, pixelHeight));
     }
   }
+  savePath_ = page->SavePath();
+  iconPath_ = page->IconSavePath();
   PageFiles::RemoveStaleTemporaries(*page);
   if (auto drawing = PageFiles::LoadDrawing(*page, pixelWidth, pixelHeight))
     canvas_->LoadPaint(drawing->Pixels(), drawing->Pitch());
@@ -80,7 +85,7 @@ void PaintingCanvas::OnDestroy() {
   EndAllStrokes();
   // Leaving the scene: what was drawn must be on disk before the page can be opened again.
   SaveNow();
-  if (page) SaveQueue::Wait(page->SavePath());
+  if (page) SaveQueue::Wait(savePath_);
 }
 
 bool PaintingCanvas::HasUnsavedChanges() const {
@@ -90,7 +95,13 @@ bool PaintingCanvas::HasUnsavedChanges() const {
 void PaintingCanvas::SaveNow() {
   if (!HasUnsavedChanges() || canvas_->ActiveStrokeCount() > 0) return;
   savedRevision_ = canvas_->Revision();
-  SaveQueue::Enqueue(page->SavePath(), PageFiles::MakeRequest(*page, canvas_->Snapshot()));
+  SaveRequest request;
+  request.drawingPath = savePath_;
+  request.thumbnailPath = iconPath_;
+  request.snapshot = canvas_->Snapshot();
+  request.thumbnailWidth = PreviewIcon::Width();
+  request.thumbnailHeight = PreviewIcon::Height();
+  SaveQueue::Enqueue(savePath_, std::move(request));
 }
 
 void PaintingCanvas::EndOfFrame() {
@@ -187,9 +198,8 @@ bool PaintingCanvas::EnsureTextures() {
   }
   engine::Vec2 size = WorldSize();
   float ppu = pixelWidth / size.x;
+  // Sized by width; a world height out of proportion is drawn as a vertical scale.
   paintSprite_ = engine::Sprite::FromTexture(paintTexture_, {0.5f, 0.5f}, ppu);
-  // Non-square world sizes scale the sprite's height apart from its width.
-  paintSprite_->pixelsPerUnit = ppu;
   if (auto& outline = canvas_->Outline()) {
     outlineTexture_ = renderer->CreateTexture(*outline);
     if (outlineTexture_) outlineSprite_ = engine::Sprite::FromTexture(outlineTexture_, {0.5f, 0.5f}, ppu);

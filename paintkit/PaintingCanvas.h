@@ -1,13 +1,12 @@
 #pragma once
-// The page on screen: a component (on the object named "PaintingCanvas") that owns the page's
-// PaintCanvas, shows paint and outline through two textures (the paint one streamed, updated
-// only where it changed, in the same frame as the input), takes strokes in world
-// coordinates, undoes and clears, and saves the page at the end of every frame that
-// finished a change. Opens PageConfiguration::Selected() (or `page`) when it wakes.
-// Holds the page and textures by shared_ptr and points at no other object.
+// The page on screen (on the object named "PaintingCanvas"): owns the page's PaintCanvas,
+// shows paint and outline through two textures updated where they changed in the input's
+// frame, takes strokes in world coordinates, undoes, clears and saves at frame end. Holds
+// the page and textures by shared_ptr and points at no other object.
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/Math.h"
 #include "engine/Render.h"
@@ -89,6 +88,9 @@ class PaintingCanvas : public engine::Renderable {
   engine::World* world_ = nullptr;
   int hook_ = 0;
   uint64_t savedRevision_ = 0;
+  // Worked out once when the page opens: asking the file system on every save could stall
+  // the frame right after the saver's flushes.
+  std::string savePath_, iconPath_;
   std::map<int, engine::Vec2> lastWorld_;  // per live stroke
 };
 

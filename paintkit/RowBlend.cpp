@@ -70,7 +70,7 @@ bool RaiseScalar(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
     uint8_t* cov = run.cov + size_t(k) * run.covPitch;
     const uint8_t* mask = run.mask + size_t(k) * run.maskPitch;
     const uint8_t* factor = run.factor ? run.factor + size_t(k) * run.factorPitch : nullptr;
-    for (int i = run.spans[k].first; i < run.spans[k].second; ++i) {
+    for (int i = run.spans[k].x0; i < run.spans[k].x1; ++i) {
       uint8_t t = Shape(grain, mask[i], factor, i);
       if (alpha != 255) t = MulU8(t, alpha);
       if (t > cov[i]) {
@@ -169,7 +169,7 @@ bool RaiseSse2(const CoverageRun& run, uint8_t alpha) {
     uint8_t* cov = run.cov + size_t(k) * run.covPitch;
     const uint8_t* mask = run.mask + size_t(k) * run.maskPitch;
     const uint8_t* factor = G == GrainMode::None ? nullptr : run.factor + size_t(k) * run.factorPitch;
-    for (int i = run.spans[k].first; i < run.spans[k].second; i += 16) {
+    for (int i = run.spans[k].x0; i < run.spans[k].x1; i += 16) {
       __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
       if constexpr (G == GrainMode::Edge) {
         __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i));
@@ -278,6 +278,40 @@ PAINTKIT_AVX2_FN inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
   return _mm256_packus_epi16(Div255y(lo), Div255y(hi));
 }
 
+PAINTKIT_AVX2_FN inline __m128i MulU8v(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
+  __m256i p = Div255y(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(b)));
+  return _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
+}
+
+template <GrainMode G>
+PAINTKIT_AVX2_FN bool RaiseAvx2(const CoverageRun& run, uint8_t alpha) {
+  const __m128i ones = _mm_set1_epi8(char(-1));
+  const __m128i alphaV = _mm_set1_epi8(char(alpha));
+  const bool scaled = alpha != 255;
+  __m128i rose = _mm_setzero_si128();
+  for (int k = 0; k < run.rows; ++k) {
+    uint8_t* cov = run.cov + size_t(k) * run.covPitch;
+    const uint8_t* mask = run.mask + size_t(k) * run.maskPitch;
+    const uint8_t* factor = G == GrainMode::None ? nullptr : run.factor + size_t(k) * run.factorPitch;
+    for (int i = run.spans[k].x0; i < run.spans[k].x1; i += 16) {
+      __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+      if constexpr (G == GrainMode::Edge) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i));
+        t = _mm_subs_epu8(t, MulU8v(_mm_xor_si128(t, ones), f));
+      } else if constexpr (G == GrainMode::Multiply) {
+        t = MulU8v(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i)));
+      }
+      if (scaled) t = MulU8v(t, alphaV);
+      __m128i* cp = reinterpret_cast<__m128i*>(cov + i);
+      __m128i c0 = _mm_load_si128(cp);
+      __m128i c1 = _mm_max_epu8(c0, t);
+      rose = _mm_or_si128(rose, _mm_xor_si128(c0, c1));
+      _mm_store_si128(cp, c1);
+    }
+  }
+  return !_mm_testz_si128(rose, rose);
+}
+
 template <bool Pattern>
 PAINTKIT_AVX2_FN bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
   const __m128i full = _mm_set1_epi8(char(-1));
@@ -331,7 +365,17 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
   if (run.rows <= 0) return false;
   if (!run.factor) grain = GrainMode::None;
 #if PAINTKIT_SSE2
-  if (gLevel.load(std::memory_order_relaxed) >= kSse2) {
+  int level = gLevel.load(std::memory_order_relaxed);
+#if PAINTKIT_AVX2
+  if (level >= kAvx2) {
+    switch (grain) {
+      case GrainMode::None: return RaiseAvx2<GrainMode::None>(run, alpha);
+      case GrainMode::Edge: return RaiseAvx2<GrainMode::Edge>(run, alpha);
+      case GrainMode::Multiply: return RaiseAvx2<GrainMode::Multiply>(run, alpha);
+    }
+  }
+#endif
+  if (level >= kSse2) {
     switch (grain) {
       case GrainMode::None: return RaiseSse2<GrainMode::None>(run, alpha);
       case GrainMode::Edge: return RaiseSse2<GrainMode::Edge>(run, alpha);

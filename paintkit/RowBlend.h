@@ -1,11 +1,9 @@
 #pragma once
-// The inner loops of painting. A dab only raises its stroke's coverage (bytes, 16 pixels at
-// a time); the pixels follow the coverage once a frame, in Resolve, so a pixel the brush
-// passes over many times between frames is blended once. SSE2 (part of every x86-64), with
-// an AVX2 form chosen at run time where the processor has it, and plain C++ elsewhere; all
-// give the same bytes. Stateless.
+// The inner loops of painting: dabs raise a stroke's coverage, Resolve brings the pixels to
+// it once a frame (so a pixel passed over many times is blended once), Over composites.
+// SSE2 (every x86-64), AVX2 where the processor has it (chosen at run time), plain C++
+// elsewhere; all give the same bytes. Stateless.
 #include <cstdint>
-#include <utility>
 
 namespace paintkit {
 
@@ -16,15 +14,19 @@ enum class GrainMode {
   Multiply,  // factor is a weight F: t = m * F / 255 (strong grain, pattern alpha)
 };
 
+// Columns [x0, x1) of a row; multiples of 16. Left unset on purpose where it is a scratch.
+struct BlockSpan {
+  int x0, x1;
+};
+
 // Consecutive rows of one tile for a dab: row k starts at each pointer plus k pitches and
-// covers columns [spans[k].first, spans[k].second) from there (multiples of 16; an empty
-// range skips the row). cov is 16-byte aligned.
+// covers columns spans[k] from there (an empty span skips the row). cov is 16-byte aligned.
 struct CoverageRun {
   uint8_t* cov;
   const uint8_t* mask;
   const uint8_t* factor;  // null for GrainMode::None
   int covPitch, maskPitch, factorPitch;
-  const std::pair<int, int>* spans;
+  const BlockSpan* spans;
   int rows;
 };
 

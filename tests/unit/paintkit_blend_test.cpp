@@ -35,7 +35,7 @@ struct Scene {
 
 struct Dab {
   std::vector<uint8_t> mask, factor;
-  std::vector<std::pair<int, int>> spans;
+  std::vector<BlockSpan> spans;
 };
 
 Dab RandomDab(std::mt19937& rng) {

@@ -413,3 +413,28 @@ TEST_F(PaintkitPageScene, ClearAndUndoSaveTooButAnUntouchedPageDoesNot) {
   SaveQueue::Flush();
   EXPECT_TRUE(ReadAll(shared->SavePath()) == painted);  // the same pixels encode to the same bytes
 }
+
+TEST_F(PaintkitPageScene, AColoringPageShowsItsOutlineCrispAtCanvasSize) {
+  engine::Platform::SetAssetsDir(dir / "assets");
+  // A black ring on a 100 x 75 view box; the canvas is 320 x 240, so it is drawn 3.2 times larger.
+  testsupport::WriteFile(dir / "assets/pages/ring.svg",
+                         "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='75' viewBox='0 0 100 75'>"
+                         "<circle cx='50' cy='37.5' r='30' fill='none' stroke='black' stroke-width='4'/></svg>");
+  auto colored = std::make_shared<PageConfiguration>("ring", "RingPage", "pages/ring");
+  PaintingCanvas* canvas = OpenCanvas(colored);
+  ASSERT_TRUE(canvas->Canvas()->Outline());
+  EXPECT_EQ(canvas->Canvas()->Outline()->Width(), 320);
+  uint32_t onRing = canvas->Canvas()->CompositePixel(160 + 96, 120), inside = canvas->Canvas()->CompositePixel(160, 120);
+  EXPECT_LT(int(onRing & 255), 40);
+  EXPECT_EQ(inside & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_TRUE(canvas->Canvas()->IsBlank());  // the outline is not paint
+  engine::Destroy(canvas->GetGameObject());
+  Frames(1);
+
+  testsupport::LogWatch log;
+  auto missing = std::make_shared<PageConfiguration>("gone", "GonePage", "pages/gone");
+  PaintingCanvas* blank = OpenCanvas(missing);
+  EXPECT_EQ(blank->Canvas()->Outline(), nullptr);
+  EXPECT_EQ(log.Count("pages/gone"), 1);
+  engine::Platform::SetAssetsDir("");
+}

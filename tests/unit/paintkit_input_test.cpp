@@ -62,6 +62,9 @@ class PaintkitInput : public testsupport::WorldTest {
     panel->AddComponent<Image>();
   }
   ~PaintkitInput() override {
+    // The canvas goes (and saves) while the folder and the renderer are still here.
+    if (GameObject* go = GameObject::Find("PaintingCanvas")) Destroy(go);
+    Frames(1);
     Input::Reset();
     PageConfiguration::SetSelected(nullptr);
     PaintingCanvas::SetStrokeEndedCallback(nullptr);
