@@ -22,6 +22,12 @@
 #include "paintkit/Resample.h"
 
 namespace paintkit {
+
+namespace {
+std::atomic<bool> gThumbnailThread{true};
+}  // namespace
+
+void PageFiles::SetThumbnailThread(bool enabled) { gThumbnailThread = enabled; }
 namespace {
 
 std::atomic<bool> gFailing{false};
@@ -117,7 +123,9 @@ bool PageFiles::Save(const SaveRequest& request) {
     }
   };
   std::thread helper;
-  if (wantThumb) {
+  if (wantThumb && !gThumbnailThread.load()) {
+    makeThumb();
+  } else if (wantThumb) {
     try {
       helper = std::thread(makeThumb);
     } catch (const std::system_error&) {

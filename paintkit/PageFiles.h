@@ -40,6 +40,9 @@ class PageFiles {
   // error line for a run of failures, when either file could not be written; the old files
   // then stay as they were.
   static bool Save(const SaveRequest& request);
+  // Whether Save makes the thumbnail on a second thread beside the drawing (the default). A
+  // process forked from a threaded one (tests) must stay on one thread.
+  static void SetThumbnailThread(bool enabled);
   static SaveRequest MakeRequest(const PageConfiguration& page, CanvasSnapshot snapshot);
 
   // The composite scaled to fit width x height on white (aspect kept, centred).

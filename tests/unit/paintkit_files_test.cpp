@@ -194,6 +194,7 @@ TEST_F(PaintkitFiles, AKillInTheMiddleOfSavingLeavesWholeFiles) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    PageFiles::SetThumbnailThread(false);  // a forked child of a threaded process stays on one thread
     for (int i = 0;; ++i) PageFiles::Save(PageFiles::MakeRequest(page, i % 2 ? red : blue));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -226,6 +227,7 @@ int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, c
   SaveQueue::Flush();
   pid_t child = fork();
   if (child == 0) {
+    PageFiles::SetThumbnailThread(false);  // a forked child of a threaded process stays on one thread
     testsupport::LogWatch log;
     limit();
     bool ok1 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot));
