@@ -1,18 +1,37 @@
 // wimbly: the app. Parses the command line, opens the log in the data folder and runs the
-// first scene in a window (or headless, offscreen) until it is asked to stop.
+// first scene in a window (or headless, offscreen) until it is asked to stop; also the demo
+// tour (played headless where there is no display), kiosk mode and the test settings.
 #include <SDL.h>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/AppRunner.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Links.h"
+#include "engine/Log.h"
+#include "engine/ObjectDump.h"
 #include "engine/Platform.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "game/menus/StoreLinks.h"
 #include "paintkit/SaveQueue.h"
+#include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
+#include "scenes/menus/KioskGate.h"
+#include "scenes/menus/MenuScenes.h"
 #include "scenes/sandbox/Sandbox.h"
 
 namespace {
@@ -21,12 +40,14 @@ constexpr const char* kUsage =
     "usage: wimbly [options]\n"
     "  --windowed            run in a window (the default)\n"
     "  --fullscreen          run full screen\n"
+    "  --kiosk               full screen; leaving needs a grown-up's answer at the parental gate\n"
+    "  --demo                play a short scripted tour of the app in a window (fresh data folder)\n"
     "  --headless            draw offscreen, no window and no sound device\n"
     "  --size WxH            output size (default 2208x1242 headless, 1280x720 windowed)\n"
     "  --dt SECONDS          fixed frame time (default 1/60 headless; real time in a window)\n"
     "  --frames N            stop after N frames\n"
     "  --seconds S           stop after S seconds of simulated time\n"
-    "  --scene NAME          first scene (default DrawingMenu)\n"
+    "  --scene NAME          first scene (default Intro)\n"
     "  --data-dir DIR        where settings, saves and the log live\n"
     "  --lang CODE           language override (e.g. en, ar)\n"
     "  --region CODE         region override (e.g. US)\n"
@@ -34,12 +55,16 @@ constexpr const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG at exit\n"
     "  --dump-objects FILE   write the active objects as JSON at exit\n"
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
-    "  --help                show this help\n";
+    "  --help                show this help\n"
+    "A plain start where there is no display plays the tour headless and says where its\n"
+    "screenshots are. Test settings: WIMBLY_RECORD_LINKS=FILE appends opened links to FILE\n"
+    "instead of opening them; WIMBLY_SNAPSHOT_DIR=DIR makes F12 write a screenshot and the\n"
+    "objects with their texts there; WIMBLY_STARTUP_TRACE=1 prints start-up times.\n";
 
 struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region;
-  bool help = false;
+  bool help = false, kiosk = false, demo = false;
 };
 
 template <class T>
@@ -58,7 +83,7 @@ bool ParsePair(std::string_view text, char separator, int& a, int& b) {
 // False with a message on stderr for anything we do not understand.
 bool Parse(int argc, char** argv, Args& args) {
   args.app.headless = false;
-  args.app.scene = "DrawingMenu";
+  args.app.scene = "Intro";
   bool sizeGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view flag = argv[i];
@@ -82,6 +107,10 @@ bool Parse(int argc, char** argv, Args& args) {
       args.app.headless = false, args.app.fullscreen = false;
     } else if (flag == "--fullscreen") {
       args.app.headless = false, args.app.fullscreen = true;
+    } else if (flag == "--kiosk") {
+      args.kiosk = true, args.app.headless = false, args.app.fullscreen = true;
+    } else if (flag == "--demo") {
+      args.demo = true;
     } else if (flag == "--headless") {
       args.app.headless = true, args.app.fullscreen = false;
     } else if (flag == "--size") {
@@ -141,6 +170,90 @@ bool Parse(int argc, char** argv, Args& args) {
   return true;
 }
 
+// ---- the tour, test settings and start-up trace ---------------------------------------------
+
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// A fresh folder of our own under the temporary folder, "" when none can be made.
+std::string MakeTempDir(const char* prefix) {
+  std::string base = Env("TMPDIR") ? Env("TMPDIR") : "/tmp";
+  std::string pattern = base + "/" + prefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  return mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
+}
+
+// The tour script, its screenshots sent to outDir (a tour names plain file names only).
+std::optional<std::string> LoadTour(const std::string& outDir) {
+  auto text = engine::Platform::ReadFile(engine::Platform::AssetsDir() + "/demo/tour.txt");
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string time, command, file;
+    words >> time >> command >> file;
+    bool plainName = !file.empty() && file.find('/') == std::string::npos && file.find("..") == std::string::npos;
+    if (command == "screenshot" && plainName) line = time + " screenshot " + outDir + "/" + file;
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Options for the tour: the Intro at 1280 x 720 (the script's points are window pixels of
+// that size), in a fresh data folder so a family's drawings and settings stay as they are.
+bool PrepareTour(Args& args, const std::string& outDir) {
+  auto tour = LoadTour(outDir);
+  if (!tour) {
+    std::fprintf(stderr, "wimbly: the tour script (demo/tour.txt) is missing\n");
+    return false;
+  }
+  args.app.scriptText = *tour;
+  args.app.scene = "Intro";
+  args.app.width = 1280, args.app.height = 720;
+  args.app.fullscreen = false;
+  if (args.app.seconds <= 0) args.app.seconds = 120;  // the tour quits itself long before
+  if (args.dataDir.empty()) args.dataDir = outDir + "/data";
+  return true;
+}
+
+void RecordLinksTo(const std::string& file) {
+  engine::Links::SetOpener([file](const std::string& url) {
+    std::ofstream out(file, std::ios::app);
+    out << url << "\n";
+    return bool(out);
+  });
+}
+
+// The objects the engine dumps, and every active text with what it says.
+bool WriteSnapshotObjects(const std::string& path) {
+  nlohmann::json objects = engine::ObjectDump::Build();
+  for (const auto& owned : engine::World::Current()->Objects()) {
+    const engine::GameObject& go = *owned;
+    if (!go.ActiveInHierarchy() || go.IsDestroying()) continue;
+    auto* text = go.GetComponent<engine::Text>();
+    if (!text || !text->IsActiveAndEnabled()) continue;
+    nlohmann::json entry = {{"name", go.Name()}, {"path", go.HierarchyPath()}, {"text", text->text}};
+    if (auto r = engine::ObjectDump::ScreenRectOf(go)) entry["rect"] = {{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}};
+    objects.push_back(entry);
+  }
+  return engine::Platform::WriteFileAtomic(path, engine::ObjectDump::Format(objects));
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void Register(engine::World& world) {
+  scenes::RegisterSandboxScenes(world);
+  scenes::RegisterDrawScenes(world);
+  scenes::RegisterDialogTemplates();
+  scenes::RegisterMenuScenes(world);  // after the drawing scenes: it wires the drawing menu's offer
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,19 +267,94 @@ int main(int argc, char** argv) {
     return engine::kExitOk;
   }
 
+  // A plain start (no limit, no script) where no window can open plays the tour headless;
+  // runs with a limit or a script are tools and want the clear failure instead.
+  std::string tourDir;
+  bool headlessTour = false;
+  const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
+                          args.app.scriptFile.empty();
+  std::string why;
+  if (plainStart && !engine::AppRunner::DisplayAvailable(&why)) {
+    tourDir = MakeTempDir("wimbly-tour-");
+    if (tourDir.empty() || !PrepareTour(args, tourDir)) {
+      std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
+      return engine::kExitNoDisplay;
+    }
+    std::fprintf(stderr, "wimbly: no display here (%s); playing the tour headless, screenshots in %s\n", why.c_str(),
+                 tourDir.c_str());
+    args.app.headless = true;
+    args.kiosk = args.demo = false;
+    headlessTour = true;
+    engine::Log::SetStderr(false);  // the tour's log is in its data folder
+  } else if (args.demo) {
+    tourDir = MakeTempDir("wimbly-tour-");
+    if (tourDir.empty() || !PrepareTour(args, tourDir)) return engine::kExitUsage;
+    std::fprintf(stderr, "wimbly: playing the tour; screenshots in %s\n", tourDir.c_str());
+  }
+
+  // Headless drawing needs no display server: keep SDL from probing (and talking about) one.
+  if (args.app.headless && !Env("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+
   if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
   if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
   if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
   engine::Platform::OpenLogFile();
+  StoreLinks::Configure();
+  if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
+    RecordLinksTo(file);
+  } else if (!tourDir.empty()) {
+    // A tour never leaves the app: a passed gate only says where it would go.
+    engine::Links::SetOpener([](const std::string& url) {
+      engine::Log::Info("Tour: a grown-up would now see " + url);
+      return true;
+    });
+  }
 
   int code;
   {
     engine::AppRunner runner(args.app);
-    scenes::RegisterSandboxScenes(runner.GetWorld());
-    scenes::RegisterDrawScenes(runner.GetWorld());
-    code = runner.Run();
+    engine::World& world = runner.GetWorld();
+    Register(world);
+    scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
+    if (args.kiosk) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
+    if (!runner.Start()) {
+      code = runner.ExitCode();
+    } else {
+      if (args.kiosk) kiosk.Attach(world);
+      std::string snapshots = Env("WIMBLY_SNAPSHOT_DIR") ? Env("WIMBLY_SNAPSHOT_DIR") : "";
+      int snapshotCount = 0;
+      if (!snapshots.empty()) {
+        world.AddHook(engine::FramePhase::EndOfFrame, [&runner, &snapshots, &snapshotCount] {
+          if (!engine::Input::GetKeyDown(SDLK_F12)) return;
+          std::string base = snapshots + "/snap" + std::to_string(++snapshotCount);
+          runner.WriteScreenshot(base + ".png");
+          WriteSnapshotObjects(base + ".json");  // last: its presence says the snapshot is whole
+        });
+      }
+      if (Env("WIMBLY_STARTUP_TRACE")) {
+        // After the renderer's own hook: the frame has been drawn (and, in a window, presented).
+        auto firstFrame = std::make_shared<bool>(false), menuReady = std::make_shared<bool>(false);
+        world.AddHook(engine::FramePhase::Render, [&world, firstFrame, menuReady] {
+          if (!*firstFrame) {
+            *firstFrame = true;
+            std::printf("startup first-frame %lld %s\n", static_cast<long long>(NowNs()), world.ActiveScene().c_str());
+            std::fflush(stdout);
+          }
+          if (!*menuReady && world.ActiveScene() == "TottleMainMenu") {
+            *menuReady = true;
+            std::printf("startup menu-ready %lld\n", static_cast<long long>(NowNs()));
+            std::fflush(stdout);
+          }
+        });
+      }
+      code = runner.Run();
+    }
   }
   paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
+  if (headlessTour) {
+    engine::Log::SetStderr(true);
+    std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());
+  }
   SDL_Quit();  // also lets go of what SDL opened on the side (D-Bus)
   return code;
 }

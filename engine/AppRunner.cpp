@@ -44,6 +44,37 @@ AppRunner::~AppRunner() {
   if (ownsEvents_) SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+bool AppRunner::OpenVideo(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  // With no X or Wayland SDL falls back to an invisible window; only take that when the
+  // environment asked for it (tests set SDL_VIDEODRIVER=dummy).
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "SDL found only its " + driver + " driver";
+    return false;
+  }
+  return true;
+}
+
+bool AppRunner::DisplayAvailable(std::string* why) {
+  std::string reason;
+  // Asking SDL then would only make its Wayland probe print to stderr.
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!(driver && *driver) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  bool ok = OpenVideo(reason);
+  if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (why) *why = reason;
+  return ok;
+}
+
 void AppRunner::SetQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
 bool AppRunner::Start() {
@@ -52,21 +83,13 @@ bool AppRunner::Start() {
 
   if (!options_.headless) {
     // Asked for here, not in the Renderer, so "no display" is one clear line.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      Log::Error(std::string("No display available (") + SDL_GetError() + "); run with --headless");
+    std::string why;
+    if (!OpenVideo(why)) {
+      Log::Error("No display available (" + why + "); run with --headless");
       exitCode_ = kExitNoDisplay;
       return false;
     }
     ownsVideo_ = true;
-    // With no X or Wayland SDL falls back to an invisible window; only take that when the
-    // environment asked for it (tests set SDL_VIDEODRIVER=dummy).
-    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-      Log::Error("No display available (SDL found only its " + driver + " driver); run with --headless");
-      exitCode_ = kExitNoDisplay;
-      return false;
-    }
   }
   // Events also turn Ctrl+C into a quit request, headless too.
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) ownsEvents_ = true;

@@ -71,6 +71,10 @@ class AppRunner {
   // What a window close or Ctrl+C does; RequestQuit unless replaced (a kiosk mode may refuse).
   void SetQuitHandler(std::function<void()> handler);
 
+  // Whether a window could be opened here, asking SDL the way Start does but saying
+  // nothing; why gets the reason when not.
+  static bool DisplayAvailable(std::string* why = nullptr);
+
   Renderer* GetRenderer() { return renderer_.get(); }
   InputScript& Script() { return script_; }
   EventPump& Pump() { return pump_; }
@@ -84,6 +88,8 @@ class AppRunner {
 
  private:
   bool Done() const;
+  // SDL's video, when it can show a window; false (video closed again) with the reason.
+  static bool OpenVideo(std::string& why);
   void RunAfterFrame();
   void Pace(uint64_t frameStart, double frameSeconds);
 

@@ -66,7 +66,7 @@ std::optional<ParsedUrl> Links::ParseUrl(const std::string& url) {
     parsed.userInfo = authority.substr(0, at);
     authority = authority.substr(at + 1);
     // An '@' with nothing before it is still user info, just an empty one.
-    if (parsed.userInfo.empty()) parsed.userInfo = "@";
+    if (parsed.userInfo.empty()) parsed.userInfo.assign(1, '@');  // assign: g++ 12 warns falsely on = "@" here
   }
   std::string portText;
   size_t portColon = authority.find(':');

@@ -1,0 +1,26 @@
+#pragma once
+// The maker-logo intro: the emblem bounces in, the jingle plays once, then the main menu
+// opens. A scene component; Hook and Source are objects of its own scene (weak handles).
+#include <memory>
+
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Component.h"
+#include "engine/Transform.h"
+
+class FernhookController : public engine::Behaviour {
+ public:
+  engine::Ref<engine::Transform> Hook;
+  engine::Ref<engine::AudioSource> Source;
+  std::shared_ptr<engine::AudioClip> IntroMusic;
+  float MusicDelay = 1.2f;  // seconds the emblem takes to bounce in, and the pause before the jingle
+
+  // The scene the intro opens when it ends.
+  static constexpr const char* kNextScene = "TottleMainMenu";
+
+ protected:
+  void Start() override;
+
+ private:
+  static engine::Task Play(engine::Ref<FernhookController> self);
+};

@@ -1,0 +1,16 @@
+#include "game/intro/PlayAudio.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+using namespace engine;
+
+void PlayAudio::Start() {
+  audioData = GetComponent<AudioSource>();
+  if (!audioData) {
+    Log::Warning("PlayAudio on '" + GetGameObject()->Name() + "' has no audio source");
+    return;
+  }
+  audioData->Play();
+  Log::Debug("started");
+}

@@ -1,0 +1,102 @@
+#include "game/menus/MainMenuBase.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "game/core/AnalyticsManager.h"
+#include "game/core/FirebaseManager.h"
+#include "game/core/SoundManager.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/draw/DrawingMenuController.h"
+#include "game/helpers/UIHelper.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/menus/MoreGamesButtonController.h"
+#include "game/menus/NewAppDialogController.h"
+#include "game/menus/SettingsDialogController.h"
+
+using namespace engine;
+using Assets::Helpers::UIHelper;
+
+namespace {
+void Tick() {
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+}
+}  // namespace
+
+void MainMenuBase::Start() {
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
+  AnalyticsManager::LogGameStart();
+  if (Transform* curtain = Courtain.Get()) {
+    courtainStartY = curtain->Position().y;
+    if (StartWithLoadingImage) {
+      StartWithLoadingImage = false;
+      curtain->SetPosition({0, courtainStartY / -7, 0});
+      Tween::Move(curtain, {0, courtainStartY, 0}, kCurtainSeconds).SetEase(Ease::InQuad);
+    }
+  } else {
+    StartWithLoadingImage = false;
+  }
+  if (MoreGamesButtonController* more = MoreGamesButton.Get()) {
+    // The remote back-end is installed at the game master's first frame; its fixed
+    // defaults show the button.
+    IFirebaseWrapper* remote = FirebaseManager::Instance();
+    more->GetGameObject()->SetActive(remote ? remote->ShowNewApp() : true);
+  }
+  CreateListeners();
+}
+
+void MainMenuBase::ShowMenu(Button* button, const std::string& categoryName) {
+  if (leaving_) return;  // one way out per visit, even from two buttons in one frame
+  leaving_ = true;
+  Tick();
+  UIHelper::DisableButton(button);
+  DrawingGameManager::SceneReturnName = "DrawingMenu";
+  DrawingMenuController::CategoryName = categoryName;
+  SceneManager::LoadScene("DrawingMenu");
+}
+
+void MainMenuBase::OpenScene(Button* button, const std::string& sceneName) {
+  if (leaving_) return;
+  leaving_ = true;
+  Tick();
+  UIHelper::DisableButton(button);
+  SceneManager::LoadScene(sceneName);
+}
+
+void MainMenuBase::Settings_Clicked() {
+  Tick();
+  ObjectTemplate t = SettingsDialogController::LoadComponent();
+  Canvas* canvas = SceneCanvas.Get();
+  Transform* parent = canvas ? canvas->GetTransform() : nullptr;
+  GameObject* go = t ? Instantiate(t, parent ? parent->Position() : Vec3{}, 0, parent) : nullptr;
+  auto* dialog = go ? go->GetComponent<SettingsDialogController>() : nullptr;
+  if (!dialog) {
+    Log::Error("Main menu: the settings dialog could not be created");
+    return;
+  }
+  Ref<MainMenuBase> self = this;
+  dialog->OnLanguageChanged.Subscribe(
+      [self](SettingsDialogController* sender, const EventArgs&) {
+        if (self) self->SettingsDialog_OnLanguageChanged(sender);
+      },
+      this);
+  dialog->ShowDialog();
+}
+
+void MainMenuBase::SettingsDialog_OnLanguageChanged(SettingsDialogController*) {
+  if (MoreGamesButtonController* more = MoreGamesButton.Get())
+    LocalizationManager::instance().ResolveTexts(more->GetGameObject());
+}
+
+void MainMenuBase::NewApp_Clicked() {
+  Tick();
+  AnalyticsManager::LogNewAppClicked();
+  ObjectTemplate t = NewAppDialogController::LoadComponent();
+  Canvas* canvas = SceneCanvas.Get();
+  Transform* parent = canvas ? canvas->GetTransform() : nullptr;
+  GameObject* go = t ? Instantiate(t, parent ? parent->Position() : Vec3{}, 0, parent) : nullptr;
+  if (auto* dialog = go ? go->GetComponent<NewAppDialogController>() : nullptr) dialog->ShowDialog();
+  else Log::Error("Main menu: the new-app dialog could not be created");
+}

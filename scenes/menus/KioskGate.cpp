@@ -1,0 +1,51 @@
+#include "scenes/menus/KioskGate.h"
+
+#include <SDL.h>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/World.h"
+#include "game/menus/ParentalControlDialogController.h"
+
+using namespace engine;
+
+namespace scenes {
+
+KioskGate::~KioskGate() { Detach(); }
+
+void KioskGate::Attach(World& world) {
+  Detach();
+  world_ = &world;
+  // Read late in the frame: this frame's keys have been taken in by then.
+  hook_ = world.AddHook(FramePhase::EndOfFrame, [this] {
+    if (Input::GetKeyDown(SDLK_ESCAPE) || Input::GetKeyDown(SDLK_AC_BACK)) RequestQuit();
+  });
+}
+
+void KioskGate::Detach() {
+  if (world_ && hook_) world_->RemoveHook(hook_);
+  world_ = nullptr;
+  hook_ = 0;
+}
+
+void KioskGate::RequestQuit() {
+  if (gate_) return;
+  ObjectTemplate t = ParentalControlDialogController::LoadComponent();
+  GameObject* go = t ? Instantiate(t, Vec3{0, 0, 0}, 0, nullptr) : nullptr;
+  auto* gate = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  if (!gate) {
+    Log::Error("Kiosk: the parental gate could not be opened; staying open");
+    return;
+  }
+  gate_ = gate;
+  std::function<void()> quit = quit_;
+  gate->OnParentalControlValidated.Subscribe([quit](ParentalControlDialogController*, const EventArgs&) {
+    Log::Info("Kiosk: the grown-up answered; quitting");
+    if (quit) quit();
+  });
+  gate->ShowDialog();
+}
+
+}  // namespace scenes

@@ -1,0 +1,150 @@
+// The menus as the app runs them, headless from the logo intro on: a category reaching the
+// real drawing menu, and the more-games offers behind the parental gate.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/AppRunner.h"
+#include "engine/GameObject.h"
+#include "engine/Links.h"
+#include "engine/Platform.h"
+#include "engine/Text.h"
+#include "engine/World.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/draw/DrawingMenuController.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/menus/MainMenuBase.h"
+#include "game/menus/MoreGamesModal.h"
+#include "game/menus/ParentalControlDialogController.h"
+#include "game/menus/StoreLinks.h"
+#include "scenes/dialogs/DialogTemplates.h"
+#include "scenes/draw/DrawScenes.h"
+#include "scenes/menus/MenuScenes.h"
+#include "support/TempFiles.h"
+
+using namespace engine;
+
+namespace {
+
+class MenusRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::SetDataDir(dir.Path());
+    Platform::SetLanguageOverride("en");
+    LocalizationManager::Reset();
+    MainMenuBase::StartWithLoadingImage = false;
+    DrawingGameManager::StartWithLoadingImage = false;
+    DrawingGameManager::PageConfigName.clear();
+    Links::SetAllowedHosts({});
+    Links::SetOpener([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    StoreLinks::Configure();
+    options.headless = true;
+    options.width = 552, options.height = 310;  // small: the software rasterizer is the cost here
+    options.scene = "Intro";
+  }
+  void TearDown() override {
+    Links::SetOpener(nullptr);
+    Links::SetAllowedHosts({});
+    Platform::SetLanguageOverride("");
+    LocalizationManager::Reset();
+  }
+  static void Register(World& world) {
+    scenes::RegisterDrawScenes(world);
+    scenes::RegisterDialogTemplates();
+    scenes::RegisterMenuScenes(world);
+  }
+  // Frames until pred holds, at most `seconds` of game time.
+  static bool StepUntil(AppRunner& runner, double seconds, const std::function<bool()>& pred) {
+    double end = runner.Elapsed() + seconds;
+    while (runner.Elapsed() < end) {
+      if (pred()) return true;
+      if (!runner.StepFrame()) return false;
+    }
+    return pred();
+  }
+  static void TapSoon(AppRunner& runner, const std::string& name) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%.3f tap @%s\n", runner.Elapsed() + 0.05, name.c_str());
+    runner.Script().LoadText(line);
+  }
+  static std::string TextUnder(GameObject* go) {
+    Text* t = go ? go->GetComponentInChildren<Text>(true) : nullptr;
+    return t ? t->text : "";
+  }
+  // The name of an answer button with a right (or a wrong) number, read as a grown-up would.
+  static std::string Answer(ParentalControlDialogController* gate, bool right) {
+    int a = 0, b = 0;
+    std::sscanf(TextUnder(gate->QuestionText.Get()).c_str(), "%d + %d =", &a, &b);
+    for (const char* name : {"Option0", "Option1", "Option2"}) {
+      Transform* t = gate->GetTransform()->Find(name);
+      if (t && (TextUnder(t->GetGameObject()) == std::to_string(a + b)) == right) return name;
+    }
+    return "";
+  }
+  static ParentalControlDialogController* Gate() {
+    GameObject* go = GameObject::Find("ParentalControl");
+    return go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  }
+
+  testsupport::TempDir dir;
+  AppOptions options;
+  std::vector<std::string> opened;
+};
+
+TEST_F(MenusRoad, TheHorseOfTheIntroMenuOpensTheToysInTheRealDrawingMenu) {
+  options.seconds = 7;
+  options.scriptText = "5.0 tap @CaballoButton\n";
+  AppRunner runner(options);
+  Register(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  ASSERT_TRUE(StepUntil(runner, 4.5, [&] { return runner.GetWorld().ActiveScene() == "TottleMainMenu"; }))
+      << "the intro hands over to the main menu";
+  EXPECT_GT(runner.Elapsed(), 3.5) << "after the bounce and the jingle";
+  EXPECT_EQ(runner.Run(), kExitOk);
+  EXPECT_EQ(runner.GetWorld().ActiveScene(), "DrawingMenu");
+  EXPECT_EQ(DrawingMenuController::CategoryName, "Juguetes");
+  EXPECT_NE(GameObject::Find("BallPage"), nullptr) << "the gallery shows the toys' pages";
+  EXPECT_EQ(GameObject::Find("CatPage"), nullptr);
+}
+
+TEST_F(MenusRoad, AnOfferOpensNothingOnAWrongAnswerAndItsStorePageOnARightOne) {
+  options.scene = "TottleMainMenu";
+  AppRunner runner(options);
+  Register(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  runner.StepFrame();
+  TapSoon(runner, "MoreGamesButton");
+  ASSERT_TRUE(StepUntil(runner, 2, [] { return GameObject::Find("App_Jigsy") != nullptr; }));
+  EXPECT_EQ(GameObject::Find("App_Wimbly"), nullptr) << "this app is not offered";
+  StepUntil(runner, 0.5, [] { return false; });
+
+  TapSoon(runner, "App_Jigsy");
+  ASSERT_TRUE(StepUntil(runner, 1, [] { return Gate() != nullptr; }));
+  StepUntil(runner, 1.2, [] { return false; });  // the answers grow in
+  std::string wrong = Answer(Gate(), false);
+  ASSERT_FALSE(wrong.empty());
+  TapSoon(runner, wrong);
+  ASSERT_TRUE(StepUntil(runner, 1, [] { return Gate() == nullptr; }));
+  EXPECT_TRUE(opened.empty()) << "a wrong answer opens nothing";
+  ASSERT_NE(GameObject::Find("MoreGamesModal"), nullptr) << "the offers stay";
+  EXPECT_TRUE(GameObject::Find("App_Jigsy")->GetComponent<Button>()->interactable) << "and can be pressed again";
+
+  TapSoon(runner, "App_Jigsy");
+  ASSERT_TRUE(StepUntil(runner, 1, [] { return Gate() != nullptr; }));
+  StepUntil(runner, 1.2, [] { return false; });
+  TapSoon(runner, Answer(Gate(), true));
+  ASSERT_TRUE(StepUntil(runner, 1, [] { return GameObject::Find("MoreGamesModal") == nullptr; }));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0],
+            "https://play.google.com/store/apps/details?id=com.fernhook.jigsy&referrer=utm_source%3Dwimbly%26utm_medium%3Dbanner");
+  EXPECT_EQ(runner.Script().ErrorCount(), 0);
+  EXPECT_TRUE(GameObject::Find("PerroButton")->GetComponent<Button>()->interactable) << "the menu is live again";
+  runner.Finish();
+}
+
+}  // namespace
