@@ -1,5 +1,7 @@
 #include "scenes/common/SceneKit.h"
 
+#include <algorithm>
+
 #include "engine/Camera.h"
 #include "engine/EventSystem.h"
 #include "engine/Renderer.h"
@@ -31,7 +33,17 @@ Canvas* BuildCanvas(const std::string& name, const std::string& sortingLayer, in
 
 std::shared_ptr<Sprite> Picture(const std::string& path, int w, int h) {
   Renderer* r = Renderer::Current();
-  return r ? r->LoadSprite(path, w, h) : nullptr;
+  if (!r) return nullptr;
+  // Rasterised at the size it takes on this screen (never above its reference size) and shown
+  // at its world size through pixels per unit: a 1280 x 720 window makes a third of the pixels.
+  float scale = std::min({1.0f, r->Width() / 2208.0f, r->Height() / 1242.0f});
+  if (!(scale > 0) || scale >= 0.999f) return r->LoadSprite(path, w, h);
+  int sw = std::max(1, static_cast<int>(w * scale + 0.5f)), sh = std::max(1, static_cast<int>(h * scale + 0.5f));
+  auto loaded = r->LoadSprite(path, sw, sh);
+  if (!loaded) return nullptr;
+  auto sprite = std::make_shared<Sprite>(*loaded);
+  sprite->pixelsPerUnit = loaded->pixelsPerUnit * sw / static_cast<float>(w);
+  return sprite;
 }
 
 SpriteRenderer* AddSprite(const std::string& name, Transform* parent, std::shared_ptr<Sprite> sprite, Vec3 at, int order,
