@@ -244,6 +244,11 @@ int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, c
 }  // namespace
 
 TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesWithOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The child is forked from a threaded process; the sanitizer's allocator can be left locked
+  // in it. The plain build runs this test.
+  GTEST_SKIP() << "fork of a threaded process under the address sanitizer";
+#endif
   ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(256, 192, 0, 255, 0))));
   std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
   bool root = geteuid() == 0;
@@ -266,6 +271,11 @@ TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesWithOneErrorLine) {
 }
 
 TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesWithOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The child is forked from a threaded process; the sanitizer's allocator can be left locked
+  // in it. The plain build runs this test.
+  GTEST_SKIP() << "fork of a threaded process under the address sanitizer";
+#endif
   ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(256, 192, 0, 255, 0))));
   std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
   int report = SaveInChild(page, Flat(256, 192, 255, 0, 0), [] {
