@@ -83,12 +83,15 @@ void ColorPallete::MovePanelY(float y) {
   panel->SetAnchoredPosition({panel->AnchoredPosition().x, y});
 }
 
+void ColorPallete::EasePanel(float target) {
+  if (!panel) return;
+  float y = panel->AnchoredPosition().y;
+  float t = std::clamp(Time::DeltaTime() * 10.0f, 0.0f, 1.0f);
+  MovePanelY(y + (target - y) * t);
+}
+
 void ColorPallete::LerpToBttn(float target) {
-  if (panel) {
-    float y = panel->AnchoredPosition().y;
-    float t = std::clamp(Time::DeltaTime() * 10.0f, 0.0f, 1.0f);
-    MovePanelY(y + (target - y) * t);
-  }
+  EasePanel(target);
   if (SpriteRenderer* r = EntryRenderer(bttn[minButtonNum])) SelectColor(r->color);
 }
 
@@ -127,11 +130,7 @@ void SpritePallete::InitializePallete() {
 }
 
 void SpritePallete::LerpToBttn(float target) {
-  if (panel) {
-    float y = panel->AnchoredPosition().y;
-    float t = std::clamp(Time::DeltaTime() * 10.0f, 0.0f, 1.0f);
-    MovePanelY(y + (target - y) * t);
-  }
+  EasePanel(target);
   Button* b = bttn[minButtonNum];
   SpriteRenderer* r = EntryRenderer(b);
   SelectSprite(r ? r->sprite : nullptr, b);

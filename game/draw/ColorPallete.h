@@ -55,6 +55,8 @@ class ColorPallete : public engine::Behaviour {
   void Update() override;
   void ListenToButtons();
   void MovePanelY(float y);
+  // Closes the fraction 10 x frame time (at most all) of the gap to the target y.
+  void EasePanel(float target);
 
  private:
   void SelectColor(engine::Color color);

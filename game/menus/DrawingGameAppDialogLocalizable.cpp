@@ -57,9 +57,7 @@ void DrawingGameAppDialogLocalizable::Remove() {
 
 void DrawingGameAppDialogLocalizable::DownloadButton_Clicked() {
   if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
-  ObjectTemplate gate = ParentalControlDialogController::LoadComponent();
-  GameObject* go = gate ? Instantiate(gate, Vec3{0, 0, 0}, 0, nullptr) : nullptr;
-  auto* dialog = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  auto* dialog = ParentalControlDialogController::Create();
   if (!dialog) {
     Log::Error("Coloring app: the parental gate could not be created; nothing opens");
     return;

@@ -72,9 +72,7 @@ void MoreGamesModal::Button_OnRequestDownloadApp(MoreGamesModalButton*, const Re
 
 void MoreGamesModal::ParentalControl() {
   UIHelper::DisableButtonsInComponent(GetGameObject());
-  ObjectTemplate gate = ParentalControlDialogController::LoadComponent();
-  GameObject* go = gate ? Instantiate(gate, Vec3{0, 0, 0}, 0, nullptr) : nullptr;
-  auto* dialog = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  auto* dialog = ParentalControlDialogController::Create();
   if (!dialog) {
     Log::Error("More games: the parental gate could not be created; nothing opens");
     UIHelper::EnableButtonsInComponent(GetGameObject());

@@ -56,9 +56,7 @@ void NewAppDialogController::ButtonClose_Clicked() {
 
 void NewAppDialogController::DownloadButton_Clicked() {
   if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
-  ObjectTemplate gate = ParentalControlDialogController::LoadComponent();
-  GameObject* go = gate ? Instantiate(gate, Vec3{0, 0, 0}, 0, nullptr) : nullptr;
-  auto* dialog = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  auto* dialog = ParentalControlDialogController::Create();
   if (!dialog) {
     Log::Error("New app: the parental gate could not be created; nothing opens");
     return;

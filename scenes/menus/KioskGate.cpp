@@ -32,9 +32,7 @@ void KioskGate::Detach() {
 
 void KioskGate::RequestQuit() {
   if (gate_) return;
-  ObjectTemplate t = ParentalControlDialogController::LoadComponent();
-  GameObject* go = t ? Instantiate(t, Vec3{0, 0, 0}, 0, nullptr) : nullptr;
-  auto* gate = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
+  auto* gate = ParentalControlDialogController::Create();
   if (!gate) {
     Log::Error("Kiosk: the parental gate could not be opened; staying open");
     return;
