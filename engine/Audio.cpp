@@ -29,6 +29,7 @@ struct MixerState {
   bool device = false;
   bool sdlAudio = false;
   bool mixInit = false;
+  SDL_AudioDeviceID deviceId = 0;  // the mixer's output device, 0 if not found
   float master = 1;
   std::array<Channel, Audio::kChannels> channels;
 };
@@ -76,6 +77,11 @@ bool Audio::Init(bool wantDevice) {
     return silent(why);
   }
   M().device = true;
+  // The mixer does not say which device it opened; it is the one it just started playing.
+  M().deviceId = 0;
+  for (SDL_AudioDeviceID id = 1; id <= 16 && !M().deviceId; ++id)
+    if (SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_PLAYING) M().deviceId = id;
+  SDL_ClearError();
   Mix_AllocateChannels(kChannels);
   Mix_Volume(-1, MIX_MAX_VOLUME);
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -91,6 +97,7 @@ void Audio::Shutdown() {
     AudioClip::DropAllChunks();
     Mix_CloseAudio();
     M().device = false;
+    M().deviceId = 0;
   }
   if (M().mixInit) Mix_Quit();
   if (M().sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -98,6 +105,10 @@ void Audio::Shutdown() {
 }
 
 bool Audio::HasDevice() { return M().device; }
+
+void Audio::HoldDeviceClock(bool hold) {
+  if (M().device && M().deviceId) SDL_PauseAudioDevice(M().deviceId, hold ? 1 : 0);
+}
 
 void Audio::RegisterLoaders() {
   Resources::RegisterLoader<AudioClip>({".ogg", ".wav"}, [](const std::string& file) { return AudioClip::LoadFile(file); });

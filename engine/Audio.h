@@ -20,6 +20,10 @@ class Audio {
   static bool Init(bool wantDevice = true);
   static void Shutdown();
   static bool HasDevice();
+  // Stops (or lets go of) the device's own clock: while held, the mixer consumes nothing, so its
+  // channel states change only through the engine's calls. Tests that read the mixer use it,
+  // since the device plays in real time while test frames are simulated.
+  static void HoldDeviceClock(bool hold);
   // Lets Resources::Load<AudioClip> find ".ogg" and ".wav" files; Init does it too.
   static void RegisterLoaders();
 

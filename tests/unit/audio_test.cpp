@@ -1,5 +1,6 @@
 #include "engine/Audio.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -356,6 +357,9 @@ class AudioPlayback : public AudioTest, public ::testing::WithParamInterface<boo
   void SetUp() override {
     AudioTest::SetUp();
     if (GetParam() && !Audio::Init(true)) GTEST_SKIP() << "no audio device, not even the dummy one";
+    // The device plays in real time while these frames are simulated: hold its clock, so what
+    // the mixer reports follows the engine's calls alone, however slow the machine is.
+    Audio::HoldDeviceClock(true);
     half = WavClip("half", 22050, 1, 16, 11025);
     ASSERT_TRUE(half);
     if (GetParam()) {
@@ -462,6 +466,22 @@ TEST_P(AudioPlayback, PauseFreezesTimeAndUnPauseResumesThere) {
     EXPECT_EQ(s->IsPlaying(), loop);
     s->Stop();
   }
+}
+
+// The fixture's premise: with the device clock held, real time passing does not end a sound.
+TEST_P(AudioPlayback, HeldDeviceClockKeepsTheMixerWhereTheEngineLeftIt) {
+  if (!GetParam()) GTEST_SKIP() << "silent: no device clock";
+  AudioSource* s = Source(half);
+  s->Play();
+  SDL_Delay(700);  // longer than the clip
+  EXPECT_EQ(Mixing(), 1);
+  s->Pause();
+  EXPECT_EQ(Mix_Paused(-1), 1);
+  s->UnPause();
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  Audio::HoldDeviceClock(false);
+  SDL_Delay(700);
+  EXPECT_EQ(Mix_Playing(-1), 0);  // let go, the device plays it out
 }
 
 TEST_P(AudioPlayback, StopRewindsAndPlayRestarts) {
