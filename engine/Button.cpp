@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/SpriteRenderer.h"
 
 namespace engine {
 
@@ -25,9 +26,18 @@ void Button::SetInteractable(bool value) {
 }
 
 void Button::ApplyTint() {
+  // Only on a change: walking the children every frame would cost every button.
+  if (spritesDisabled_ != !interactable) TintSprites(!interactable);
   Graphic* g = TargetGraphic();
   if (!g) return;
   g->SetTint(!interactable ? disabledTint : pressCount_ > 0 ? pressedTint : normalTint);
+}
+
+void Button::TintSprites(bool disabled) {
+  spritesDisabled_ = disabled;
+  if (!GetGameObject()) return;
+  for (SpriteRenderer* sr : GetGameObject()->GetComponentsInChildren<SpriteRenderer>(true))
+    sr->SetTint(disabled ? disabledTint : Color::White());
 }
 
 void Button::OnEnable() { ApplyTint(); }
@@ -36,6 +46,7 @@ void Button::OnDisable() {
   pressCount_ = 0;
   // No longer driving the look: leave the graphic as it is without us.
   if (Graphic* g = TargetGraphic()) g->SetTint(Color::White());
+  if (spritesDisabled_) TintSprites(false);
 }
 
 void Button::OnPointerDown(const PointerEventData&) {

@@ -2,8 +2,9 @@
 // A pressable UI element. onClick fires once per press that began on the button and was
 // released over it, while the button is interactable and active. Its target graphic (the
 // Graphic on the same object unless set) shows pressed and disabled looks through the
-// graphic's tint, leaving the graphic's own color alone. Drags that begin on it pass to a
-// scroll view above it. Owned by its GameObject; holds a weak handle to the target graphic.
+// graphic's tint, leaving the graphic's own color alone; sprites drawn below it take the
+// disabled look too. Drags that begin on it pass to a scroll view above it. Owned by its
+// GameObject; holds a weak handle to the target graphic.
 #include <functional>
 #include <vector>
 
@@ -55,7 +56,11 @@ class Button : public Behaviour, public PointerHandler, public DragPolicy {
 
  private:
   void ApplyTint();
+  // The disabled look on the sprite renderers of this object and its children (a button
+  // drawn with sprites has only a clear hit area as its graphic).
+  void TintSprites(bool disabled);
   int pressCount_ = 0;  // pointers holding it down
+  bool spritesDisabled_ = false;
 };
 
 }  // namespace engine

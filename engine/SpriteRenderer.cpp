@@ -36,7 +36,8 @@ Rect SpriteRenderer::WorldBounds() const {
 
 void SpriteRenderer::Draw(const RenderContext& context) {
   if (!sprite || !GetGameObject()) return;
-  context.DrawSprite(*sprite, WithFlip(GetTransform()->LocalToWorld(), flipX, flipY), color);
+  Color c{color.r * tint_.r, color.g * tint_.g, color.b * tint_.b, color.a * tint_.a};
+  context.DrawSprite(*sprite, WithFlip(GetTransform()->LocalToWorld(), flipX, flipY), c);
 }
 
 }  // namespace engine

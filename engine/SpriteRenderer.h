@@ -17,6 +17,10 @@ class SpriteRenderer : public Renderable, public Colored {
 
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }
+  // A second multiplier a Button above sets for its disabled look, so the sprite's own color
+  // (and tweens of it) stay untouched. White by default.
+  Color Tint() const { return tint_; }
+  void SetTint(Color tint) { tint_ = tint; }
 
   // Axis-aligned bounds of the drawn quad in world units (empty at the position when there
   // is no sprite).
@@ -25,6 +29,9 @@ class SpriteRenderer : public Renderable, public Colored {
   Rect LocalRect() const;
 
   void Draw(const RenderContext& context) override;
+
+ private:
+  Color tint_ = Color::White();
 };
 
 }  // namespace engine

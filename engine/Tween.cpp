@@ -181,6 +181,9 @@ void TweenSystem::Update(const Time::State& clock) {
     double dt = s.unscaled ? clock.unscaledDeltaTime : clock.deltaTime;
     if (s.fresh) {
       s.fresh = false;
+      // Made during this frame: its first step is the next frame's pass, so whatever the
+      // rest of this frame and the next frame's Start steps set is where it starts from.
+      if (!s.begun) continue;
       dt = 0;
     }
     if (s.delay > 0) {

@@ -36,7 +36,10 @@ void SoundManager::PlayMotivationalSound() { PlayNext(FXSource, MotivationalClip
 void SoundManager::PlayMissSound() { PlayNext(FXSource, MissClips, missSoundIndex); }
 
 void SoundManager::PlayMenuMusic() {
-  if (MenuMusicSource && !MenuMusicSource->IsPlaying()) MenuMusicSource->Play();
+  if (!MenuMusicSource || MenuMusicSource->IsPlaying()) return;
+  // A pause keeps the place: the music goes on from there.
+  if (MenuMusicSource->IsPaused()) MenuMusicSource->UnPause();
+  else MenuMusicSource->Play();
 }
 
 void SoundManager::PauseMenuMusic() {

@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/ScrollRect.h"
 #include "engine/Time.h"
 
 using namespace engine;
@@ -47,6 +48,11 @@ void ColorPallete::ListenToButtons() {
       if (self && button) self->OnButtonClick(button.Get());
     });
   }
+}
+
+void ColorPallete::EndDrag() {
+  dragging = false;
+  if (auto* scroll = GetComponent<ScrollRect>()) scroll->StopMovement();
 }
 
 void ColorPallete::InitializePallete() {

@@ -42,7 +42,9 @@ class ColorPallete : public engine::Behaviour {
   virtual void InitializePallete();
   void ScrollToColor(engine::Color color);
   void StartDrag() { dragging = true; }
-  void EndDrag() { dragging = false; }
+  // Also stops a glide of the scroll view on this object: the palette snaps from where the
+  // finger let go.
+  void EndDrag();
 
   static bool SameColor(engine::Color a, engine::Color b);
   // The entry's child sprite renderer (its color, or its picture on a sprite palette).

@@ -77,11 +77,27 @@ Button* AddPictureButton(const std::string& name, Transform* parent, const std::
 }
 
 Transform* BuildCurtain(float y0) {
+  // The drape is 2400 x 1400; its cloth (above the scalloped hem) spans the top 1318.
+  constexpr float kW = 2400, kH = 1400, kHemDrop = 1376 - 700;
+  // The screen's half view in world units ("expand": wider or taller screens see more).
+  int sw = 0, sh = 0;
+  Camera::ScreenSize(sw, sh);
+  float ppu = std::min(sw / 2208.0f, sh / 1242.0f);
+  float halfW = ppu > 0 ? sw / ppu / 2 : 1104, halfH = ppu > 0 ? sh / ppu / 2 : 621;
+  // Taller views than the default one move the open place up with them, so the closed place
+  // y0 / -7 and the hem keep their proportions.
+  if (halfH > 621) y0 *= halfH / 621;
+  // Closed, the cloth's top reaches the view's top; open, the hem is above it. Both hold
+  // with some room to spare as long as y0 leaves the hem above the view when open.
+  float lift = -y0 / 7;
+  float scaleY = std::max((halfH - lift) / (kH / 2), 1.0f) * 1.01f;
+  scaleY = std::min(scaleY, std::max((y0 - halfH) / kHemDrop, 0.0f));
+  float scaleX = std::max(scaleY, 2 * halfW / kW * 1.01f);
   GameObject* go = CreateGameObject("Courtain");
   go->GetTransform()->SetPosition({0, y0, 0});
+  go->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
   auto* sr = go->AddComponent<SpriteRenderer>();
-  // Tall enough to cover the screen when closed at y0 / -7 and to be out of sight when open.
-  sr->sprite = Picture("ui/curtain", 2400, 1700);
+  sr->sprite = Picture("ui/curtain", static_cast<int>(kW * scaleY + 0.5f), static_cast<int>(kH * scaleY + 0.5f));
   sr->SetSortingLayerName("modal2");
   sr->SetSortingOrder(1000);
   return go->GetTransform();

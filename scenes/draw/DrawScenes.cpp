@@ -10,6 +10,7 @@
 #include "engine/Template.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
+#include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/draw/Lienzo.h"
@@ -302,11 +303,14 @@ class FreeCanvasPicks : public Behaviour, public IPalleteListener {
   }
  protected:
   void Start() override {
-    // Palettes listen from the first frame; their first entries become the picks.
+    // The first tool is picked as a tap would pick it (it looks selected), then the palettes'
+    // first entries become the picks and show on its tip.
+    if (canvas && firstTool) canvas->SelectDrawingTool(firstTool);
     for (auto* p : palettes) p->InitializePallete();
   }
  public:
   std::vector<ColorPallete*> palettes;
+  DrawingToolButton* firstTool = nullptr;
 };
 }  // namespace
 
@@ -360,6 +364,7 @@ void BuildFreeCanvasScene() {
 
   auto* picks = canvas->GetGameObject()->AddComponent<FreeCanvasPicks>();
   picks->canvas = lienzo;
+  picks->firstTool = pencilButton;
   lienzo->ColorPallete_ = BuildColorPalette(ui, 770);
   lienzo->StickerPallete = BuildStickerPalette(ui, 770);
   lienzo->ColorPallete_->GameManager = picks;
@@ -367,9 +372,24 @@ void BuildFreeCanvasScene() {
   picks->palettes = {lienzo->ColorPallete_, lienzo->StickerPallete};
   lienzo->StickerPallete->GetGameObject()->SetActive(false);
 
-  AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [ref] { if (ref) ref->Undo(); });
-  AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [ref] { if (ref) ref->Trash(); });
-  AddPictureButton("BackButton", ui, "ui/back", {1010, -380}, {170, 170}, [] {
+  // Every press plays the tick first.
+  auto tick = [] {
+    if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+  };
+  AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [ref, tick] {
+    tick();
+    if (ref) ref->Undo();
+  });
+  AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [ref, tick] {
+    tick();
+    if (ref) ref->Trash();
+  });
+  Button* back = AddPictureButton("BackButton", ui, "ui/back", {1010, -380}, {170, 170});
+  Ref<Button> backRef = back;
+  back->onClick.AddListener([backRef, tick] {
+    tick();
+    // It leaves the screen: once.
+    if (backRef) backRef->SetInteractable(false);
     SceneManager::LoadScene(World::Current()->HasScene("GameMode") ? "GameMode" : "DrawingMenu");
   });
 }

@@ -222,3 +222,20 @@ TEST_F(GameMasterTest, MenuMusicFadesOutAndKeepsItsVolume) {
   EXPECT_TRUE(sm->MenuMusicSource->IsPaused());
   EXPECT_FLOAT_EQ(sm->MenuMusicSource->volume, 0);
 }
+
+TEST_F(GameMasterTest, PausedMenuMusicGoesOnWhereItWas) {
+  AppRun run(Db());
+  SoundManager* sm = SoundManager::instance();
+  sm->PlayMenuMusic();
+  run.Frames(3);
+  sm->PauseMenuMusic();
+  run.Frames(7);  // faded out and paused
+  ASSERT_TRUE(sm->MenuMusicSource->IsPaused());
+  const double at = sm->MenuMusicSource->Time();
+  ASSERT_GT(at, 0.5);
+  run.Frames(5);
+  EXPECT_DOUBLE_EQ(sm->MenuMusicSource->Time(), at);  // a pause holds the place
+  sm->PlayMenuMusic();
+  EXPECT_TRUE(sm->MenuMusicSource->IsPlaying());
+  EXPECT_NEAR(sm->MenuMusicSource->Time(), at, 0.05);  // not from the beginning
+}

@@ -195,3 +195,39 @@ TEST_F(TweenTest, ColorAndFade) {
   EXPECT_NEAR(s->color.a, 0.5f, 1e-4);
   EXPECT_FLOAT_EQ(s->color.r, 0);  // fading leaves the color alone
 }
+
+TEST_F(TweenTest, StartIsReadAtTheFirstStepNotAtCreation) {
+  // A dialog made from a button's handler: its creator starts the grow-in at once, while the
+  // dialog's own Start (the next frame) shrinks it to 0. The tween must grow it from 0.
+  class Shrinker : public Behaviour {
+   protected:
+    void Start() override { GetTransform()->SetLocalScale(0.0f); }
+  };
+  class Opener : public Behaviour {
+   public:
+    Transform* opened = nullptr;
+   protected:
+    void Update() override {
+      if (Time::FrameCount() != 2) return;
+      GameObject* go = CreateGameObject("Dialog");
+      go->AddComponent<Shrinker>();
+      opened = go->GetTransform();
+      Tween::Scale(opened, 1.0f, 1.0).SetEase(Ease::Linear);
+    }
+  };
+  auto* opener = CreateGameObject("Opener")->AddComponent<Opener>();
+  Frames(3);  // made in frame 2, shrunk and first stepped in frame 3
+  ASSERT_NE(opener->opened, nullptr);
+  EXPECT_NEAR(opener->opened->LocalScale().x, 0.1f, 1e-4);
+  Frames(4);
+  EXPECT_NEAR(opener->opened->LocalScale().x, 0.5f, 1e-4);
+  Frames(6);
+  EXPECT_FLOAT_EQ(opener->opened->LocalScale().x, 1.0f);
+
+  // Made between frames and changed before the next one: starts from the changed value.
+  t->SetLocalScale(2.0f);
+  Tween::Scale(t, 4.0f, 1.0).SetEase(Ease::Linear);
+  t->SetLocalScale(3.0f);
+  Frames(5);
+  EXPECT_NEAR(t->LocalScale().x, 3.5f, 1e-4);
+}

@@ -196,6 +196,36 @@ TEST_F(UiEvents, DisabledOrInactiveButtonsDoNotClickAndShowTheDisabledTint) {
   EXPECT_EQ(Clicks("Play"), 1);
 }
 
+TEST_F(UiEvents, AButtonDrawnWithSpritesLooksDisabledToo) {
+  // The more-games form: a clear hit area, the look in sprites below it.
+  Button* more = MakeButton("More", {0, 0});
+  more->TargetGraphic()->color = Color::Clear();
+  camera->backgroundColor = Color::Black();
+  GameObject* look = CreateGameObject("Picture", more->GetTransform());
+  look->GetTransform()->SetLocalScale({10, 10, 1});
+  auto* sprite = look->AddComponent<SpriteRenderer>();
+  sprite->sprite = Sprite::FromTexture(renderer.CreateTexture(*Picture::Create(40, 20, Color::White())));
+  Vec2 at = ScreenOf({0, 0});
+  auto red = [&] {
+    renderer.RenderFrame();
+    auto frame = renderer.ReadPixels();
+    return int(frame->Pixels()[int(at.y) * frame->Pitch() + int(at.x) * 4]);
+  };
+  Frames(1);
+  EXPECT_NEAR(red(), 255, 1);
+
+  more->interactable = false;  // set directly, as the helpers may
+  Frames(1);
+  EXPECT_NEAR(red(), 0.78 * 0.5 * 255, 3);
+  EXPECT_EQ(sprite->color, Color::White());  // its own color is left alone
+
+  more->SetInteractable(true);
+  EXPECT_NEAR(red(), 255, 1);
+  more->SetInteractable(false);
+  more->SetEnabled(false);  // no longer driving the look
+  EXPECT_NEAR(red(), 255, 1);
+}
+
 TEST_F(UiEvents, AButtonDestroyedByItsOwnClickIsSafe) {
   Button* play = MakeButton("Play", {0, 0});
   play->onClick.AddListener([play] { Destroy(play->GetGameObject()); });

@@ -1,0 +1,59 @@
+// The curtain hides the whole scene when closed and none of it when open, whatever the
+// window's shape.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Picture.h"
+#include "engine/Renderer.h"
+#include "engine/World.h"
+#include "scenes/common/SceneKit.h"
+#include "support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+// Pixels of the frame that show the scene's pure green background.
+int SceneShowing(const Picture& frame) {
+  int n = 0;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) {
+      const uint8_t* px = frame.Pixels() + y * frame.Pitch() + x * 4;
+      n += px[0] < 8 && px[1] > 247 && px[2] < 8;
+    }
+  return n;
+}
+
+}  // namespace
+
+TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
+  struct Shape {
+    const char* name;
+    int w, h;
+  } shapes[] = {{"16:9", 320, 180}, {"reference", 552, 310}, {"4:3", 320, 240}, {"21:9", 420, 180},
+                {"portrait", 180, 320}, {"square", 300, 300}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    World world;
+    Renderer renderer{{.headless = true, .width = s.w, .height = s.h}};
+    renderer.Attach(world);
+    scenes::BuildCameraAndEvents(Color::FromBytes(0, 255, 0));
+    Transform* curtain = scenes::BuildCurtain();
+    const float y0 = curtain->Position().y;
+    EXPECT_GE(y0, 1550);  // never lower than the default open place
+
+    curtain->SetPosition({0, y0 / -7, 0});
+    world.Step(0.016);
+    auto closed = renderer.ReadPixels();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(SceneShowing(*closed), 0);
+
+    curtain->SetPosition({0, y0, 0});
+    world.Step(0.016);
+    auto open = renderer.ReadPixels();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+  }
+}
