@@ -4,33 +4,27 @@
 // itself on close or after the store link was opened.
 #include <string>
 
-#include "engine/Button.h"
 #include "engine/Canvas.h"
-#include "engine/Component.h"
 #include "engine/Template.h"
+#include "game/menus/StoreOfferDialog.h"
 
-class DrawingGameAppDialogLocalizable : public engine::Behaviour {
+class DrawingGameAppDialogLocalizable : public StoreOfferDialog {
  public:
   engine::Ref<engine::Canvas> ModalCanvas;
   engine::Ref<engine::GameObject> ModalContainer;
-  engine::Ref<engine::GameObject> Dialog;
-  engine::Ref<engine::Button> ButtonClose;
-  engine::Ref<engine::Button> DownloadButton;
   std::string iOSAppID;
   static constexpr const char* NewAppID = "com.fernhook.dabbly.coloring.book.kids.learn.painting";
   static constexpr const char* AndroidRatingURI = "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
   static constexpr const char* iOSRatingURI = "itms-apps://itunes.apple.com/us/app/id{0}";
-  std::string url;
 
   static engine::ObjectTemplate LoadComponent(const std::string& path);
-  void ShowDialog();
-  void ButtonClose_Clicked();
-  void DownloadButton_Clicked();
 
  protected:
   void Start() override;
-
- private:
-  void DownloadApp();
-  void Remove();
+  const char* OfferName() const override { return "Coloring app"; }
+  // Its download button shows from the start.
+  bool GrowsDownloadButton() const override { return false; }
+  void PrepareGate(ParentalControlDialogController& gate) override;
+  void ParentalControl_OnParentalControlValidated() override;
+  void CloseOffer(bool afterDownload) override;
 };

@@ -44,6 +44,16 @@ void MainMenuBase::Start() {
     IFirebaseWrapper* remote = FirebaseManager::Instance();
     more->GetGameObject()->SetActive(remote ? remote->ShowNewApp() : true);
   }
+  Ref<MainMenuBase> self = this;
+  for (const Category& c : Categories()) {
+    Button* b = c.button ? c.button->Get() : nullptr;
+    if (!b) continue;
+    Ref<Button> button = b;
+    std::string name = c.categoryName;
+    b->onClick.AddListener([self, button, name] {
+      if (self) self->ShowMenu(button.Get(), name);
+    });
+  }
   CreateListeners();
 }
 

@@ -3,6 +3,7 @@
 // entered through it, the settings, new-app and more-games buttons, and opening the drawing
 // menu on a category. A scene component; its fields are objects of its own scene.
 #include <string>
+#include <vector>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -33,10 +34,18 @@ class MainMenuBase : public engine::Behaviour {
   void OpenScene(engine::Button* button, const std::string& sceneName);
 
  protected:
+  // One category button of a menu: the field that holds it and the category it opens.
+  struct Category {
+    const engine::Ref<engine::Button>* button;
+    const char* categoryName;
+  };
   void Start() override;
+  // The menu's category buttons, in its own fields; each press opens the drawing menu on
+  // its category. A new category is one more field and one more line here.
+  virtual std::vector<Category> Categories() const { return {}; }
+  // The menu's other wiring.
   virtual void CreateListeners() {}
-  // Opens the drawing menu on a category; every category handler is this with its own
-  // button and category name.
+  // Opens the drawing menu on a category: the one handler of every category button.
   void ShowMenu(engine::Button* button, const std::string& categoryName);
 
  private:

@@ -15,16 +15,13 @@ class MainMenuController : public MainMenuBase {
   engine::Ref<engine::Button> FreeModeButton;
   engine::Ref<engine::Button> FreeCanvasButton;
 
-  void Animales_Clicked() { ShowMenu(AnimalesButton.Get(), "Animales"); }
-  void Agua_Clicked() { ShowMenu(AguaButton.Get(), "Agua"); }
-  void Transportes_Clicked() { ShowMenu(TransportesButton.Get(), "Transportes"); }
-  void Letras_Clicked() { ShowMenu(LetrasButton.Get(), "Letras"); }
-  void Numeros_Clicked() { ShowMenu(NumerosButton.Get(), "Numeros"); }
-  void Comidas_Clicked() { ShowMenu(ComidasButton.Get(), "Comidas"); }
-  void Monstruos_Clicked() { ShowMenu(MonstruosButton.Get(), "Monstruos"); }
-  void FreeMode_Clicked() { ShowMenu(FreeModeButton.Get(), "FreeMode"); }
   void FreeCanvas_Clicked() { OpenScene(FreeCanvasButton.Get(), "FreeCanvas"); }
 
  protected:
+  std::vector<Category> Categories() const override {
+    return {{&AnimalesButton, "Animales"},  {&AguaButton, "Agua"},         {&TransportesButton, "Transportes"},
+            {&LetrasButton, "Letras"},      {&NumerosButton, "Numeros"},   {&ComidasButton, "Comidas"},
+            {&MonstruosButton, "Monstruos"}, {&FreeModeButton, "FreeMode"}};
+  }
   void CreateListeners() override;
 };

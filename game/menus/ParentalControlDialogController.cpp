@@ -18,19 +18,6 @@ using Assets::Helpers::UIHelper;
 
 namespace {
 
-void Tick() {
-  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
-}
-
-template <class T>
-Transform* TransformOf(const Ref<T>& ref) {
-  return ref ? ref->GetTransform() : nullptr;
-}
-
-void SetScale(Transform* t, float s) {
-  if (t) t->SetLocalScale(s);
-}
-
 void SetText(GameObject* holder, const std::string& text) {
   if (!holder) return;
   if (auto* t = holder->GetComponentInChildren<Text>(true)) t->text = text;
@@ -46,18 +33,7 @@ void SetLayer(GameObject* holder, const char* layer) {
 ObjectTemplate ParentalControlDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 ParentalControlDialogController* ParentalControlDialogController::Create(Transform* parent) {
-  ObjectTemplate t = LoadComponent();
-  if (!t) {
-    Log::Warning(std::string("Parental gate: no template at ") + TemplatePath);
-    return nullptr;
-  }
-  GameObject* go = Instantiate(t, Vec3{}, 0, parent);
-  auto* gate = go ? go->GetComponent<ParentalControlDialogController>() : nullptr;
-  if (go && !gate) {
-    Log::Warning("Parental gate: the template has no ParentalControlDialogController");
-    Destroy(go);
-  }
-  return gate;
+  return CreateFrom<ParentalControlDialogController>(TemplatePath, "Parental gate", "ParentalControlDialogController", Vec3{}, parent);
 }
 
 void ParentalControlDialogController::Start() {
@@ -71,7 +47,13 @@ void ParentalControlDialogController::Start() {
   if (ModalCanvas) ModalCanvas->SetSortingLayerName("modal2");
   ConfigureImages();
   GenerateRandomOperation();
-  DismissDialog();
+  HideParts();
+}
+
+std::vector<Transform*> ParentalControlDialogController::Parts() const {
+  std::vector<Transform*> parts{TransformOf(Dialog), TransformOf(Message), TransformOf(ButtonClose)};
+  for (auto& option : Options) parts.push_back(TransformOf(option));
+  return parts;
 }
 
 void ParentalControlDialogController::ConfigureImages() {
@@ -111,25 +93,12 @@ void ParentalControlDialogController::GenerateRandomOperation() {
 }
 
 void ParentalControlDialogController::ShowDialog() {
-  // Unscaled, so the gate opens while the game's time is paused.
-  if (Transform* t = TransformOf(Message)) Tween::Scale(t, 1, 0.5).SetUnscaled();
-  Transform* panel = TransformOf(Dialog);
-  if (!panel) return;
-  Ref<ParentalControlDialogController> self = this;
-  Tween::Scale(panel, 1, 0.5).SetEase(Ease::OutBounce).SetUnscaled().OnComplete([self] {
-    if (!self) return;
-    if (Transform* t = TransformOf(self->ButtonClose)) Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetUnscaled();
-    for (size_t i = 0; i < self->Options.size(); ++i)
-      if (Transform* t = TransformOf(self->Options[i]))
-        Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetDelay(0.15 * static_cast<double>(i + 1)).SetUnscaled();
-  });
-}
-
-void ParentalControlDialogController::DismissDialog() {
-  SetScale(TransformOf(Dialog), 0);
-  SetScale(TransformOf(Message), 0);
-  SetScale(TransformOf(ButtonClose), 0);
-  for (auto& option : Options) SetScale(TransformOf(option), 0);
+  // Unscaled, so the gate opens while the game's time is paused; the message grows plainly.
+  if (Transform* t = TransformOf(Message)) Tween::Scale(t, 1, kGrowSeconds).SetUnscaled();
+  if (!Dialog) return;
+  std::vector<Step> then{{2, 0}};
+  for (size_t i = 0; i < Options.size(); ++i) then.push_back({3 + i, 0.15 * static_cast<double>(i + 1)});
+  GrowIn(0, std::move(then), true);
 }
 
 void ParentalControlDialogController::CorrectOption_Clicked() {
@@ -138,8 +107,7 @@ void ParentalControlDialogController::CorrectOption_Clicked() {
   Tick();
   OnParentalControlValidated.Raise(this);
   // The scene's buttons stay off: the requester goes on and switches them on when it closes.
-  DismissDialog();
-  Destroy(GetGameObject());
+  Close(false, false);
 }
 
 void ParentalControlDialogController::IncorrectOption_Clicked() { Cancel(false); }
@@ -152,8 +120,6 @@ void ParentalControlDialogController::Cancel(bool stopTweens) {
   Tick();
   UIHelper::DisableButtonsInComponent(GetGameObject());
   OnParentalControlClosed.Raise(this);
-  if (!IgnoreOtherCanvas) UIHelper::EnableButtonsInAllCanvas();
   if (stopTweens) Tween::StopAll();
-  DismissDialog();
-  Destroy(GetGameObject());
+  Close(!IgnoreOtherCanvas, false);
 }

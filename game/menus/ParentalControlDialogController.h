@@ -13,8 +13,9 @@
 #include "engine/GameObject.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
+#include "game/menus/DialogBase.h"
 
-class ParentalControlDialogController : public engine::Behaviour {
+class ParentalControlDialogController : public DialogBase {
  public:
   static constexpr const char* TemplatePath = "prefab/ParentalControl";
 
@@ -43,11 +44,11 @@ class ParentalControlDialogController : public engine::Behaviour {
 
  protected:
   void Start() override;
+  std::vector<engine::Transform*> Parts() const override;
 
  private:
   void ConfigureImages();
   void GenerateRandomOperation();
-  void DismissDialog();
   void Cancel(bool stopTweens);
   bool answered_ = false;  // one answer per dialog, even if two presses land in one frame
 };

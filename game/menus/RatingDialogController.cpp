@@ -16,63 +16,25 @@
 using namespace engine;
 using Assets::Helpers::UIHelper;
 
-namespace {
-
-void Tick() {
-  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
-}
-
-template <class T>
-Transform* TransformOf(const Ref<T>& ref) {
-  return ref ? ref->GetTransform() : nullptr;
-}
-
-void SetScale(Transform* t, float s) {
-  if (t) t->SetLocalScale(s);
-}
-
-}  // namespace
-
 ObjectTemplate RatingDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 RatingDialogController* RatingDialogController::Create(Transform* parent) {
-  ObjectTemplate t = LoadComponent();
-  if (!t) {
-    Log::Warning(std::string("Rating prompt: no template at ") + TemplatePath);
-    return nullptr;
-  }
-  Vec3 at = parent ? parent->Position() : Vec3{};
-  GameObject* go = Instantiate(t, at, 0, parent);
-  auto* prompt = go ? go->GetComponent<RatingDialogController>() : nullptr;
-  if (go && !prompt) {
-    Log::Warning("Rating prompt: the template has no RatingDialogController");
-    Destroy(go);
-  }
-  return prompt;
+  return CreateFrom<RatingDialogController>(TemplatePath, "Rating prompt", "RatingDialogController", parent ? parent->Position() : Vec3{}, parent);
 }
 
 void RatingDialogController::Start() {
   url = StoreLinks::DetailsUrl(PackageId);
   if (GameMaster* gm = GameMaster::instance(); gm && Message)
     if (auto sprite = gm->GetLocatedSprite("rating/dialog")) Message->sprite = std::move(sprite);
-  DismissDialog();
+  HideParts();
+}
+
+std::vector<Transform*> RatingDialogController::Parts() const {
+  return {TransformOf(Message), TransformOf(ButtonYes), TransformOf(ButtonNo)};
 }
 
 void RatingDialogController::ShowDialog() {
-  Transform* picture = TransformOf(Message);
-  if (!picture) return;
-  Ref<RatingDialogController> self = this;
-  Tween::Scale(picture, 1, 0.5).SetEase(Ease::OutBounce).OnComplete([self] {
-    if (!self) return;
-    if (Transform* t = TransformOf(self->ButtonYes)) Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce);
-    if (Transform* t = TransformOf(self->ButtonNo)) Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetDelay(0.25);
-  });
-}
-
-void RatingDialogController::DismissDialog() {
-  SetScale(TransformOf(Message), 0);
-  SetScale(TransformOf(ButtonYes), 0);
-  SetScale(TransformOf(ButtonNo), 0);
+  if (Message) GrowIn(0, {{1, 0}, {2, 0.25}});
 }
 
 void RatingDialogController::ButtonYes_Clicked() { ParentalControl(); }
@@ -89,7 +51,7 @@ void RatingDialogController::ParentalControl() {
       [self](ParentalControlDialogController*, const EventArgs&) {
         if (!self) return;
         self->RateApp();
-        self->Close();
+        self->Close(false, true);
         // The gate left the scene's buttons off for us, its requester.
         UIHelper::EnableButtonsInAllCanvas();
       },
@@ -108,12 +70,5 @@ void RatingDialogController::RateApp() {
 
 void RatingDialogController::ButtonNo_Clicked() {
   Tick();
-  Close();
-}
-
-void RatingDialogController::Close() {
-  DismissDialog();
-  Destroy(GetGameObject());
-  Resources::UnloadUnused();
-  if (Renderer* r = Renderer::Current()) r->UnloadUnused();
+  Close(false, true);
 }

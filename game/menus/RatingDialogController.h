@@ -11,10 +11,10 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "game/core/GameConfiguration.h"
+#include "game/menus/DialogBase.h"
 #include "game/menus/ParentalControlDialogController.h"
 
-
-class RatingDialogController : public engine::Behaviour {
+class RatingDialogController : public DialogBase {
  public:
   static constexpr const char* TemplatePath = "prefab/RatingDialog";
 
@@ -39,11 +39,10 @@ class RatingDialogController : public engine::Behaviour {
 
  protected:
   void Start() override;
+  std::vector<engine::Transform*> Parts() const override;
 
  private:
-  void DismissDialog();
   void RateApp();
   void ParentalControl();
-  void Close();
   engine::Ref<ParentalControlDialogController> gate_;
 };

@@ -19,53 +19,12 @@ namespace {
 
 constexpr std::array<const char*, 5> kLanguageCycle = {"en", "es", "pt", "fr", "ar"};
 
-void Tick() {
-  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
-}
-
-Transform* TransformOf(GameObject* go) { return go ? go->GetTransform() : nullptr; }
-template <class T>
-Transform* TransformOf(const Ref<T>& ref) {
-  return ref ? ref->GetTransform() : nullptr;
-}
-
-void SetScale(Transform* t, float s) {
-  if (t) t->SetLocalScale(s);
-}
-
-// Grows to full size; a missing part is simply left out.
-void Grow(Transform* t, double delay = 0, std::function<void()> done = {}) {
-  if (!t) {
-    if (done) done();
-    return;
-  }
-  Tween tween = Tween::Scale(t, 1, 0.5).SetEase(Ease::OutBounce).SetDelay(delay);
-  if (done) tween.OnComplete(std::move(done));
-}
-
-void UnloadUnusedResources() {
-  Resources::UnloadUnused();
-  if (Renderer* r = Renderer::Current()) r->UnloadUnused();
-}
-
 }  // namespace
 
 ObjectTemplate SettingsDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 SettingsDialogController* SettingsDialogController::Create(Transform* parent) {
-  ObjectTemplate t = LoadComponent();
-  if (!t) {
-    Log::Warning(std::string("Settings dialog: no template at ") + TemplatePath);
-    return nullptr;
-  }
-  Vec3 at = parent ? parent->Position() : Vec3{};
-  GameObject* go = Instantiate(t, at, 0, parent);
-  auto* dialog = go ? go->GetComponent<SettingsDialogController>() : nullptr;
-  if (go && !dialog) {
-    Log::Warning("Settings dialog: the template has no SettingsDialogController");
-    Destroy(go);
-  }
-  return dialog;
+  return CreateFrom<SettingsDialogController>(TemplatePath, "Settings dialog", "SettingsDialogController", parent ? parent->Position() : Vec3{}, parent);
 }
 
 std::string SettingsDialogController::NextLanguage(const std::string& code) {
@@ -76,34 +35,20 @@ std::string SettingsDialogController::NextLanguage(const std::string& code) {
 
 void SettingsDialogController::Start() {
   ConfigureImages();
-  DismissDialog();
+  HideParts();
 }
 
-void SettingsDialogController::ShowDialog() {
-  Ref<SettingsDialogController> self = this;
-  Grow(TransformOf(Dialog.Get()), 0, [self] {
-    if (!self) return;
-    Grow(TransformOf(self->ButtonClose), 0);
-    Grow(TransformOf(self->ButtonLanguage), 0.15);
-    Grow(TransformOf(self->ButtonSound), 0.30);
-    Grow(TransformOf(self->ButtonMusic), 0.45);
-  });
+std::vector<Transform*> SettingsDialogController::Parts() const {
+  return {TransformOf(Dialog.Get()), TransformOf(ButtonClose), TransformOf(ButtonLanguage), TransformOf(ButtonSound),
+          TransformOf(ButtonMusic)};
 }
 
-void SettingsDialogController::DismissDialog() {
-  SetScale(TransformOf(Dialog.Get()), 0);
-  SetScale(TransformOf(ButtonClose), 0);
-  SetScale(TransformOf(ButtonLanguage), 0);
-  SetScale(TransformOf(ButtonSound), 0);
-  SetScale(TransformOf(ButtonMusic), 0);
-}
+void SettingsDialogController::ShowDialog() { GrowIn(0, {{1, 0}, {2, 0.15}, {3, 0.30}, {4, 0.45}}); }
 
 void SettingsDialogController::ButtonClose_Clicked() {
   Tick();
   Tween::StopAll();
-  DismissDialog();
-  Destroy(GetGameObject());
-  UnloadUnusedResources();
+  Close(false, true);
 }
 
 void SettingsDialogController::ButtonLanguage_Clicked() {

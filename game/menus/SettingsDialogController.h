@@ -10,12 +10,13 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Template.h"
+#include "game/menus/DialogBase.h"
 
 namespace engine {
 struct Sprite;
 }
 
-class SettingsDialogController : public engine::Behaviour {
+class SettingsDialogController : public DialogBase {
  public:
   static constexpr const char* TemplatePath = "prefab/Settings";
 
@@ -44,6 +45,7 @@ class SettingsDialogController : public engine::Behaviour {
 
  protected:
   void Start() override;
+  std::vector<engine::Transform*> Parts() const override;
 
  private:
   void ConfigureImages();
@@ -51,6 +53,5 @@ class SettingsDialogController : public engine::Behaviour {
   void SetLangImage();
   void SetSoundImage();
   void SetMusicImage();
-  void DismissDialog();
   static void SetPicture(engine::GameObject* holder, std::shared_ptr<engine::Sprite> sprite);
 };

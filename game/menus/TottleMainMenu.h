@@ -12,13 +12,9 @@ class TottleMainMenu : public MainMenuBase {
   engine::Ref<engine::Button> NumerosButton;
   engine::Ref<engine::Button> FreeModeButton;
 
-  void Perro_Clicked() { ShowMenu(PerroButton.Get(), "Animales"); }
-  void Nena_Clicked() { ShowMenu(NenaButton.Get(), "Bebes"); }
-  void Caballo_Clicked() { ShowMenu(CaballoButton.Get(), "Juguetes"); }
-  void Letras_Clicked() { ShowMenu(LetrasButton.Get(), "Letras"); }
-  void Numeros_Clicked() { ShowMenu(NumerosButton.Get(), "Numeros"); }
-  void FreeMode_Clicked() { ShowMenu(FreeModeButton.Get(), "FreeMode"); }
-
  protected:
-  void CreateListeners() override;
+  std::vector<Category> Categories() const override {
+    return {{&PerroButton, "Animales"}, {&NenaButton, "Bebes"},     {&CaballoButton, "Juguetes"},
+            {&LetrasButton, "Letras"},  {&NumerosButton, "Numeros"}, {&FreeModeButton, "FreeMode"}};
+  }
 };

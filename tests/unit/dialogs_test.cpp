@@ -29,6 +29,8 @@
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/menus/DrawingGameAppDialog.h"
+#include "game/menus/NewAppDialogController.h"
 #include "game/menus/ParentalControlDialogController.h"
 #include "game/menus/RatingDialogController.h"
 #include "game/menus/SettingsDialogController.h"
@@ -36,6 +38,7 @@
 #include "scenes/common/PersistentObjects.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
+#include "scenes/menus/MenuScenes.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -643,3 +646,76 @@ TEST(DialogPicturesTest, EveryPictureWithWordsExistsInAllFiveLanguages) {
     EXPECT_NE(Resources::LoadPicture(std::string("ui/dialogs/") + svg, 100, 100), nullptr) << svg;
 }
 
+
+TEST_F(DialogScene, EveryDialogOpenedByAPressGrowsInFromNothing) {
+  scenes::RegisterMenuTemplates();
+  Transform* ui = sceneCanvas->GetTransform();
+  // Each opens its dialog under the scene's canvas and hands back the part that grows first.
+  auto fromTemplate = [ui](const char* path) -> StoreOfferDialog* {
+    GameObject* go = Instantiate(LoadTemplate(path), ui->Position(), 0, ui);
+    return go ? go->GetComponent<StoreOfferDialog>() : nullptr;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::pair<GameObject*, Transform*>()> open;
+  } cases[] = {
+      {"settings", [ui] {
+         auto* d = SettingsDialogController::Create(ui);
+         d->ShowDialog();
+         return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
+       }},
+      {"parental gate", [this] {
+         auto* d = OpenGate();
+         return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
+       }},
+      {"parental gate message", [this] {
+         auto* d = OpenGate();
+         return std::pair{d->GetGameObject(), d->Message->GetTransform()};
+       }},
+      {"rating", [ui] {
+         auto* d = RatingDialogController::Create(ui);
+         d->ShowDialog();
+         return std::pair{d->GetGameObject(), d->Message->GetTransform()};
+       }},
+      {"new app", [&] {
+         auto* d = fromTemplate(NewAppDialogController::kTemplatePath);
+         d->ShowDialog();
+         return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
+       }},
+      {"coloring app", [&] {
+         auto* d = fromTemplate(DrawingGameAppDialog::kTemplatePath);
+         d->ShowDialog();
+         return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
+       }},
+  };
+  const Case* current = nullptr;
+  Ref<GameObject> dialog;
+  Ref<Transform> panel;
+  Button* opener = scenes::AddPictureButton("Opener", ui, "ui/play", {0, -450}, {160, 160}, [&] {
+    auto [go, part] = current->open();
+    dialog = go;
+    panel = part;
+  });
+  std::vector<float> drawn;  // the part's scale as each frame is drawn
+  world.AddHook(FramePhase::Render, [&] {
+    if (panel) drawn.push_back(panel->LocalScale().x);
+  });
+  world.Step(kDt);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    current = &c;
+    drawn.clear();
+    Tap(opener->GetGameObject());
+    Run(0.1);
+    ASSERT_GE(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0], 0);  // the frame it was made in
+    EXPECT_GT(drawn[2], 0);  // growing ...
+    EXPECT_LT(drawn[2], 0.9f);
+    Run(1.0);
+    EXPECT_FLOAT_EQ(panel->LocalScale().x, 1);  // ... to full size
+    Tween::StopAll();
+    Destroy(dialog.Get());
+    UIHelper::EnableButtonsInAllCanvas();
+    world.Step(kDt);
+  }
+}

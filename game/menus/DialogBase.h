@@ -1,0 +1,74 @@
+#pragma once
+// What every dialog stands on: its parts are at scale 0 from the moment it is made (so it is
+// never drawn at full size before it grows in) and grow in with out-bounce tweens; its
+// presses tick; closing destroys it and, when asked, hands the scene's buttons back. The
+// dialog's own fields are its parts; it points at nothing outside its template.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/Transform.h"
+#include "engine/World.h"
+
+class DialogBase : public engine::Behaviour {
+ public:
+  static constexpr double kGrowSeconds = 0.5;
+
+ protected:
+  // The parts that start hidden and grow in; missing ones are null and left out.
+  virtual std::vector<engine::Transform*> Parts() const = 0;
+
+  void Awake() override { HideParts(); }
+  // Every part back to scale 0.
+  void HideParts() const;
+
+  // A part by its place in Parts(), and its delay after the panel.
+  struct Step {
+    size_t part;
+    double delay;
+  };
+  // The panel (a place in Parts()) grows first, then the later steps each after their
+  // delay, their tweens tagged with id. A missing panel lets the later steps grow at once.
+  // Unscaled: it grows while the game's time is paused.
+  void GrowIn(size_t panel, std::vector<Step> then, bool unscaled = false, std::string id = {});
+  // One part to full size; a missing part runs `done` at once.
+  static void Grow(engine::Transform* part, double delay, bool unscaled, const std::string& id,
+                   std::function<void()> done = {});
+
+  // Hides the parts and destroys the dialog; with giveButtonsBack the buttons of the
+  // scene's canvases are switched on again; with unloadUnused the pictures nothing shows
+  // any more are let go.
+  void Close(bool giveButtonsBack, bool unloadUnused);
+
+  // A new dialog from the template at path, at `at` under parent. Null, with a warning that
+  // starts with `what` and names `type`, when the template is missing or has no T.
+  template <class T>
+  static T* CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at, engine::Transform* parent);
+
+  static void Tick();
+  static engine::Transform* TransformOf(engine::GameObject* go) { return go ? go->GetTransform() : nullptr; }
+  template <class T>
+  static engine::Transform* TransformOf(const engine::Ref<T>& ref) {
+    return ref ? ref->GetTransform() : nullptr;
+  }
+};
+
+template <class T>
+T* DialogBase::CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at, engine::Transform* parent) {
+  engine::ObjectTemplate t = engine::LoadTemplate(path);
+  if (!t) {
+    engine::Log::Warning(std::string(what) + ": no template at " + path);
+    return nullptr;
+  }
+  engine::GameObject* go = engine::Instantiate(t, at, 0, parent);
+  auto* dialog = go ? go->GetComponent<T>() : nullptr;
+  if (go && !dialog) {
+    engine::Log::Warning(std::string(what) + ": the template has no " + type);
+    engine::Destroy(go);
+  }
+  return dialog;
+}
