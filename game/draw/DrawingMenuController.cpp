@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -14,8 +16,8 @@
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/helpers/UIHelper.h"
-#include "paintkit/JpegFile.h"
 #include "paintkit/PreviewIcon.h"
+#include "paintkit/ThumbnailFile.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -55,20 +57,32 @@ void DrawingMenuController::BuildCarousel() {
   PageConfigs = category->Pages;
   if (ButtonOffset) bttnDistance = ButtonOffset->Position().x;
 
-  // Thumbnails decode on worker threads while the row is laid out.
+  // Thumbnails decode on worker threads while the row is laid out, at the size they take on
+  // this screen (never above the saved size).
   paintkit::PreviewIcon::SetSize(763, 650);
-  const int w = paintkit::PreviewIcon::Width(), h = paintkit::PreviewIcon::Height();
+  const float shown = ThumbnailScale();
+  const int w = std::max(1, int(std::lround(paintkit::PreviewIcon::Width() * shown)));
+  const int h = std::max(1, int(std::lround(paintkit::PreviewIcon::Height() * shown)));
+  // A few workers take the files in row order: 26 decodes at once would only hold 26 big
+  // decoded pictures (and as many allocator arenas) at the same moment.
+  auto jobs = std::make_shared<DecodeJobs>();
   for (auto& page : PageConfigs) {
     if (!page || page->objectName.empty()) continue;
     std::string path = page->IconSavePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
-    thumbnails_[page->Id()] = std::async(std::launch::async, [path, w, h] {
-                                Decoded d;
-                                d.picture = paintkit::JpegFile::Load(path, w, h, &d.error);
-                                return d;
-                              }).share();
+    jobs->items.push_back({path, {}});
+    thumbnails_[page->Id()] = jobs->items.back().result.get_future().share();
   }
+  const size_t workers = std::min<size_t>(jobs->items.size(), 3);
+  for (size_t i = 0; i < workers; ++i)
+    decoders_.push_back(std::async(std::launch::async, [jobs, w, h] {
+      for (size_t k; (k = jobs->next++) < jobs->items.size();) {
+        Decoded d;
+        d.picture = paintkit::ThumbnailFile::Load(jobs->items[k].path, w, h, &d.error);
+        jobs->items[k].result.set_value(std::move(d));
+      }
+    }));
 
   GameObject* first = bttn[0];
   std::vector<GameObject*> row{first};
@@ -104,6 +118,17 @@ void DrawingMenuController::BuildCarousel() {
   bttn = row;
   bttnLength = static_cast<int>(bttn.size());
   distReposition.assign(bttnLength, 0);
+}
+
+float DrawingMenuController::ThumbnailScale() {
+  // Page buttons are drawn at world size, so a thumbnail pixel per screen pixel is the
+  // camera's pixels per unit.
+  Camera* camera = Camera::Main();
+  if (!camera) return 1;
+  int sw = 0, sh = 0;
+  Camera::ScreenSize(sw, sh);
+  float ppu = camera->PixelsPerUnit(sw, sh);
+  return ppu > 0 ? std::min(ppu, 1.0f) : 1.0f;
 }
 
 std::shared_ptr<Picture> DrawingMenuController::TakeThumbnail(const paintkit::PageConfiguration& page,
@@ -179,7 +204,8 @@ void DrawingMenuController::Back_Clicked() {
 }
 
 void DrawingMenuController::OnDestroy() {
-  thumbnails_.clear();  // waits for decodes still running
+  thumbnails_.clear();
+  decoders_.clear();  // waits for decodes still running
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();
 }
@@ -208,14 +234,14 @@ void DrawMenuButtonController::Start() {
     Renderer* r = Renderer::Current();
     if (picture && r) {
       if (auto texture = r->CreateTexture(*picture)) {
-        // The picture's CPU copy goes with this scope; only the texture stays.
-        auto sprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, 1);
-        sprite->rect = {0, 0, static_cast<float>(paintkit::PreviewIcon::Width()),
-                        static_cast<float>(paintkit::PreviewIcon::Height())};
-        savedDraw->sprite = sprite;
+        // The picture's CPU copy goes with this scope; only the texture stays. It covers the
+        // saved size in world units whatever its pixel size.
+        const float ppu = picture->Width() / static_cast<float>(paintkit::PreviewIcon::Width());
+        savedDraw->sprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, ppu);
       }
     } else if (!why.empty() && why != "missing") {
-      engine::Log::Warning("No se puede crear la imagen del botón : " + why + " StacTrace: DrawMenuButtonController::Start");
+      engine::Log::Warning("No se puede crear la imagen del botón : " + Page->Id() + ": " + why +
+                           " StacTrace: DrawMenuButtonController::Start");
     }
   }
   if (outline && Page->IsColoringPage() && Page->iconSprite) outline->sprite = Page->iconSprite;

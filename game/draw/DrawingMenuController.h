@@ -2,6 +2,7 @@
 // The "DrawingMenu" scene: the pages of one category as an endless horizontal row of big
 // buttons, each showing the page's outline over the child's saved drawing; a press opens the
 // page in "Draw" behind the curtain. The category is handed over in CategoryName.
+#include <atomic>
 #include <future>
 #include <map>
 #include <memory>
@@ -49,9 +50,13 @@ class DrawingMenuController : public engine::Behaviour {
   // Set by the cross-promotion when it exists; nothing until then.
   std::function<void()> DrawingGameButton_Clicked;
 
-  // The thumbnail of a page, decoded when the row was built (on worker threads); null when
-  // the page has none or it could not be read (why says which).
+  // The thumbnail of a page, decoded when the row was built (on worker threads) and fitted
+  // into the size it is shown at; null when the page has none or it could not be read (why
+  // says which).
   std::shared_ptr<engine::Picture> TakeThumbnail(const paintkit::PageConfiguration& page, std::string* why);
+  // Screen pixels per thumbnail pixel at the saved size: below 1 on screens smaller than the
+  // reference, 1 without a camera.
+  static float ThumbnailScale();
 
  protected:
   void Awake() override;
@@ -65,7 +70,16 @@ class DrawingMenuController : public engine::Behaviour {
     std::shared_ptr<engine::Picture> picture;
     std::string error;
   };
+  struct DecodeJobs {
+    struct Item {
+      std::string path;
+      std::promise<Decoded> result;
+    };
+    std::vector<Item> items;  // fixed before the workers start
+    std::atomic<size_t> next{0};
+  };
   std::map<std::string, std::shared_future<Decoded>> thumbnails_;
+  std::vector<std::future<void>> decoders_;
   bool leaving_ = false;
 };
 
