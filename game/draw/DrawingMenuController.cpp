@@ -15,9 +15,9 @@
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "game/helpers/UIHelper.h"
 #include "paintkit/PreviewIcon.h"
-#include "paintkit/ThumbnailFile.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -63,26 +63,16 @@ void DrawingMenuController::BuildCarousel() {
   const float shown = ThumbnailScale();
   const int w = std::max(1, int(std::lround(paintkit::PreviewIcon::Width() * shown)));
   const int h = std::max(1, int(std::lround(paintkit::PreviewIcon::Height() * shown)));
-  // A few workers take the files in row order: 26 decodes at once would only hold 26 big
-  // decoded pictures (and as many allocator arenas) at the same moment.
-  auto jobs = std::make_shared<DecodeJobs>();
+  std::vector<std::string> paths;
   for (auto& page : PageConfigs) {
     if (!page || page->objectName.empty()) continue;
     std::string path = page->IconSavePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
-    jobs->items.push_back({path, {}});
-    thumbnails_[page->Id()] = jobs->items.back().result.get_future().share();
+    thumbnails_[page->Id()] = paths.size();
+    paths.push_back(std::move(path));
   }
-  const size_t workers = std::min<size_t>(jobs->items.size(), 3);
-  for (size_t i = 0; i < workers; ++i)
-    decoders_.push_back(std::async(std::launch::async, [jobs, w, h] {
-      for (size_t k; (k = jobs->next++) < jobs->items.size();) {
-        Decoded d;
-        d.picture = paintkit::ThumbnailFile::Load(jobs->items[k].path, w, h, &d.error);
-        jobs->items[k].result.set_value(std::move(d));
-      }
-    }));
+  if (!paths.empty()) decoder_ = std::make_unique<ThumbnailDecoder>(std::move(paths), w, h);
 
   GameObject* first = bttn[0];
   std::vector<GameObject*> row{first};
@@ -134,11 +124,10 @@ float DrawingMenuController::ThumbnailScale() {
 std::shared_ptr<Picture> DrawingMenuController::TakeThumbnail(const paintkit::PageConfiguration& page,
                                                               std::string* why) {
   auto it = thumbnails_.find(page.Id());
-  if (it == thumbnails_.end()) return nullptr;
-  Decoded d = it->second.get();
+  if (it == thumbnails_.end() || !decoder_) return nullptr;
+  const size_t index = it->second;
   thumbnails_.erase(it);
-  if (why) *why = d.error;
-  return d.picture;
+  return decoder_->Take(index, why);
 }
 
 void DrawingMenuController::Start() {
@@ -205,7 +194,7 @@ void DrawingMenuController::Back_Clicked() {
 
 void DrawingMenuController::OnDestroy() {
   thumbnails_.clear();
-  decoders_.clear();  // waits for decodes still running
+  decoder_.reset();  // waits for decodes still running
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();
 }

@@ -2,8 +2,7 @@
 // The "DrawingMenu" scene: the pages of one category as an endless horizontal row of big
 // buttons, each showing the page's outline over the child's saved drawing; a press opens the
 // page in "Draw" behind the curtain. The category is handed over in CategoryName.
-#include <atomic>
-#include <future>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "game/draw/DrawMenuCategory.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/PageConfiguration.h"
 
 
@@ -66,20 +66,8 @@ class DrawingMenuController : public engine::Behaviour {
 
  private:
   void BuildCarousel();
-  struct Decoded {
-    std::shared_ptr<engine::Picture> picture;
-    std::string error;
-  };
-  struct DecodeJobs {
-    struct Item {
-      std::string path;
-      std::promise<Decoded> result;
-    };
-    std::vector<Item> items;  // fixed before the workers start
-    std::atomic<size_t> next{0};
-  };
-  std::map<std::string, std::shared_future<Decoded>> thumbnails_;
-  std::vector<std::future<void>> decoders_;
+  std::map<std::string, size_t> thumbnails_;  // page id -> the decoder's file
+  std::unique_ptr<ThumbnailDecoder> decoder_;
   bool leaving_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "game/core/FirebaseManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/JpegFile.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
@@ -176,4 +177,31 @@ TEST_F(DrawingMenuTest, ThumbnailsAreDecodedAtTheSizeTheyAreShownAndFitTheButton
   EXPECT_EQ(saved(2)->sprite, nullptr);  // fish: never drawn
   EXPECT_EQ(saved(3)->sprite, nullptr);  // cow: damaged
   EXPECT_EQ(log.Count("No se puede crear la imagen del botón : cow: "), 1);
+}
+
+TEST(ThumbnailDecoderTest, GivesEachFileItsPictureInWhateverOrderTheButtonsTakeThem) {
+  // Eight files, each a different gray; taken last first (a row scrolled to its end), then a
+  // decoder dropped with nothing taken: neither waits for ever.
+  testsupport::TempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i) {
+    std::vector<uint8_t> rgba(size_t(40) * 30 * 4, uint8_t(20 + 25 * i));
+    std::string jpeg;
+    ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 40, 30, 40 * 4, 95, jpeg));
+    paths.push_back(dir / ("t" + std::to_string(i) + ".jpg"));
+    testsupport::WriteFile(paths.back(), jpeg);
+  }
+  paths.push_back(dir / "none.jpg");
+  {
+    ThumbnailDecoder decoder(paths, 40, 30);
+    std::string why;
+    EXPECT_EQ(decoder.Take(8, &why), nullptr);
+    EXPECT_EQ(why, "missing");
+    for (int i = 7; i >= 0; --i) {
+      auto p = decoder.Take(size_t(i), &why);
+      ASSERT_NE(p, nullptr) << i << ": " << why;
+      EXPECT_NEAR(p->Pixels()[size_t(15) * p->Pitch() + 20 * 4], 20 + 25 * i, 3) << i;
+    }
+  }
+  ThumbnailDecoder untouched(paths, 40, 30);
 }
