@@ -63,10 +63,12 @@ std::unique_ptr<DabMask> Build(DabShape shape, float diameter, int qx, int qy) {
   return m;
 }
 
-// Smooth value noise on a tiling lattice: random values at every `cell` pixels, blended.
-std::vector<float> TilingNoise(int size, int cell, uint32_t seed) {
-  int n = size / cell;
-  std::vector<float> lattice(size_t(n) * n);
+// Smooth value noise on a tiling lattice: random values every `cell` pixels (`cellY` down,
+// when given), blended.
+std::vector<float> TilingNoise(int size, int cell, uint32_t seed, int cellY = 0) {
+  if (cellY <= 0) cellY = cell;
+  const int nx = size / cell, ny = size / cellY;
+  std::vector<float> lattice(size_t(nx) * ny);
   uint32_t s = seed;
   for (float& v : lattice) {
     s = s * 1664525u + 1013904223u;
@@ -75,10 +77,10 @@ std::vector<float> TilingNoise(int size, int cell, uint32_t seed) {
   std::vector<float> out(size_t(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      float fx = float(x) / cell, fy = float(y) / cell;
+      float fx = float(x) / cell, fy = float(y) / cellY;
       int ix = int(fx), iy = int(fy);
       float tx = Smoothstep(fx - ix), ty = Smoothstep(fy - iy);
-      auto at = [&](int i, int j) { return lattice[size_t((j % n) * n + (i % n))]; };
+      auto at = [&](int i, int j) { return lattice[size_t((j % ny) * nx + (i % nx))]; };
       float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
       float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
       out[size_t(y) * size + x] = top + (bottom - top) * ty;
@@ -86,17 +88,31 @@ std::vector<float> TilingNoise(int size, int cell, uint32_t seed) {
   return out;
 }
 
-std::vector<uint8_t> MakeGrain(bool chalk) {
+std::vector<uint8_t> MakeChalkGrain() {
   constexpr int n = BrushMask::kGrainSize;
-  auto fine = TilingNoise(n, 2, chalk ? 0x5eed1u : 0xc4a7u);
-  auto mid = TilingNoise(n, 4, chalk ? 0x5eed2u : 0xc4a8u);
-  auto coarse = TilingNoise(n, 16, chalk ? 0x5eed3u : 0xc4a9u);
+  auto fine = TilingNoise(n, 2, 0x5eed1u);
+  auto mid = TilingNoise(n, 4, 0x5eed2u);
+  auto coarse = TilingNoise(n, 16, 0x5eed3u);
   std::vector<uint8_t> out(size_t(n) * n);
   for (size_t i = 0; i < out.size(); ++i) {
     float v = 0.45f * fine[i] + 0.35f * mid[i] + 0.2f * coarse[i];
-    float w = chalk ? std::clamp((v - 0.34f) * 3.2f, 0.0f, 1.0f)   // weight; many zeros
-                    : std::clamp((v - 0.3f) * 1.6f, 0.0f, 1.0f);   // depth; mostly shallow
-    out[i] = uint8_t(std::lround(w * 255));
+    out[i] = uint8_t(std::lround(std::clamp((v - 0.34f) * 3.2f, 0.0f, 1.0f) * 255));  // weight; many zeros
+  }
+  return out;
+}
+
+// Paper tooth for the wax crayon: single-pixel speckle over a grain a little longer than it
+// is tall (the paper's fibres), with a slow swell so a stroke is not evenly mottled.
+std::vector<uint8_t> MakeCrayonGrain() {
+  constexpr int n = BrushMask::kGrainSize;
+  auto speck = TilingNoise(n, 1, 0xc4a6u);
+  auto fine = TilingNoise(n, 2, 0xc4a7u);
+  auto fibre = TilingNoise(n, 8, 0xc4a8u, 2);
+  auto coarse = TilingNoise(n, 32, 0xc4a9u);
+  std::vector<uint8_t> out(size_t(n) * n);
+  for (size_t i = 0; i < out.size(); ++i) {
+    float v = 0.3f * speck[i] + 0.25f * fine[i] + 0.3f * fibre[i] + 0.15f * coarse[i];
+    out[i] = uint8_t(std::lround(std::clamp((v - 0.28f) * 2.3f, 0.0f, 1.0f) * 255));
   }
   return out;
 }
@@ -132,12 +148,12 @@ const DabMask& BrushMask::Get(DabShape shape, float diameter, int qx, int qy) {
 void BrushMask::ClearCache() { Cache().clear(); }
 
 const uint8_t* BrushMask::CrayonGrain() {
-  static const std::vector<uint8_t> grain = MakeGrain(false);
+  static const std::vector<uint8_t> grain = MakeCrayonGrain();
   return grain.data();
 }
 
 const uint8_t* BrushMask::ChalkGrain() {
-  static const std::vector<uint8_t> grain = MakeGrain(true);
+  static const std::vector<uint8_t> grain = MakeChalkGrain();
   return grain.data();
 }
 

@@ -40,7 +40,7 @@ class BrushMask {
 
   // 128 x 128, tiling; rows are contiguous, 128 bytes apart.
   static constexpr int kGrainSize = 128;
-  // Crayon: grain depth for GrainMode::Edge (0 = smooth paper).
+  // Crayon: grain depth for GrainMode::Wax (0 = smooth paper).
   static const uint8_t* CrayonGrain();
   // Chalk: weights for GrainMode::Multiply (0 = paper shows through).
   static const uint8_t* ChalkGrain();

@@ -190,7 +190,8 @@ bool HeaderOf(const void* bytes, size_t size, JpegFile::Header* header, ErrorMan
   return true;
 }
 
-bool DecodeInto(const void* bytes, size_t size, uint8_t* pixels, int pitch, int width, int height,
+// width x height is the output size at scale eighths / 8 of the picture's own.
+bool DecodeInto(const void* bytes, size_t size, uint8_t* pixels, int pitch, int width, int height, int eighths,
                 ErrorManager* err) {
   jpeg_decompress_struct d;
   d.err = &err->pub;
@@ -201,12 +202,15 @@ bool DecodeInto(const void* bytes, size_t size, uint8_t* pixels, int pitch, int 
   jpeg_create_decompress(&d);
   jpeg_mem_src(&d, static_cast<const unsigned char*>(bytes), static_cast<unsigned long>(size));
   jpeg_read_header(&d, TRUE);
-  if (int(d.image_width) != width || int(d.image_height) != height) {
+  d.out_color_space = JCS_EXT_RGBA;
+  d.dct_method = JDCT_ISLOW;
+  d.scale_num = unsigned(eighths);
+  d.scale_denom = 8;
+  jpeg_calc_output_dimensions(&d);
+  if (int(d.output_width) != width || int(d.output_height) != height) {
     jpeg_destroy_decompress(&d);
     return false;
   }
-  d.out_color_space = JCS_EXT_RGBA;
-  d.dct_method = JDCT_ISLOW;
   jpeg_start_decompress(&d);
   while (d.output_scanline < d.output_height) {
     JSAMPROW row = pixels + size_t(d.output_scanline) * pitch;
@@ -295,6 +299,17 @@ std::optional<JpegFile::Header> JpegFile::ReadHeader(const void* bytes, size_t s
 
 std::shared_ptr<engine::Picture> JpegFile::Decode(const void* bytes, size_t size, int expectWidth, int expectHeight,
                                                   std::string* error, const JpegLimits& limits) {
+  return DecodeScaled(bytes, size, expectWidth, expectHeight, 0, 0, error, limits);
+}
+
+std::shared_ptr<engine::Picture> JpegFile::DecodeReduced(const void* bytes, size_t size, int minWidth, int minHeight,
+                                                         std::string* error, const JpegLimits& limits) {
+  return DecodeScaled(bytes, size, 0, 0, minWidth, minHeight, error, limits);
+}
+
+std::shared_ptr<engine::Picture> JpegFile::DecodeScaled(const void* bytes, size_t size, int expectWidth,
+                                                        int expectHeight, int minWidth, int minHeight,
+                                                        std::string* error, const JpegLimits& limits) {
   auto header = ReadHeader(bytes, size, error);
   if (!header) return nullptr;
   // The header decides before a single pixel is decoded: a picture bomb costs nothing.
@@ -308,14 +323,23 @@ std::shared_ptr<engine::Picture> JpegFile::Decode(const void* bytes, size_t size
                    std::to_string(expectWidth) + " x " + std::to_string(expectHeight));
     return nullptr;
   }
-  auto picture = engine::Picture::Create(header->width, header->height, engine::Color::White());
+  // The smallest DCT scale that still gives minWidth x minHeight, as libjpeg rounds it (up).
+  auto scaled = [](int side, int eighths) { return int((int64_t(side) * eighths + 7) / 8); };
+  int eighths = 8;
+  if (minWidth > 0 || minHeight > 0)
+    for (int n = 1; n < 8; ++n)
+      if (scaled(header->width, n) >= minWidth && scaled(header->height, n) >= minHeight) {
+        eighths = n;
+        break;
+      }
+  const int w = scaled(header->width, eighths), h = scaled(header->height, eighths);
+  auto picture = engine::Picture::Create(w, h, engine::Color::White());
   if (!picture) {
     Set(error, "out of memory");
     return nullptr;
   }
   ErrorManager err;
-  if (!DecodeInto(bytes, size, picture->Pixels(), picture->Pitch(), header->width, header->height,
-                  InitErrors(&err))) {
+  if (!DecodeInto(bytes, size, picture->Pixels(), picture->Pitch(), w, h, eighths, InitErrors(&err))) {
     Set(error, std::string("damaged (") + err.message + ")");
     return nullptr;
   }
@@ -326,30 +350,33 @@ std::shared_ptr<engine::Picture> JpegFile::Decode(const void* bytes, size_t size
   return picture;
 }
 
-std::shared_ptr<engine::Picture> JpegFile::Load(const std::string& path, int expectWidth, int expectHeight,
-                                                std::string* error, const JpegLimits& limits) {
+std::optional<std::string> JpegFile::ReadBounded(const std::string& path, std::string* error, const JpegLimits& limits) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     Set(error, "missing");
-    return nullptr;
+    return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
     Set(error, "not a file");
-    return nullptr;
+    return std::nullopt;
   }
   if (st.st_size == 0) {
     Set(error, "empty");
-    return nullptr;
+    return std::nullopt;
   }
   if (size_t(st.st_size) > limits.maxFileBytes) {
     Set(error, "file too large (" + std::to_string(st.st_size) + " bytes)");
-    return nullptr;
+    return std::nullopt;
   }
   auto bytes = engine::Platform::ReadFile(path);
-  if (!bytes) {
-    Set(error, "unreadable");
-    return nullptr;
-  }
+  if (!bytes) Set(error, "unreadable");
+  return bytes;
+}
+
+std::shared_ptr<engine::Picture> JpegFile::Load(const std::string& path, int expectWidth, int expectHeight,
+                                                std::string* error, const JpegLimits& limits) {
+  auto bytes = ReadBounded(path, error, limits);
+  if (!bytes) return nullptr;
   return Decode(bytes->data(), bytes->size(), expectWidth, expectHeight, error, limits);
 }
 

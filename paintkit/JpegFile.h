@@ -49,9 +49,24 @@ class JpegFile {
   // "1024 x 768, expected 2048 x 1536", "too large").
   static std::shared_ptr<engine::Picture> Decode(const void* bytes, size_t size, int expectWidth, int expectHeight,
                                                  std::string* error = nullptr, const JpegLimits& limits = JpegLimits());
+  // Any size within the limits, decoded at the smallest of libjpeg's scales 1/8 .. 8/8 that
+  // still gives at least minWidth x minHeight (the whole picture when it is smaller than that):
+  // a big picture shown small costs a fraction of its pixels. Errors as Decode.
+  static std::shared_ptr<engine::Picture> DecodeReduced(const void* bytes, size_t size, int minWidth, int minHeight,
+                                                        std::string* error = nullptr,
+                                                        const JpegLimits& limits = JpegLimits());
   // The same for a file; "missing" when there is none.
   static std::shared_ptr<engine::Picture> Load(const std::string& path, int expectWidth, int expectHeight,
                                                std::string* error = nullptr, const JpegLimits& limits = JpegLimits());
+  // A picture file's bytes, after the checks every read of one passes: "missing", "not a
+  // file", "empty", "file too large (n bytes)", "unreadable".
+  static std::optional<std::string> ReadBounded(const std::string& path, std::string* error = nullptr,
+                                                const JpegLimits& limits = JpegLimits());
+
+ private:
+  static std::shared_ptr<engine::Picture> DecodeScaled(const void* bytes, size_t size, int expectWidth,
+                                                       int expectHeight, int minWidth, int minHeight,
+                                                       std::string* error, const JpegLimits& limits);
 };
 
 }  // namespace paintkit

@@ -63,7 +63,10 @@ std::shared_ptr<engine::Picture> PageFiles::LoadThumbnail(const PageConfiguratio
 
 void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
   for (const std::string& path : {page.SavePath(), page.IconSavePath()}) {
-    std::string folder = Folder(path), prefix = "." + FileName(path) + ".";
+    // Appended, not "." + name + ".": g++ 12 warns falsely (-Wrestrict) on that form.
+    std::string folder = Folder(path), prefix = ".";
+    prefix += FileName(path);
+    prefix += '.';
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) continue;
     while (dirent* e = ::readdir(dir)) {

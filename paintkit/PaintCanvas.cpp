@@ -152,7 +152,7 @@ PaintCanvas::StrokeId PaintCanvas::BeginStroke(const LineConfiguration& line, en
   switch (line.brush.kind) {
     case BrushKind::SoftCrayon:
       s->shape = DabShape::Soft;
-      s->grain = GrainMode::Edge;
+      s->grain = GrainMode::Wax;
       s->grainTable = BrushMask::CrayonGrain();
       break;
     case BrushKind::HardMarker: s->shape = DabShape::Hard; break;

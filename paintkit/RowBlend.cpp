@@ -43,6 +43,11 @@ inline uint8_t Shape(GrainMode grain, uint8_t m, const uint8_t* factor, int i) {
       return m > p ? uint8_t(m - p) : 0;
     }
     case GrainMode::Multiply: return MulU8(m, factor[i]);
+    case GrainMode::Wax: {
+      int p = 2 * MulU8(uint8_t(255 - m), factor[i]);
+      int cap = 255 - std::min(255, 3 * std::max(int(factor[i]) - kWaxPit, 0));
+      return uint8_t(std::clamp(std::min(int(m) - p, cap), 0, 255));
+    }
   }
   return m;
 }
@@ -130,6 +135,11 @@ inline __m128i MulU8x(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
   __m128i hi = Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
   return _mm_packus_epi16(lo, hi);
 }
+// 255 - 3 * max(D - kWaxPit, 0), saturated, per u8 lane.
+inline __m128i WaxCap(__m128i d) {
+  __m128i e = _mm_subs_epu8(d, _mm_set1_epi8(char(kWaxPit)));
+  return _mm_xor_si128(_mm_adds_epu8(e, _mm_adds_epu8(e, e)), _mm_set1_epi8(char(-1)));
+}
 inline __m128 RiseQuarter(__m128i d32, __m128i den32) {
   __m128 q = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(d32), _mm_set1_ps(255.0f)), _mm_cvtepi32_ps(den32));
   return _mm_add_ps(q, _mm_set1_ps(0.5f));
@@ -176,6 +186,10 @@ bool RaiseSse2(const CoverageRun& run, uint8_t alpha) {
         t = _mm_subs_epu8(t, MulU8x(_mm_xor_si128(t, ones), f));
       } else if constexpr (G == GrainMode::Multiply) {
         t = MulU8x(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i)));
+      } else if constexpr (G == GrainMode::Wax) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i));
+        __m128i p = MulU8x(_mm_xor_si128(t, ones), f);
+        t = _mm_min_epu8(_mm_subs_epu8(t, _mm_adds_epu8(p, p)), WaxCap(f));
       }
       if (scaled) t = MulU8x(t, alphaV);
       __m128i* cp = reinterpret_cast<__m128i*>(cov + i);
@@ -300,6 +314,10 @@ PAINTKIT_AVX2_FN bool RaiseAvx2(const CoverageRun& run, uint8_t alpha) {
         t = _mm_subs_epu8(t, MulU8v(_mm_xor_si128(t, ones), f));
       } else if constexpr (G == GrainMode::Multiply) {
         t = MulU8v(t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i)));
+      } else if constexpr (G == GrainMode::Wax) {
+        __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(factor + i));
+        __m128i p = MulU8v(_mm_xor_si128(t, ones), f);
+        t = _mm_min_epu8(_mm_subs_epu8(t, _mm_adds_epu8(p, p)), WaxCap(f));
       }
       if (scaled) t = MulU8v(t, alphaV);
       __m128i* cp = reinterpret_cast<__m128i*>(cov + i);
@@ -372,6 +390,7 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
       case GrainMode::None: return RaiseAvx2<GrainMode::None>(run, alpha);
       case GrainMode::Edge: return RaiseAvx2<GrainMode::Edge>(run, alpha);
       case GrainMode::Multiply: return RaiseAvx2<GrainMode::Multiply>(run, alpha);
+      case GrainMode::Wax: return RaiseAvx2<GrainMode::Wax>(run, alpha);
     }
   }
 #endif
@@ -380,6 +399,7 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
       case GrainMode::None: return RaiseSse2<GrainMode::None>(run, alpha);
       case GrainMode::Edge: return RaiseSse2<GrainMode::Edge>(run, alpha);
       case GrainMode::Multiply: return RaiseSse2<GrainMode::Multiply>(run, alpha);
+      case GrainMode::Wax: return RaiseSse2<GrainMode::Wax>(run, alpha);
     }
   }
 #endif

@@ -12,7 +12,12 @@ enum class GrainMode {
   None,      // t = m
   Edge,      // factor is grain depth D: t = m - (255 - m) * D / 255 (grain only where m < 255)
   Multiply,  // factor is a weight F: t = m * F / 255 (strong grain, pattern alpha)
+  // Crayon wax: factor is grain depth D. The rim frays twice as fast as Edge, and the deep
+  // pits stay light even under a solid core, so a little paper shows through:
+  // t = min(m - 2 * (255 - m) * D / 255, 255 - 3 * max(D - kWaxPit, 0)), saturated.
+  Wax,
 };
+constexpr uint8_t kWaxPit = 190;
 
 // Columns [x0, x1) of a row; multiples of 16. Left unset on purpose where it is a scratch.
 struct BlockSpan {

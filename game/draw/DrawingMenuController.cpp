@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
+#include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -13,8 +15,8 @@
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "game/helpers/UIHelper.h"
-#include "paintkit/JpegFile.h"
 #include "paintkit/PreviewIcon.h"
 
 using namespace engine;
@@ -55,20 +57,22 @@ void DrawingMenuController::BuildCarousel() {
   PageConfigs = category->Pages;
   if (ButtonOffset) bttnDistance = ButtonOffset->Position().x;
 
-  // Thumbnails decode on worker threads while the row is laid out.
+  // Thumbnails decode on worker threads while the row is laid out, at the size they take on
+  // this screen (never above the saved size).
   paintkit::PreviewIcon::SetSize(763, 650);
-  const int w = paintkit::PreviewIcon::Width(), h = paintkit::PreviewIcon::Height();
+  const float shown = ThumbnailScale();
+  const int w = std::max(1, int(std::lround(paintkit::PreviewIcon::Width() * shown)));
+  const int h = std::max(1, int(std::lround(paintkit::PreviewIcon::Height() * shown)));
+  std::vector<std::string> paths;
   for (auto& page : PageConfigs) {
     if (!page || page->objectName.empty()) continue;
     std::string path = page->IconSavePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) continue;
-    thumbnails_[page->Id()] = std::async(std::launch::async, [path, w, h] {
-                                Decoded d;
-                                d.picture = paintkit::JpegFile::Load(path, w, h, &d.error);
-                                return d;
-                              }).share();
+    thumbnails_[page->Id()] = paths.size();
+    paths.push_back(std::move(path));
   }
+  if (!paths.empty()) decoder_ = std::make_unique<ThumbnailDecoder>(std::move(paths), w, h);
 
   GameObject* first = bttn[0];
   std::vector<GameObject*> row{first};
@@ -106,14 +110,24 @@ void DrawingMenuController::BuildCarousel() {
   distReposition.assign(bttnLength, 0);
 }
 
+float DrawingMenuController::ThumbnailScale() {
+  // Page buttons are drawn at world size, so a thumbnail pixel per screen pixel is the
+  // camera's pixels per unit.
+  Camera* camera = Camera::Main();
+  if (!camera) return 1;
+  int sw = 0, sh = 0;
+  Camera::ScreenSize(sw, sh);
+  float ppu = camera->PixelsPerUnit(sw, sh);
+  return ppu > 0 ? std::min(ppu, 1.0f) : 1.0f;
+}
+
 std::shared_ptr<Picture> DrawingMenuController::TakeThumbnail(const paintkit::PageConfiguration& page,
                                                               std::string* why) {
   auto it = thumbnails_.find(page.Id());
-  if (it == thumbnails_.end()) return nullptr;
-  Decoded d = it->second.get();
+  if (it == thumbnails_.end() || !decoder_) return nullptr;
+  const size_t index = it->second;
   thumbnails_.erase(it);
-  if (why) *why = d.error;
-  return d.picture;
+  return decoder_->Take(index, why);
 }
 
 void DrawingMenuController::Start() {
@@ -179,7 +193,8 @@ void DrawingMenuController::Back_Clicked() {
 }
 
 void DrawingMenuController::OnDestroy() {
-  thumbnails_.clear();  // waits for decodes still running
+  thumbnails_.clear();
+  decoder_.reset();  // waits for decodes still running
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();
 }
@@ -208,14 +223,14 @@ void DrawMenuButtonController::Start() {
     Renderer* r = Renderer::Current();
     if (picture && r) {
       if (auto texture = r->CreateTexture(*picture)) {
-        // The picture's CPU copy goes with this scope; only the texture stays.
-        auto sprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, 1);
-        sprite->rect = {0, 0, static_cast<float>(paintkit::PreviewIcon::Width()),
-                        static_cast<float>(paintkit::PreviewIcon::Height())};
-        savedDraw->sprite = sprite;
+        // The picture's CPU copy goes with this scope; only the texture stays. It covers the
+        // saved size in world units whatever its pixel size.
+        const float ppu = picture->Width() / static_cast<float>(paintkit::PreviewIcon::Width());
+        savedDraw->sprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, ppu);
       }
     } else if (!why.empty() && why != "missing") {
-      engine::Log::Warning("No se puede crear la imagen del botón : " + why + " StacTrace: DrawMenuButtonController::Start");
+      engine::Log::Warning("No se puede crear la imagen del botón : " + Page->Id() + ": " + why +
+                           " StacTrace: DrawMenuButtonController::Start");
     }
   }
   if (outline && Page->IsColoringPage() && Page->iconSprite) outline->sprite = Page->iconSprite;

@@ -2,7 +2,7 @@
 // The "DrawingMenu" scene: the pages of one category as an endless horizontal row of big
 // buttons, each showing the page's outline over the child's saved drawing; a press opens the
 // page in "Draw" behind the curtain. The category is handed over in CategoryName.
-#include <future>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +15,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "game/draw/DrawMenuCategory.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/PageConfiguration.h"
 
 
@@ -49,9 +50,13 @@ class DrawingMenuController : public engine::Behaviour {
   // Set by the cross-promotion when it exists; nothing until then.
   std::function<void()> DrawingGameButton_Clicked;
 
-  // The thumbnail of a page, decoded when the row was built (on worker threads); null when
-  // the page has none or it could not be read (why says which).
+  // The thumbnail of a page, decoded when the row was built (on worker threads) and fitted
+  // into the size it is shown at; null when the page has none or it could not be read (why
+  // says which).
   std::shared_ptr<engine::Picture> TakeThumbnail(const paintkit::PageConfiguration& page, std::string* why);
+  // Screen pixels per thumbnail pixel at the saved size: below 1 on screens smaller than the
+  // reference, 1 without a camera.
+  static float ThumbnailScale();
 
  protected:
   void Awake() override;
@@ -61,11 +66,8 @@ class DrawingMenuController : public engine::Behaviour {
 
  private:
   void BuildCarousel();
-  struct Decoded {
-    std::shared_ptr<engine::Picture> picture;
-    std::string error;
-  };
-  std::map<std::string, std::shared_future<Decoded>> thumbnails_;
+  std::map<std::string, size_t> thumbnails_;  // page id -> the decoder's file
+  std::unique_ptr<ThumbnailDecoder> decoder_;
   bool leaving_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Button.h"
+#include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
@@ -9,6 +10,7 @@
 #include "game/core/FirebaseManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
+#include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/JpegFile.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
@@ -54,6 +56,7 @@ class DrawingMenuTest : public ::testing::Test {
   void TearDown() override { FirebaseManager::SetInstance(nullptr); }
   void Build() {
     BuildScope build;
+    if (withCamera) CreateGameObject("Main Camera")->AddComponent<Camera>();
     GameObject* canvas = CreateGameObject("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();  // canvas units = world units
@@ -76,6 +79,7 @@ class DrawingMenuTest : public ::testing::Test {
   std::vector<std::shared_ptr<DrawMenuCategory>> categories;
   DrawingMenuController* menu = nullptr;
   int drawLoads = 0;
+  bool withCamera = false;
 };
 
 }  // namespace
@@ -128,7 +132,7 @@ TEST_F(DrawingMenuTest, ComingBackScrollsToThePageAndShowsItsThumbnail) {
     return menu->bttn[i]->GetTransform()->Find("background/savedDraw")->GetGameObject()->GetComponent<SpriteRenderer>();
   };
   ASSERT_NE(saved(2)->sprite, nullptr);
-  EXPECT_EQ(saved(2)->sprite->rect.width, 763);
+  EXPECT_NEAR(saved(2)->sprite->WorldSize().x, 763, 1e-3);
   EXPECT_EQ(saved(0)->sprite, nullptr);
   EXPECT_EQ(saved(1)->sprite, nullptr);
   EXPECT_EQ(log.Count("No se puede crear la imagen del botón"), 1);
@@ -142,4 +146,62 @@ TEST_F(DrawingMenuTest, ComingBackScrollsToThePageAndShowsItsThumbnail) {
   EXPECT_EQ(paintkit::PageConfiguration::Selected(), fish->Page);
   for (int i = 0; i < 10; ++i) world.Step(0.1);
   EXPECT_EQ(drawLoads, 1);
+}
+
+TEST_F(DrawingMenuTest, ThumbnailsAreDecodedAtTheSizeTheyAreShownAndFitTheButton) {
+  // 220 x 124 pixels show the 2208 x 1242 reference at a tenth: a 763 x 650 thumbnail takes
+  // 76 x 65 of them. Whatever the file's size, the sprite holds that many pixels and covers
+  // the button's 763 x 650 world units; a broken file leaves the outline alone, with a line.
+  withCamera = true;
+  std::vector<uint8_t> rgba(size_t(2000) * 900 * 4, 90);
+  std::string wide, tall;
+  ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 2000, 300, 2000 * 4, 90, wide));
+  ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 100, 900, 100 * 4, 90, tall));
+  testsupport::WriteFile(dir / "icons/cat.jpg", wide);
+  testsupport::WriteFile(dir / "icons/dog.jpg", tall);
+  testsupport::WriteFile(dir / "icons/cow.jpg", wide.substr(0, 40));
+  DrawingMenuController::CategoryName = "Animales";
+  testsupport::LogWatch log;
+  world.LoadScene("DrawingMenu");
+  world.Step(0.1);
+  auto saved = [&](size_t i) {
+    return menu->bttn[i]->GetTransform()->Find("background/savedDraw")->GetGameObject()->GetComponent<SpriteRenderer>();
+  };
+  for (size_t i : {0u, 1u}) {
+    ASSERT_NE(saved(i)->sprite, nullptr) << i;
+    EXPECT_EQ(saved(i)->sprite->texture->Width(), 76) << i;
+    EXPECT_EQ(saved(i)->sprite->texture->Height(), 65) << i;
+    EXPECT_NEAR(saved(i)->sprite->WorldSize().x, 763, 1e-3) << i;
+    EXPECT_NEAR(saved(i)->sprite->WorldSize().y, 650, 10) << i;
+  }
+  EXPECT_EQ(saved(2)->sprite, nullptr);  // fish: never drawn
+  EXPECT_EQ(saved(3)->sprite, nullptr);  // cow: damaged
+  EXPECT_EQ(log.Count("No se puede crear la imagen del botón : cow: "), 1);
+}
+
+TEST(ThumbnailDecoderTest, GivesEachFileItsPictureInWhateverOrderTheButtonsTakeThem) {
+  // Eight files, each a different gray; taken last first (a row scrolled to its end), then a
+  // decoder dropped with nothing taken: neither waits for ever.
+  testsupport::TempDir dir;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 8; ++i) {
+    std::vector<uint8_t> rgba(size_t(40) * 30 * 4, uint8_t(20 + 25 * i));
+    std::string jpeg;
+    ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 40, 30, 40 * 4, 95, jpeg));
+    paths.push_back(dir / ("t" + std::to_string(i) + ".jpg"));
+    testsupport::WriteFile(paths.back(), jpeg);
+  }
+  paths.push_back(dir / "none.jpg");
+  {
+    ThumbnailDecoder decoder(paths, 40, 30);
+    std::string why;
+    EXPECT_EQ(decoder.Take(8, &why), nullptr);
+    EXPECT_EQ(why, "missing");
+    for (int i = 7; i >= 0; --i) {
+      auto p = decoder.Take(size_t(i), &why);
+      ASSERT_NE(p, nullptr) << i << ": " << why;
+      EXPECT_NEAR(p->Pixels()[size_t(15) * p->Pitch() + 20 * 4], 20 + 25 * i, 3) << i;
+    }
+  }
+  ThumbnailDecoder untouched(paths, 40, 30);
 }

@@ -90,7 +90,7 @@ TEST(PaintkitBlend, Div255IsExactRounding) {
 TEST(PaintkitBlend, VectorFormsMatchTheReferenceAtEveryLevel) {
   for (const char* level : {"avx2", "sse2", "scalar"}) {
     LevelGuard guard(level);
-    for (GrainMode grain : {GrainMode::None, GrainMode::Edge, GrainMode::Multiply})
+    for (GrainMode grain : {GrainMode::None, GrainMode::Edge, GrainMode::Multiply, GrainMode::Wax})
       for (bool pattern : {false, true})
         for (bool fromBase : {false, true})
           for (uint8_t alpha : {uint8_t(255), uint8_t(130)}) {

@@ -64,18 +64,60 @@ class PaintkitCanvas : public ::testing::Test {
 
 TEST_F(PaintkitCanvas, StrokeColorsItsPathInTheLineColorAndNothingElse) {
   const Rgba color{200, 40, 20, 255};
-  // The crayon and the marker have a solid core: the path is exactly the line color there.
+  // The marker has a solid core: the path is exactly the line color there. The crayon's
+  // core is the line color too, save where the paper's grain shows through.
   for (Brush brush : {Brush::HardMarker(24), Brush::SoftCrayon(40)}) {
     canvas.Reset();
+    const bool crayon = brush.kind == BrushKind::SoftCrayon;
     Stroke(canvas, Line(brush), {{60, 100}, {200, 120}, {300, 300}});
-    for (float t : {0.0f, 0.3f, 0.7f, 1.0f}) {
-      EXPECT_EQ(At(int(60 + 140 * t), int(100 + 20 * t)), color) << t;
-      EXPECT_EQ(At(int(200 + 100 * t), int(120 + 180 * t)), color) << t;
+    int exact = 0, lighter = 0, other = 0;
+    for (int i = 0; i <= 100; ++i) {
+      float t = i / 100.0f;
+      for (Rgba c : {At(int(60 + 140 * t), int(100 + 20 * t)), At(int(200 + 100 * t), int(120 + 180 * t))}) {
+        exact += c == color;
+        // Between the line color and the paper, channel by channel: never another hue.
+        bool between = c.r >= color.r && c.g >= color.g && c.b >= color.b && c.a == 255;
+        lighter += c != color && between;
+        other += !between;
+      }
+    }
+    EXPECT_EQ(other, 0);
+    if (crayon) {
+      EXPECT_GT(exact, 202 * 7 / 10) << "mostly solid wax";
+      EXPECT_GT(lighter, 0) << "a little paper shows through";
+    } else {
+      EXPECT_EQ(exact, 202);
     }
     // Well away from the path: untouched paper.
     for (auto [x, y] : {std::pair{60, 160}, {130, 40}, {400, 200}, {250, 330}, {499, 379}, {0, 0}})
       EXPECT_EQ(At(x, y), kWhite) << x << "," << y;
   }
+}
+
+TEST_F(PaintkitCanvas, CrayonGrainStaysOnThePaper) {
+  // The grain belongs to the paper, not to the dab: two strokes over the same place, drawn
+  // in opposite directions along different paths, leave the paper showing at the same pixels.
+  auto core = [&] {
+    std::vector<Rgba> px;
+    for (int y = 180; y < 200; ++y)
+      for (int x = 150; x < 350; ++x) px.push_back(At(x, y));
+    return px;
+  };
+  const LineConfiguration line = Line(Brush::SoftCrayon(80));
+  Stroke(canvas, line, {{50, 190}, {450, 190}});
+  const std::vector<Rgba> once = core();
+  canvas.Reset();
+  Stroke(canvas, line, {{450, 186}, {300, 194}, {50, 188}});
+  EXPECT_EQ(core(), once);
+  // Wax over wax fills the paper's pits in: a second pass leaves less paper showing.
+  auto paper = [](const std::vector<Rgba>& px) {
+    long sum = 0;
+    for (const Rgba& c : px) sum += c.g - 40;
+    return sum;
+  };
+  Stroke(canvas, line, {{50, 190}, {450, 190}});
+  EXPECT_GT(paper(once), 0);
+  EXPECT_LT(paper(core()), paper(once));
 }
 
 TEST_F(PaintkitCanvas, ChalkLetsThePaperShowThrough) {
@@ -245,8 +287,9 @@ TEST_F(PaintkitCanvas, HistoryKeepsTilesNotCanvasesAndDropsTheOldestAtItsCap) {
 }
 
 TEST_F(PaintkitCanvas, StrokesDrawnTogetherAreOneStepAndBothShow) {
-  LineConfiguration red = Line(Brush::SoftCrayon(30), KitColor::FromBytes(255, 0, 0));
-  LineConfiguration blue = Line(Brush::SoftCrayon(30), KitColor::FromBytes(0, 0, 255));
+  // Markers: their cores are solid everywhere (a crayon lets the paper show here and there).
+  LineConfiguration red = Line(Brush::HardMarker(30), KitColor::FromBytes(255, 0, 0));
+  LineConfiguration blue = Line(Brush::HardMarker(30), KitColor::FromBytes(0, 0, 255));
   int a = canvas.BeginStroke(red, {50, 100});
   int b = canvas.BeginStroke(blue, {250, 20});
   // Interleaved events, one pair a frame, crossing at (250, 100).

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <SDL_image.h>
+
 #include "engine/Picture.h"
 #include "engine/Platform.h"
 #include "engine/World.h"
@@ -22,6 +24,7 @@
 #include "paintkit/PaintingCanvas.h"
 #include "paintkit/PreviewIcon.h"
 #include "paintkit/SaveQueue.h"
+#include "paintkit/ThumbnailFile.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -341,6 +344,113 @@ TEST_F(PaintkitFiles, ABombIsRefusedFromItsHeaderAlone) {
   EXPECT_EQ(JpegFile::Decode(bomb.data(), bomb.size(), 0, 0, &error, limits), nullptr);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));  // nothing was allocated or decoded
   EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// ---- gallery thumbnails of any size -----------------------------------------------------
+
+namespace {
+// A w x h PNG in one color; see-through where alpha < 255.
+std::string EncodePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  auto picture = engine::Picture::Create(w, h, engine::Color::FromBytes(r, g, b, a));
+  std::string out;
+  std::vector<uint8_t> mem(size_t(w) * h * 4 + 4096);
+  SDL_RWops* rw = SDL_RWFromMem(mem.data(), int(mem.size()));
+  if (picture && rw && IMG_SavePNG_RW(picture->Surface(), rw, 0) == 0) out.assign(mem.begin(), mem.begin() + SDL_RWtell(rw));
+  if (rw) SDL_RWclose(rw);
+  EXPECT_FALSE(out.empty());
+  return out;
+}
+}  // namespace
+
+TEST_F(PaintkitFiles, ThumbnailsOfAnySizeAreFittedIntoTheirBoxOnWhite) {
+  // A 442 x 377 box (the saved 763 x 650 shown on a 1280 x 720 screen). Each picture is one
+  // color; it must fill the box one way and be centred with white bars the other way.
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int fitW, fitH;  // the picture's part of the box
+  };
+  const int bw = 442, bh = 377;
+  std::vector<Case> cases = {
+      {"saved size", EncodeFlat(763, 650, 10, 200, 30), 442, 377},
+      {"tall", EncodeFlat(100, 900, 10, 200, 30), 42, 377},
+      {"wide", EncodeFlat(2000, 300, 10, 200, 30), 442, 66},
+      {"tiny, grown", EncodeFlat(20, 10, 10, 200, 30), 442, 221},
+      {"PNG", EncodePng(300, 600, 10, 200, 30), 189, 377},
+  };
+  for (auto& c : cases) {
+    testsupport::WriteFile(page.IconSavePath(), c.bytes);
+    std::string error;
+    auto p = ThumbnailFile::Load(page.IconSavePath(), bw, bh, &error);
+    ASSERT_NE(p, nullptr) << c.what << ": " << error;
+    EXPECT_EQ(p->Width(), bw) << c.what;
+    EXPECT_EQ(p->Height(), bh) << c.what;
+    const int x0 = (bw - c.fitW) / 2, y0 = (bh - c.fitH) / 2;
+    // Inside the picture's part (a pixel in from its edges): its color; outside: white.
+    for (auto [x, y] : {std::pair{x0 + 1, y0 + 1}, {x0 + c.fitW - 2, y0 + c.fitH - 2}, {bw / 2, bh / 2}})
+      EXPECT_LE(Near(*p, x, y, 10, 200, 30), 8) << c.what << " at " << x << "," << y;
+    for (auto [x, y] : {std::pair{x0 - 2, bh / 2}, {x0 + c.fitW + 1, bh / 2}, {bw / 2, y0 - 2}, {bw / 2, y0 + c.fitH + 1}})
+      if (x >= 0 && x < bw && y >= 0 && y < bh) {
+        EXPECT_LE(Near(*p, x, y, 255, 255, 255), 2) << c.what << " at " << x << "," << y;
+      }
+  }
+  // A see-through PNG lies on white, not on black.
+  testsupport::WriteFile(page.IconSavePath(), EncodePng(50, 50, 0, 0, 0, 0));
+  auto clear = ThumbnailFile::Load(page.IconSavePath(), bw, bh);
+  ASSERT_NE(clear, nullptr);
+  EXPECT_LE(Near(*clear, bw / 2, bh / 2, 255, 255, 255), 2);
+}
+
+TEST_F(PaintkitFiles, BadThumbnailsAreRefusedWithAReason) {
+  std::string good = EncodeFlat(320, 240, 10, 200, 30);
+  std::string png = EncodePng(64, 64, 1, 2, 3);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"empty", "", "empty"},
+      {"truncated JPEG", good.substr(0, good.size() / 2), "damaged"},
+      {"text", "this is not a picture", "not a JPEG or PNG"},
+      {"GIF", "GIF89a\x01\x00\x01\x00", "not a JPEG or PNG"},
+      {"PNG signature and junk", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x'), "damaged"},
+      {"truncated PNG", png.substr(0, png.size() / 2), "damaged"},
+      {"JPEG bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 8100, 8100), "too large"},
+      {"PNG bomb", [&] {
+         std::string b = png;  // the IHDR claims 60000 x 60000
+         for (int i : {16, 20}) b[size_t(i)] = 0, b[size_t(i) + 1] = 0, b[size_t(i) + 2] = char(0xEA), b[size_t(i) + 3] = 0x60;
+         return b;
+       }(), "too large"},
+  };
+  for (auto& c : cases) {
+    testsupport::WriteFile(page.IconSavePath(), c.bytes);
+    std::string error;
+    EXPECT_EQ(ThumbnailFile::Load(page.IconSavePath(), 442, 377, &error), nullptr) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+  fs::remove(page.IconSavePath());
+  std::string error;
+  EXPECT_EQ(ThumbnailFile::Load(page.IconSavePath(), 442, 377, &error), nullptr);
+  EXPECT_EQ(error, "missing");
+}
+
+TEST_F(PaintkitFiles, BigJpegsDecodeAtAReducedScaleThatStillCoversTheBox) {
+  // What libjpeg decodes before the last smoothing step: at least the fitted size, at most
+  // twice it (the next eighth down would be too small).
+  struct Case {
+    int w, h, minW, minH, expectW, expectH;
+  };
+  for (Case c : {Case{763, 650, 442, 377, 477, 407}, Case{2000, 300, 442, 66, 500, 75}, Case{763, 650, 763, 650, 763, 650},
+                 Case{100, 90, 442, 377, 100, 90}, Case{4000, 3000, 100, 75, 500, 375}}) {
+    std::string jpeg = EncodeFlat(c.w, c.h, 10, 200, 30);
+    std::string error;
+    auto p = JpegFile::DecodeReduced(jpeg.data(), jpeg.size(), c.minW, c.minH, &error);
+    ASSERT_NE(p, nullptr) << error;
+    EXPECT_EQ(p->Width(), c.expectW) << c.w << "x" << c.h;
+    EXPECT_EQ(p->Height(), c.expectH) << c.w << "x" << c.h;
+    EXPECT_LE(Near(*p, p->Width() / 2, p->Height() / 2, 10, 200, 30), 8);
+  }
 }
 
 // ---- a page in a scene: open, paint, save, reopen -------------------------------------

@@ -21,22 +21,27 @@ def waves(c, x0, x1, y, n, amp=40, bottom=None):
 
 
 def whale(c):
-    spout = [tube([(430, 400), (430, 230)], 46, 40), tube([(430, 250), (370, 170), (310, 190)], 40, 34),
-             tube([(430, 250), (490, 170), (550, 190)], 40, 34)]
-    c.union(spout)
-    body = ellipse(560, 620, 400, 260)
-    tail = tube([(850, 640), (1000, 560), (1070, 420)], 170, 70)
-    fl = ellipse(1010, 340, 120, 48, -35)
-    fr = ellipse(1140, 370, 120, 48, 35)
-    c.union([body, tail, fl, fr])
-    c.add(Pen().arc(560, 380, 430, 400, 40, 140).shape(), clip=body, opaque=False)
-    for x in (470, 560, 650):
-        c.add(line((x, 740), (x, 900)), DETAIL, clip=[body, Pen().M(150, 900).L(150, 780)
-              .arc(560, 380, 430, 400, 140, 40).L(1000, 900).Z().shape()], opaque=False)
-    c.add(ellipse(640, 720, 110, 45, 25))                                      # flipper
-    eye(c, 330, 560, 34)
-    smile(c, 300, 660, 120, 25)
-    c.add(ellipse(390, 640, 30, 20))
+    """Side view facing left: big round head, tail flukes up, a spout on top."""
+    c.union([tube([(470, 380), (470, 200)], 50, 40), tube([(470, 230), (400, 140), (320, 150)], 42, 34),
+             tube([(470, 230), (540, 140), (620, 150)], 42, 34)])                  # spout
+    for x, y, r in ((300, 230, 22), (640, 240, 20), (250, 320, 16)):
+        c.add(circle(x, y, r))                                                     # drops
+    body = Pen().M(170, 600).C(170, 400, 330, 340, 540, 340).C(760, 340, 900, 450, 1010, 560) \
+        .C(1040, 590, 1080, 600, 1110, 590).L(1130, 650).C(1040, 700, 960, 780, 820, 820) \
+        .C(620, 880, 380, 880, 270, 820).C(200, 780, 170, 700, 170, 600).Z().shape()
+    fluke_up = Pen().M(1080, 600).C(1080, 450, 1170, 330, 1290, 300).C(1280, 430, 1230, 550, 1130, 640) \
+        .Z().shape()
+    fluke_down = Pen().M(1100, 620).C(1190, 540, 1310, 540, 1380, 590).C(1300, 660, 1210, 690, 1120, 665) \
+        .Z().shape()
+    c.union([body, fluke_up, fluke_down])
+    belly = Pen().M(170, 640).C(300, 720, 520, 760, 760, 730).C(860, 715, 950, 680, 1000, 640).shape()
+    c.add(belly, clip=body, opaque=False)
+    for x0 in (330, 450, 570, 690):                                                # belly grooves
+        c.detail(Pen().M(x0, 740).C(x0 + 10, 780, x0 + 20, 820, x0 + 25, 850).shape(), clip=body)
+    c.add(ellipse(660, 600, 120, 44, 28))                                          # flipper
+    eye(c, 330, 500, 34)
+    smile(c, 250, 600, 150, 30)
+    c.add(ellipse(390, 590, 32, 20))                                               # cheek
 
 
 def sailboat(c):

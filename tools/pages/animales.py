@@ -80,24 +80,23 @@ def bird(c):
 
 
 def elephant(c):
-    c.add(ellipse(CX, 850, 270, 180))
-    for x in (CX - 150, CX + 150):
-        c.add(rect(x - 80, 900, 160, 190, 50))
-        for dx in (-42, 0, 42):
-            c.detail(Pen().arc(x + dx, 1068, 17, 17, 180, 360).shape())
-    for m in (False, True):
-        ear = ellipse(CX - 300, 420, 190, 230, -10)
-        inner = ellipse(CX - 310, 430, 130, 170, -10)
-        c.add(ear.mirrored(CX) if m else ear)
-        c.add(inner.mirrored(CX) if m else inner)
-    head = circle(CX, 430, 250)
-    trunk = tube([(CX, 480), (CX + 5, 620), (CX + 50, 740), (CX + 150, 790)], 140, 84)
+    """Side view facing left: a long curling trunk and one big floppy ear."""
+    for x in (520, 650, 860, 990):
+        c.add(rect(x - 70, 700, 140, 280, 50))                                 # legs
+        for dx in (-36, 0, 36):
+            c.detail(Pen().arc(x + dx, 962, 15, 15, 180, 360).shape())         # toes
+    c.union([tube([(1080, 600), (1140, 700), (1150, 780)], 28, 24), ellipse(1150, 800, 26, 42)])  # tail
+    c.add(ellipse(760, 620, 350, 250))                                         # body
+    head = circle(420, 470, 220)
+    trunk = tube([(300, 560), (230, 680), (200, 820), (230, 930), (320, 960), (370, 900)], 130, 64)
     c.union([head, trunk])
-    for y in (640, 690):
-        c.detail(Pen().arc(CX, y - 40, 60, 40, 60, 120).shape(), clip=trunk)
-    eyes(c, CX, 400, 200, 32)
-    c.add(ellipse(CX - 170, 520, 34, 22))
-    c.add(ellipse(CX + 170, 520, 34, 22))
+    for y in (720, 790, 860):
+        c.detail(line((150, y - 10), (300, y + 10)), clip=trunk)              # wrinkles
+    c.add(ellipse(620, 480, 160, 220, 10))                                     # ear
+    c.add(Pen().arc(620, 480, 105, 160, 130, 320, 10).shape(), opaque=False)   # inside of the ear
+    eye(c, 340, 410, 32)
+    smile(c, 370, 560, 90, 24)
+    c.add(ellipse(420, 500, 34, 22))                                           # cheek
 
 
 def lion(c):

@@ -32,17 +32,19 @@ def rattle(c):
 
 
 def pacifier(c):
-    c.add(ellipse(CX, 330, 110, 150))                                        # teat
-    shield = Pen().M(CX, 440).C(CX + 90, 360, CX + 380, 360, CX + 380, 520) \
-        .C(CX + 380, 680, CX + 90, 680, CX, 600).C(CX - 90, 680, CX - 380, 680, CX - 380, 520) \
-        .C(CX - 380, 360, CX - 90, 360, CX, 440).Z().shape()
+    """Three-quarter view, tilted: teat behind the shield, ring in front."""
+    def t(shape):
+        return shape.rotated(-30, CX, 560)
+    c.union([t(ellipse(CX, 270, 120, 150)), t(tube([(CX, 380), (CX, 520)], 120, 140))])     # teat
+    shield = t(Pen().M(CX - 360, 540).C(CX - 360, 420, CX - 150, 430, CX, 470)
+               .C(CX + 150, 430, CX + 360, 420, CX + 360, 540).C(CX + 360, 680, CX + 150, 680, CX, 640)
+               .C(CX - 150, 680, CX - 360, 680, CX - 360, 540).Z().shape())
     c.add(shield)
-    c.add(circle(CX - 230, 520, 38))
-    c.add(circle(CX + 230, 520, 38))
-    c.add(circle(CX, 760, 200))                                              # ring
-    c.add(circle(CX, 760, 130))
-    c.add(circle(CX, 520, 95))                                               # button
-    c.add(heart(CX, 525, 90))
+    c.add(t(ellipse(CX - 230, 555, 44, 30)))                                  # air holes
+    c.add(t(ellipse(CX + 230, 555, 44, 30)))
+    c.add(t(ellipse(CX, 580, 110, 75)))                                       # button
+    c.add(t(circle(CX, 860, 200) + circle(CX, 860, 128)))                     # ring, see-through
+    c.add(t(heart(CX, 580, 80)))
 
 
 def teddy(c):
@@ -132,28 +134,41 @@ def rubber_duck(c):
 
 
 def bib(c):
-    outer = Pen().M(CX - 300, 300).C(CX - 440, 500, CX - 380, 1000, CX, 1010) \
-        .C(CX + 380, 1000, CX + 440, 500, CX + 300, 300).C(CX + 180, 170, CX - 180, 170, CX - 300, 300) \
+    """Front view: a round bib with a neck opening and two ribbon ties hanging out to the sides."""
+    outer = Pen().M(CX - 250, 330).C(CX - 430, 480, CX - 420, 1010, CX, 1010) \
+        .C(CX + 420, 1010, CX + 430, 480, CX + 250, 330).C(CX + 180, 250, CX - 180, 250, CX - 250, 330) \
         .Z().shape()
-    hole = circle(CX, 250, 170)
-    c.add(tube([(CX - 150, 240), (CX - 260, 140), (CX - 400, 110)], 56, 50), hidden_by=outer)
-    c.add(tube([(CX + 150, 240), (CX + 260, 140), (CX + 400, 110)], 56, 50), hidden_by=outer)
+    hole = ellipse(CX, 300, 170, 130)
+    for m in (False, True):
+        tie = tube([(CX - 210, 300), (CX - 380, 290), (CX - 480, 370), (CX - 500, 500), (CX - 470, 620),
+                    (CX - 500, 740)], 54, 48)
+        c.add(tie.mirrored(CX) if m else tie)
     c.add(outer, hidden_by=hole)
     c.add(hole, clip=outer, opaque=False)
-    c.add(rect(CX - 170, 780, 340, 150, 50))                                 # pocket
-    c.add(heart(CX, 600, 220))
+    trim = Pen().M(CX - 330, 900).C(CX - 200, 960, CX + 200, 960, CX + 330, 900).shape()
+    c.add(trim, clip=outer, opaque=False)                                     # hem
+    c.add(rect(CX - 170, 700, 340, 150, 50))                                  # pocket
+    c.add(heart(CX, 540, 200))
 
 
 def shoe(c):
-    upper = Pen().M(300, 800).C(280, 600, 360, 420, 520, 420).L(640, 420).C(700, 420, 740, 520, 800, 560) \
-        .C(1000, 600, 1100, 700, 1090, 820).Z().shape()
+    """Side view of a sneaker, toe to the right: thick sole, laces with a bow, tongue."""
+    c.add(rect(520, 330, 150, 190, 60))                                       # tongue
+    upper = Pen().M(230, 830).C(210, 650, 240, 480, 300, 400).C(380, 430, 460, 440, 540, 440) \
+        .C(700, 460, 840, 560, 980, 610).C(1090, 640, 1150, 700, 1150, 830).Z().shape()
     c.add(upper)
-    c.add(Pen().arc(1000, 800, 190, 190, -90, 0).shape(), clip=upper, opaque=False)   # toe cap
-    c.add(tube([(680, 400), (800, 700)], 84, 84), clip=upper)                 # strap
-    c.add(ellipse(580, 430, 140, 40))                                         # opening
-    c.add(circle(775, 640, 28))
-    c.add(rect(270, 790, 850, 90, 45))                                        # sole
-    c.add(heart(960, 710, 90))
+    c.add(Pen().M(540, 560).C(700, 580, 840, 660, 930, 830).shape(), clip=upper, opaque=False)  # lace panel
+    c.add(Pen().arc(1150, 830, 230, 200, 180, 270).shape(), clip=upper, opaque=False)           # toe cap
+    c.add(Pen().arc(230, 830, 120, 230, 270, 360).shape(), clip=upper, opaque=False)            # heel patch
+    for (x0, y0), (x1, y1) in (((600, 455), (590, 565)), ((700, 485), (680, 595)),
+                               ((800, 530), (770, 645))):
+        c.add(tube([(x0, y0), (x1, y1)], 30, 30), clip=upper)                 # laces
+    c.add(star(470, 660, 70, 34, round_=10))
+    c.union([ellipse(470, 380, 80, 40, 20), ellipse(640, 370, 80, 40, -20),
+             tube([(555, 400), (500, 500)], 26, 26), tube([(565, 400), (630, 500)], 26, 26)])  # bow
+    c.add(circle(560, 395, 30))
+    c.add(rect(200, 800, 980, 120, 55))                                       # sole
+    c.add(line((230, 860), (1150, 860)), DETAIL, clip=rect(200, 800, 980, 120, 55), opaque=False)
 
 
 def mobile(c):

@@ -134,15 +134,20 @@ def top(c):
 
 
 def yoyo(c):
-    c.add(circle(CX, 140, 40))
-    c.add(circle(CX, 140, 14))
-    c.add(line((CX, 180), (CX, 440)), opaque=False)
-    c.add(circle(CX, 680, 420))
-    c.add(circle(CX, 680, 300))
-    c.add(circle(CX, 680, 80))
+    """Three-quarter view: the back half peeks out, the string winds up to a finger loop."""
+    y0, r = 760, 330
+    c.add(circle(CX + 70, y0 - 40, r))                                         # back half
+    c.add(circle(CX, y0, r))
+    c.add(circle(CX, y0, r * 0.7))
+    c.add(circle(CX, y0, 70))                                                  # axle
     for a in range(0, 360, 60):
-        x, y = polar(CX, 680, 190, a - 90)
-        c.add(star(x, y, 55, 28, round_=8))
+        x, y = polar(CX, y0, r * 0.85, a - 90)
+        c.add(circle(x, y, 26))
+    for a in range(30, 360, 120):
+        x, y = polar(CX, y0, r * 0.42, a - 90)
+        c.add(star(x, y, 50, 26, round_=8))
+    c.add(tube([(CX, y0), (CX + 40, 520), (CX - 30, 330), (CX + 20, 200)], 24, 24))   # string
+    c.add(circle(CX + 20, 150, 70) + circle(CX + 20, 150, 36))                # finger loop
 
 
 def xylophone(c):
