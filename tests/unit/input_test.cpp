@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -528,6 +529,35 @@ TEST_F(InputScriptTest, DragWalksItsLineFrameByFrameAsATouch) {
   EXPECT_FALSE(Input::GetMouseButton());  // a touch makes no mouse events
 }
 
+TEST_F(InputScriptTest, ADragAtARateDeliversSeveralStampedMovesAFrame) {
+  script.LoadText("1.0 drag 0 0 100 0 0.1 at 100\n"  // the mouse, a move every 10 ms
+                  "2.0 drag 0 0 10 10 0.1 3 at 20\n");
+  At(1.0);
+  ASSERT_EQ(Input::MouseSamples().size(), 2u);  // the pointer comes, then the press
+  EXPECT_EQ(Input::MouseSamples()[1].phase, TouchPhase::Began);
+  At(1.05);
+  std::vector<long> xs;
+  std::vector<double> times;
+  for (const PointerSample& p : Input::MouseSamples()) xs.push_back(std::lround(p.position.x)), times.push_back(p.time);
+  EXPECT_EQ(xs, (std::vector<long>{10, 20, 30, 40, 50}));
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 1.01 + 0.01 * k, 1e-9);
+  At(1.2);  // past the end: the rest of the way, the end point, then the release
+  xs.clear();
+  for (const PointerSample& p : Input::MouseSamples()) xs.push_back(std::lround(p.position.x));
+  EXPECT_EQ(xs, (std::vector<long>{60, 70, 80, 90, 100, 100}));
+  EXPECT_EQ(Input::MouseSamples().back().phase, TouchPhase::Ended);
+  EXPECT_NEAR(Input::MouseSamples().back().time, 1.1, 1e-9);
+
+  // A rate slower than the frames moves on only when a move is due.
+  At(2.0);
+  At(2.02);
+  EXPECT_TRUE(Input::TouchSamples(3).empty());
+  At(2.05);
+  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {5, 5}, 2.05}}));
+  At(2.2);
+  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {10, 10}, 2.1}, {TouchPhase::Ended, {10, 10}, 2.1}}));
+}
+
 TEST_F(InputScriptTest, MouseTapHoldsBrieflyThenReleases) {
   script.LoadText("0.5 tap 30 40   # a comment\n\n   # only a comment\n");
   EXPECT_EQ(script.CommandCount(), 1u);
@@ -593,6 +623,10 @@ TEST_F(InputScriptTest, ParseErrorsNameTheirLine) {
       {"1 screenshot", "needs a file name"},
       {"1 quit now", "unexpected 'now'"},
       {"1 tap nan 3", "needs a point"},
+      {"1 drag 1 1 2 2 0.5 at", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 1 at 0", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 at 99999", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 at 60 2", "unexpected '2'"},
   };
   for (const Case& c : cases) {
     engine::InputScript s;
