@@ -3,13 +3,14 @@
 # 24 spokes drawn at 480, 140 and 60 motion events a second (counted in the window's pixels),
 # 10 release-then-move trials (strokes that painted past their release), input-to-pixel
 # latency, and CPU per 1000 motion events (app and X server) with the app's peak memory.
-# Each measurement runs a fresh app on the drawing screen, with the default renderer and
-# with the software one.
-# Usage: bench/input_bench.sh path/to/wimbly [runs] [out-dir]     (needs tools/deps.sh --tests)
+# Each measurement runs a fresh app on the drawing screen (or the free canvas: scene
+# FreeCanvas), with the default renderer and with the software one.
+# Usage: bench/input_bench.sh path/to/wimbly [runs] [out-dir] [scene]   (tools/deps.sh --tests)
 set -u
 wimbly=$(realpath "${1:?usage: input_bench.sh path/to/wimbly [runs] [out-dir]}")
 runs=${2:-3}
 out=${3:-$(mktemp -d)}
+scene=${4:-Draw}
 mkdir -p "$out"
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool cc; do
@@ -38,7 +39,7 @@ start_app() {  # renderer tag
   rm -rf "$out/data"
   local env=()
   [[ $1 == software ]] && env=(SDL_RENDER_DRIVER=software)
-  env "${env[@]}" /usr/bin/time -v -o "$out/time.txt" "$wimbly" --windowed --size 1280x720 --scene Draw \
+  env "${env[@]}" /usr/bin/time -v -o "$out/time.txt" "$wimbly" --windowed --size 1280x720 --scene "$scene" \
     --seconds 60 --data-dir "$out/data" >"$out/app.log" 2>&1 &
   timer=$!
   timeout 20 xdotool search --sync --onlyvisible --name '^Wimbly$' >/dev/null 2>&1

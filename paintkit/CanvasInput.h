@@ -1,9 +1,9 @@
 #pragma once
 // Turns touches and the mouse into strokes on the painting canvas, from the object named
 // "ScreenCameraAndInput": a stroke per finger, the mouse only while no finger is down, no
-// presses that begin over UI; each stroke passes through every position reported since the
-// previous frame and ends at its release; switched off (modal panels do), it ends its strokes. Keeps a
-// weak handle to its canvas, found by the name "PaintingCanvas" when not given.
+// presses that begin over UI. A stroke passes through every position reported since the
+// previous frame and ends at its release. Switched off (modal panels do), it ends its
+// strokes. Keeps a weak handle to its canvas, found by the name "PaintingCanvas" when not given.
 #include <functional>
 #include <map>
 #include <set>
