@@ -54,6 +54,10 @@ void Lienzo::Move(Vec3 p) {
 // order: the stroke begins at the press, passes each move and ends at the release.
 void Lienzo::Update() {
   if (!CurrentTool() && ToolButtons.size() > 1) SelectDrawingTool(ToolButtons[1]);
+  // A drag is reported only when the pointer ends a frame somewhere new; a hand that went
+  // out and came back within the frame still moved, so a held mouse is fed from here too.
+  if (mousePressed_ && !Input::GetMouseButton(0)) mousePressed_ = false;
+  if (mousePressed_ && Input::TouchCount() == 0) MouseMoves(0, ThisFramesMouse().release);
   if (Input::TouchCount() == 0) return;
   Touch touch = Input::GetTouch(0);
   switch (touch.phase) {
@@ -106,6 +110,7 @@ void Lienzo::MouseMoves(size_t from, size_t to) {
 
 void Lienzo::OnPointerDown(const PointerEventData& data) {
   if (data.pointerId != -1 || Input::TouchCount() > 0) return;
+  mousePressed_ = true;
   MouseSpan span = ThisFramesMouse();
   if (span.press == Input::MouseSamples().size()) {
     Begin(WorldPoint(data.position));
@@ -126,6 +131,7 @@ void Lienzo::OnDrag(const PointerEventData& data) {
 
 void Lienzo::OnPointerUp(const PointerEventData& data) {
   if (data.pointerId != -1 || Input::TouchCount() > 0) return;
+  mousePressed_ = false;
   MouseSpan span = ThisFramesMouse();
   if (span.release == Input::MouseSamples().size()) {
     End(WorldPoint(data.position));

@@ -57,5 +57,6 @@ class Lienzo : public engine::Behaviour, public engine::PointerHandler, public I
   MouseSpan ThisFramesMouse() const;
   void MouseMoves(size_t from, size_t to);
   uint64_t mouseMovedFrame_ = UINT64_MAX;
+  bool mousePressed_ = false;  // the mouse pressed on the canvas and not yet released
   engine::Ref<Assets::Scripts::Draw::DrawingTool> currentTool_;
 };

@@ -257,3 +257,17 @@ TEST_P(FreeCanvasFastHand, NoMarkPastTheReleaseAndTheNextPressStartsItsOwnStroke
   EXPECT_EQ(canvas->undoStack[1]->SceneObjects.front()->GetTransform()->Position(), (Vec3{300, -200, 0}));
   EXPECT_GT(NearestMark({100, -50, 0}), 100);
 }
+
+TEST_P(FreeCanvasFastHand, OutAndBackWithinOneFrameStillReachesTheTurn) {
+  Down(-200, 0);
+  world.Step(0.02);
+  Move(0, 0);
+  world.Step(0.02);
+  Move(200, 0);  // the frame ends where the last one did
+  Move(0, 0);
+  world.Step(0.02);
+  Up(0, 0);
+  world.Step(0.02);
+  ASSERT_EQ(canvas->undoStack.size(), 1u);
+  EXPECT_LE(NearestMark({200, 0, 0}), pencil->DistanciaEntrePuntos);
+}

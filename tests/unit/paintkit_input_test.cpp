@@ -333,3 +333,17 @@ TEST_P(PaintkitFastHand, NothingIsPaintedPastTheReleaseAndTheNextPressStartsItsO
   EXPECT_NEAR(ends[0].y, 200, 4.1);
   EXPECT_EQ(canvas->Canvas()->UndoSteps(), 2u);
 }
+
+TEST_P(PaintkitFastHand, OutAndBackWithinOneFrameStillReachesTheTurn) {
+  Frames(1);
+  Down({-200, 200});
+  Frames(1);
+  Move({0, 200});
+  Frames(1);
+  Move({300, 200});  // the frame ends where the last one did
+  Move({0, 200});
+  Frames(1);
+  Up({0, 200});
+  Frames(1);
+  EXPECT_TRUE(Painted({300, 200}));
+}
