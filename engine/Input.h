@@ -26,7 +26,7 @@ struct Touch {
 struct PointerSample {
   TouchPhase phase = TouchPhase::Moved;
   Vec2 position;      // window pixels
-  double time = 0;    // seconds; the pump's are on the clock of Time::RealtimeSinceStartup
+  double time = 0;    // seconds: the pump's on Time::RealtimeSinceStartup, a script's on its own
   int button = 0;     // mouse only
 };
 
