@@ -201,8 +201,9 @@ struct Scene {
 
 // From the finger's move to the texture holding the new paint: the Input phase, the input
 // component's dabs, and the upload in LateUpdate. The renderer is not attached, so drawing
-// the frame (which comes after) is not counted.
-void BM_InputToTexture(benchmark::State& state) {
+// the frame (which comes after) is not counted. `moves` positions are reported a frame
+// along the same path (8: a 480 Hz hand at 60 frames a second).
+void InputToTexture(benchmark::State& state, int moves) {
   Scene scene;
   Clock::time_point uploaded;
   scene.world.AddHook(engine::FramePhase::EndOfFrame, [&] { uploaded = Clock::now(); });
@@ -214,10 +215,12 @@ void BM_InputToTexture(benchmark::State& state) {
   scene.world.Step(1 / 60.0);
   for (auto _ : state) {
     // A brisk finger: 25 screen pixels a frame, around and around.
-    t += 0.02f;
-    screen = {1104 + 450 * std::cos(t * 3), 621 + 380 * std::sin(t * 2)};
     auto t0 = Clock::now();
-    engine::Input::FingerMove(1, screen);
+    for (int m = 0; m < moves; ++m) {
+      t += 0.02f / float(moves);
+      screen = {1104 + 450 * std::cos(t * 3), 621 + 380 * std::sin(t * 2)};
+      engine::Input::FingerMove(1, screen);
+    }
     scene.world.Step(1 / 60.0);
     samples.push_back(Seconds(uploaded - t0));
     if (samples.size() % 600 == 0) {  // a new stroke now and then, as fingers lift
@@ -232,7 +235,10 @@ void BM_InputToTexture(benchmark::State& state) {
   state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)] * 1e6;
   state.counters["max_us"] = samples.back() * 1e6;
 }
+void BM_InputToTexture(benchmark::State& state) { InputToTexture(state, 1); }
 BENCHMARK(BM_InputToTexture)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+void BM_InputToTextureFastHand(benchmark::State& state) { InputToTexture(state, 8); }
+BENCHMARK(BM_InputToTextureFastHand)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 // What the main thread pays when a stroke ends and its save starts: the last dab, closing
 // the undo step, the snapshot and the hand-over to the saver.

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -42,6 +43,18 @@ int EventPump::FingerSlot(SDL_TouchID touch, SDL_FingerID finger, bool create) {
 
 void EventPump::ReleaseFinger(SDL_TouchID touch, SDL_FingerID finger) { fingers_.erase({touch, finger}); }
 
+namespace {
+
+// SDL stamps events in milliseconds since it started; Input's samples keep the engine's clock.
+// An age past a few seconds is an event made without a stamp (tests): it happened now.
+double EventTime(const SDL_Event& e) {
+  Uint32 age = SDL_GetTicks() - e.common.timestamp;
+  double now = Time::RealtimeSinceStartup();
+  return age < 5000 ? now - age / 1000.0 : now;
+}
+
+}  // namespace
+
 void EventPump::Poll() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
   SDL_Event event;
@@ -56,14 +69,15 @@ void EventPump::Handle(const SDL_Event& e) {
       int w, h;
       OutputSize(w, h);
       Vec2 p{e.tfinger.x * float(w), e.tfinger.y * float(h)};
+      double t = EventTime(e);
       if (e.type == SDL_FINGERDOWN) {
-        Input::FingerDown(FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, true), p);
+        Input::FingerDown(FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, true), p, t);
       } else if (e.type == SDL_FINGERMOTION) {
         int id = FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, false);
-        if (id >= 0) Input::FingerMove(id, p);
+        if (id >= 0) Input::FingerMove(id, p, t);
       } else {
         int id = FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, false);
-        if (id >= 0) Input::FingerUp(id, p);
+        if (id >= 0) Input::FingerUp(id, p, false, t);
         ReleaseFinger(e.tfinger.touchId, e.tfinger.fingerId);
       }
       break;
@@ -78,14 +92,14 @@ void EventPump::Handle(const SDL_Event& e) {
                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                           : int(e.button.button) - 1;
-      if (e.type == SDL_MOUSEBUTTONDOWN) Input::MouseDown(p, button);
-      else Input::MouseUp(p, button);
+      if (e.type == SDL_MOUSEBUTTONDOWN) Input::MouseDown(p, button, EventTime(e));
+      else Input::MouseUp(p, button, EventTime(e));
       break;
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
       Vec2 s = MouseScale();
-      Input::MouseMove({float(e.motion.x) * s.x, float(e.motion.y) * s.y});
+      Input::MouseMove({float(e.motion.x) * s.x, float(e.motion.y) * s.y}, EventTime(e));
       break;
     }
     case SDL_KEYDOWN:

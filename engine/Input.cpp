@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -25,11 +26,13 @@ struct PendingEvent {
   EventKind kind;
   int id = 0;  // finger id, mouse button or key code
   Vec2 position;
+  double time = 0;
 };
 
 struct FingerState {
   Touch touch;
   Vec2 lastFramePosition;  // where it was when the previous frame began
+  std::vector<PointerSample> samples;  // applied this frame
 };
 
 struct State {
@@ -38,6 +41,7 @@ struct State {
   std::vector<Touch> touches;        // this frame's view of fingers
   std::array<bool, kMouseButtons> held{}, down{}, up{};
   std::set<int> keysDown;
+  std::vector<PointerSample> mouseSamples;  // applied this frame
   Vec2 mouse;
   Vec2 pointer;
   bool mouseEventThisFrame = false;
@@ -86,6 +90,10 @@ bool Apply(const PendingEvent& e) {
   return applied;
 }
 
+void Sample(std::vector<PointerSample>& to, const PendingEvent& e, TouchPhase phase, int button = 0) {
+  to.push_back({phase, e.position, e.time, button});
+}
+
 bool ApplyOne(const PendingEvent& e) {
   State& s = S();
   switch (e.kind) {
@@ -96,6 +104,7 @@ bool ApplyOne(const PendingEvent& e) {
         // A second down without an up: treat it as a move rather than a new finger.
         f->touch.position = e.position;
         if (f->touch.phase != TouchPhase::Began) f->touch.phase = TouchPhase::Moved;
+        Sample(f->samples, e, TouchPhase::Moved);
         return true;
       }
       FingerState added;
@@ -103,7 +112,8 @@ bool ApplyOne(const PendingEvent& e) {
       added.touch.phase = TouchPhase::Began;
       added.touch.position = e.position;
       added.lastFramePosition = e.position;
-      s.fingers.push_back(added);
+      Sample(added.samples, e, TouchPhase::Began);
+      s.fingers.push_back(std::move(added));
       return true;
     }
     case EventKind::FingerMove: {
@@ -112,6 +122,7 @@ bool ApplyOne(const PendingEvent& e) {
       if (Ending(f->touch.phase)) return false;
       f->touch.position = e.position;
       if (f->touch.phase != TouchPhase::Began) f->touch.phase = TouchPhase::Moved;
+      Sample(f->samples, e, TouchPhase::Moved);
       return true;
     }
     case EventKind::FingerUp:
@@ -121,6 +132,7 @@ bool ApplyOne(const PendingEvent& e) {
       if (f->touch.phase == TouchPhase::Began || Ending(f->touch.phase)) return false;
       f->touch.position = e.position;
       f->touch.phase = e.kind == EventKind::FingerUp ? TouchPhase::Ended : TouchPhase::Canceled;
+      Sample(f->samples, e, f->touch.phase);
       return true;
     }
     case EventKind::MouseDown:
@@ -130,10 +142,14 @@ bool ApplyOne(const PendingEvent& e) {
       if (!s.held[e.id]) {
         s.held[e.id] = true;
         s.down[e.id] = true;
+        Sample(s.mouseSamples, e, TouchPhase::Began, e.id);
+      } else {
+        Sample(s.mouseSamples, e, TouchPhase::Moved);
       }
       return true;
     case EventKind::MouseMove:
       s.mouse = e.position;
+      Sample(s.mouseSamples, e, TouchPhase::Moved);
       return true;
     case EventKind::MouseUp:
       if (!ValidButton(e.id)) return true;
@@ -142,6 +158,9 @@ bool ApplyOne(const PendingEvent& e) {
       if (s.held[e.id]) {
         s.held[e.id] = false;
         s.up[e.id] = true;
+        Sample(s.mouseSamples, e, TouchPhase::Ended, e.id);
+      } else {
+        Sample(s.mouseSamples, e, TouchPhase::Moved);
       }
       return true;
     case EventKind::Key:
@@ -151,7 +170,9 @@ bool ApplyOne(const PendingEvent& e) {
   return true;
 }
 
-void Push(EventKind kind, int id, Vec2 position) { S().queue.push_back({kind, id, position}); }
+void Push(EventKind kind, int id, Vec2 position, Input::When time) {
+  S().queue.push_back({kind, id, position, time ? *time : Time::RealtimeSinceStartup()});
+}
 
 }  // namespace
 
@@ -168,6 +189,14 @@ Touch Input::GetTouch(int index) {
 
 const std::vector<Touch>& Input::Touches() { return S().touches; }
 
+const std::vector<PointerSample>& Input::TouchSamples(int fingerId) {
+  static const std::vector<PointerSample> kNone;
+  const FingerState* f = FindFinger(fingerId);
+  return f ? f->samples : kNone;
+}
+
+const std::vector<PointerSample>& Input::MouseSamples() { return S().mouseSamples; }
+
 Vec2 Input::MousePosition() { return S().pointer; }
 
 bool Input::GetMouseButton(int button) { return ValidButton(button) && S().held[button]; }
@@ -175,15 +204,15 @@ bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && S().d
 bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().up[button]; }
 bool Input::GetKeyDown(int sdlKeycode) { return S().keysDown.count(sdlKeycode) != 0; }
 
-void Input::FingerDown(int fingerId, Vec2 position) { Push(EventKind::FingerDown, fingerId, position); }
-void Input::FingerMove(int fingerId, Vec2 position) { Push(EventKind::FingerMove, fingerId, position); }
-void Input::FingerUp(int fingerId, Vec2 position, bool canceled) {
-  Push(canceled ? EventKind::FingerCancel : EventKind::FingerUp, fingerId, position);
+void Input::FingerDown(int fingerId, Vec2 position, When time) { Push(EventKind::FingerDown, fingerId, position, time); }
+void Input::FingerMove(int fingerId, Vec2 position, When time) { Push(EventKind::FingerMove, fingerId, position, time); }
+void Input::FingerUp(int fingerId, Vec2 position, bool canceled, When time) {
+  Push(canceled ? EventKind::FingerCancel : EventKind::FingerUp, fingerId, position, time);
 }
-void Input::MouseDown(Vec2 position, int button) { Push(EventKind::MouseDown, button, position); }
-void Input::MouseMove(Vec2 position) { Push(EventKind::MouseMove, 0, position); }
-void Input::MouseUp(Vec2 position, int button) { Push(EventKind::MouseUp, button, position); }
-void Input::KeyDown(int sdlKeycode) { Push(EventKind::Key, sdlKeycode, {}); }
+void Input::MouseDown(Vec2 position, int button, When time) { Push(EventKind::MouseDown, button, position, time); }
+void Input::MouseMove(Vec2 position, When time) { Push(EventKind::MouseMove, 0, position, time); }
+void Input::MouseUp(Vec2 position, int button, When time) { Push(EventKind::MouseUp, button, position, time); }
+void Input::KeyDown(int sdlKeycode) { Push(EventKind::Key, sdlKeycode, {}, {}); }
 
 void Input::BeginFrame() {
   State& s = S();
@@ -192,7 +221,9 @@ void Input::BeginFrame() {
   for (auto& f : s.fingers) {
     f.lastFramePosition = f.touch.position;
     f.touch.phase = TouchPhase::Stationary;
+    f.samples.clear();
   }
+  s.mouseSamples.clear();
   s.down.fill(false);
   s.up.fill(false);
   s.keysDown.clear();

@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kTapHold = 0.05;  // seconds between a tap's press and its release
 constexpr int kMaxFinger = 1000;
+constexpr double kMaxRate = 10000;  // drag moves a second
 // Frame times add up in binary fractions: 15 frames of 1/60 s must count as 0.25 s.
 constexpr double kSlack = 1e-9;
 
@@ -121,7 +122,13 @@ void InputScript::ParseLine(const std::string& raw, int number) {
     if (i >= tokens.size() || !ParseNumber(tokens[i], c.duration) || c.duration < 0)
       return Error(number, "drag needs a duration in seconds after its two points");
     ++i;
-    if (!finger() || !done()) return;
+    if (i < tokens.size() && tokens[i] != "at" && !finger()) return;
+    if (i < tokens.size() && tokens[i] == "at") {
+      if (i + 1 >= tokens.size() || !ParseNumber(tokens[i + 1], c.rate) || c.rate <= 0 || c.rate > kMaxRate)
+        return Error(number, "drag ... at needs moves a second (up to " + std::to_string(int(kMaxRate)) + ")");
+      i += 2;
+    }
+    if (!done()) return;
   } else if (name == "key") {
     c.kind = Kind::Key;
     std::string keyName = Join(tokens, 2);  // names like "Left Shift" have spaces
@@ -155,23 +162,37 @@ bool InputScript::Resolve(const Command& c, const Point& p, Vec2& out) {
   return true;
 }
 
-void InputScript::Press(int finger, Vec2 p) {
+void InputScript::Press(int finger, Vec2 p, double time) {
   if (finger >= 0) {
-    Input::FingerDown(finger, p);
+    Input::FingerDown(finger, p, time);
   } else {
-    Input::MouseMove(p);
-    Input::MouseDown(p);
+    Input::MouseMove(p, time);
+    Input::MouseDown(p, 0, time);
   }
 }
 
-void InputScript::MoveTo(int finger, Vec2 p) {
-  if (finger >= 0) Input::FingerMove(finger, p);
-  else Input::MouseMove(p);
+void InputScript::MoveTo(int finger, Vec2 p, double time) {
+  if (finger >= 0) Input::FingerMove(finger, p, time);
+  else Input::MouseMove(p, time);
 }
 
-void InputScript::Release(int finger, Vec2 p) {
-  if (finger >= 0) Input::FingerUp(finger, p);
-  else Input::MouseUp(p);
+void InputScript::Release(int finger, Vec2 p, double time) {
+  if (finger >= 0) Input::FingerUp(finger, p, false, time);
+  else Input::MouseUp(p, 0, time);
+}
+
+// A drag's moves due by `now`, short of its end: one a frame, or every 1/rate seconds.
+void InputScript::Walk(Gesture& g, double now) {
+  auto at = [&](double t) { return g.from + (g.to - g.from) * Clamp01(float((t - g.start) / (g.end - g.start))); };
+  if (g.rate <= 0) {
+    MoveTo(g.finger, at(now), now);
+    return;
+  }
+  double until = std::min(now + kSlack, g.end - kSlack);
+  for (double t = g.start + (g.moves + 1) / g.rate; t < until; t = g.start + (g.moves + 1) / g.rate) {
+    MoveTo(g.finger, at(t), t);
+    ++g.moves;
+  }
 }
 
 void InputScript::Run(const Command& c, double now) {
@@ -179,22 +200,22 @@ void InputScript::Run(const Command& c, double now) {
   switch (c.kind) {
     case Kind::Tap:
       if (!Resolve(c, c.from, a)) return;
-      Press(c.finger, a);
+      Press(c.finger, a, now);
       gestures_.push_back({c.line, false, now, now + kTapHold, a, a, c.finger});
       return;
     case Kind::Drag:
       if (!Resolve(c, c.from, a) || !Resolve(c, c.to, b)) return;
-      Press(c.finger, a);
-      gestures_.push_back({c.line, true, now, now + c.duration, a, b, c.finger});
+      Press(c.finger, a, now);
+      gestures_.push_back({c.line, true, now, now + c.duration, a, b, c.finger, c.rate});
       return;
     case Kind::Down:
-      if (Resolve(c, c.from, a)) Press(c.finger, a);
+      if (Resolve(c, c.from, a)) Press(c.finger, a, now);
       return;
     case Kind::Move:
-      if (Resolve(c, c.from, a)) MoveTo(c.finger, a);
+      if (Resolve(c, c.from, a)) MoveTo(c.finger, a, now);
       return;
     case Kind::Up:
-      if (Resolve(c, c.from, a)) Release(c.finger, a);
+      if (Resolve(c, c.from, a)) Release(c.finger, a, now);
       return;
     case Kind::Key:
       Input::KeyDown(c.key);
@@ -218,15 +239,15 @@ void InputScript::Update(double now) {
   for (size_t k = 0; k < gestures_.size();) {
     Gesture& g = gestures_[k];
     if (now >= g.end - kSlack) {
-      if (g.drag) MoveTo(g.finger, g.to);
-      Release(g.finger, g.to);
+      if (g.drag) {
+        if (g.rate > 0) Walk(g, now);
+        MoveTo(g.finger, g.to, g.end);
+      }
+      Release(g.finger, g.to, g.end);
       gestures_.erase(gestures_.begin() + long(k));
       continue;
     }
-    if (g.drag) {
-      float t = float((now - g.start) / (g.end - g.start));
-      MoveTo(g.finger, g.from + (g.to - g.from) * Clamp01(t));
-    }
+    if (g.drag) Walk(g, now);
     ++k;
   }
   while (next_ < commands_.size() && commands_[next_].time <= now + kSlack) {

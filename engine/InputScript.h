@@ -16,6 +16,7 @@ namespace engine {
 //   1.0 tap @PlayButton        the centre of the named active object on screen
 //   2.0 down 100 100 [finger]  also move, up; with a finger id it is a touch, else the mouse
 //   2.5 drag 100 100 900 500 0.8 [finger]     or: drag @From @To 0.8 [finger]
+//       [at 480]                   moves 480 times a second (several a frame), not once a frame
 //   2.8 key Escape             an SDL key name
 //   3.0 screenshot out.png | dump objects.json | quit
 class InputScript {
@@ -60,6 +61,7 @@ class InputScript {
     Kind kind = Kind::Tap;
     Point from, to;
     double duration = 0;
+    double rate = 0;  // drag moves a second; 0: one a frame
     int finger = -1;  // -1: the mouse
     int key = 0;
     std::string text;  // a file for screenshot and dump
@@ -71,15 +73,19 @@ class InputScript {
     double start = 0, end = 0;
     Vec2 from, to;
     int finger = -1;
+    double rate = 0;
+    int moves = 0;  // sent so far, at `rate`
   };
 
   void ParseLine(const std::string& line, int number);
   void Error(int line, const std::string& message);
   bool Resolve(const Command& c, const Point& p, Vec2& out);
   void Run(const Command& c, double now);
-  static void Press(int finger, Vec2 p);
-  static void MoveTo(int finger, Vec2 p);
-  static void Release(int finger, Vec2 p);
+  // Events carry the script's time, so runs repeat exactly.
+  static void Press(int finger, Vec2 p, double time);
+  static void MoveTo(int finger, Vec2 p, double time);
+  static void Release(int finger, Vec2 p, double time);
+  static void Walk(Gesture& g, double now);
 
   Callbacks callbacks_;
   std::vector<Command> commands_;  // in time order

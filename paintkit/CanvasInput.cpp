@@ -26,6 +26,35 @@ PaintingCanvas* CanvasInput::Target() {
   return c && c->IsActiveAndEnabled() ? c : nullptr;
 }
 
+// One pointer's samples of this frame, in order: a press begins a stroke (when `mayBegin`
+// allows it), every move continues it and its release ends it there, so moves queued after
+// the release never reach it. Only the main mouse button draws; other buttons only move.
+void CanvasInput::Follow(PaintingCanvas& target, int& stroke, const std::vector<engine::PointerSample>& samples,
+                         const std::function<bool()>& mayBegin) {
+  for (const engine::PointerSample& s : samples) {
+    engine::Vec2 world = ScreenToWorld(s.position);
+    bool main = s.button == 0;
+    switch (s.phase) {
+      case engine::TouchPhase::Began:
+        if (main && !stroke && mayBegin()) stroke = target.BeginStroke(world);
+        else if (stroke) target.MoveStroke(stroke, world);
+        break;
+      case engine::TouchPhase::Ended:
+      case engine::TouchPhase::Canceled:
+        if (stroke && main) {
+          target.EndStroke(stroke, world);
+          stroke = 0;
+        } else if (stroke) {
+          target.MoveStroke(stroke, world);
+        }
+        break;
+      default:
+        if (stroke) target.MoveStroke(stroke, world);
+        break;
+    }
+  }
+}
+
 void CanvasInput::Update() {
   PaintingCanvas* target = Target();
   if (!target) {
@@ -38,31 +67,26 @@ void CanvasInput::Update() {
   std::set<int> seen;
   for (const engine::Touch& t : engine::Input::Touches()) {
     seen.insert(t.fingerId);
-    auto it = fingers_.find(t.fingerId);
-    switch (t.phase) {
-      case engine::TouchPhase::Began:
-        if (it != fingers_.end()) target->EndStroke(it->second);
-        fingers_.erase(t.fingerId);
-        ignored_.erase(t.fingerId);
-        if (events && events->IsPointerOverGameObject(t.fingerId)) {
-          ignored_.insert(t.fingerId);
-          break;
-        }
-        if (int id = target->BeginStroke(ScreenToWorld(t.position))) fingers_[t.fingerId] = id;
-        break;
-      case engine::TouchPhase::Moved:
-      case engine::TouchPhase::Stationary:
-        if (it != fingers_.end()) target->MoveStroke(it->second, ScreenToWorld(t.position));
-        break;
-      case engine::TouchPhase::Ended:
-      case engine::TouchPhase::Canceled:
-        if (it != fingers_.end()) {
-          target->EndStroke(it->second, ScreenToWorld(t.position));
-          fingers_.erase(it);
-        }
-        ignored_.erase(t.fingerId);
-        break;
+    const auto& samples = engine::Input::TouchSamples(t.fingerId);
+    if (t.phase == engine::TouchPhase::Began) {
+      if (auto it = fingers_.find(t.fingerId); it != fingers_.end()) target->EndStroke(it->second);
+      fingers_.erase(t.fingerId);
+      ignored_.erase(t.fingerId);
+      if (events && events->IsPointerOverGameObject(t.fingerId)) ignored_.insert(t.fingerId);
     }
+    if (ignored_.count(t.fingerId)) {
+      if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) ignored_.erase(t.fingerId);
+      continue;
+    }
+    auto it = fingers_.find(t.fingerId);
+    int stroke = it != fingers_.end() ? it->second : 0;
+    if (samples.empty()) {
+      if (stroke) target->MoveStroke(stroke, ScreenToWorld(t.position));  // standing still
+      continue;
+    }
+    Follow(*target, stroke, samples, [] { return true; });
+    if (stroke) fingers_[t.fingerId] = stroke;
+    else fingers_.erase(t.fingerId);
   }
   // A finger that vanished without an end (input reset) ends where it was.
   for (auto it = fingers_.begin(); it != fingers_.end();) {
@@ -81,14 +105,11 @@ void CanvasInput::Update() {
     mouseStroke_ = 0;
     return;
   }
-  engine::Vec2 mouse = ScreenToWorld(engine::Input::MousePosition());
-  if (engine::Input::GetMouseButtonDown(0) && !mouseStroke_) {
-    if (!(events && events->IsPointerOverGameObject(-1))) mouseStroke_ = target->BeginStroke(mouse);
-  } else if (mouseStroke_ && engine::Input::GetMouseButton(0)) {
-    target->MoveStroke(mouseStroke_, mouse);
-  }
-  if (mouseStroke_ && (engine::Input::GetMouseButtonUp(0) || !engine::Input::GetMouseButton(0))) {
-    target->EndStroke(mouseStroke_, mouse);
+  Follow(*target, mouseStroke_, engine::Input::MouseSamples(),
+         [events] { return !(events && events->IsPointerOverGameObject(-1)); });
+  // Released without a release of its own (input reset): it ends where it was.
+  if (mouseStroke_ && !engine::Input::GetMouseButton(0)) {
+    target->EndStroke(mouseStroke_);
     mouseStroke_ = 0;
   }
 }

@@ -1,12 +1,16 @@
 #pragma once
 // Turns touches and the mouse into strokes on the painting canvas, from the object named
 // "ScreenCameraAndInput": a stroke per finger, the mouse only while no finger is down, no
-// presses that begin over UI; switched off (modal panels do), it ends its strokes. Keeps a
-// weak handle to its canvas, found by the name "PaintingCanvas" when not given.
+// presses that begin over UI. A stroke passes through every position reported since the
+// previous frame and ends at its release. Switched off (modal panels do), it ends its
+// strokes. Keeps a weak handle to its canvas, found by the name "PaintingCanvas" when not given.
+#include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 
@@ -30,6 +34,8 @@ class CanvasInput : public engine::Behaviour {
  private:
   PaintingCanvas* Target();
   void EndAll();
+  static void Follow(PaintingCanvas& target, int& stroke, const std::vector<engine::PointerSample>& samples,
+                     const std::function<bool()>& mayBegin);
 
   std::map<int, int> fingers_;  // finger id -> stroke
   std::set<int> ignored_;       // fingers that began over UI

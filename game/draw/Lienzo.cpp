@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -45,45 +46,99 @@ void Lienzo::End(Vec3 p) {
   if (element) undoStack.push_back(std::move(element));
 }
 
+void Lienzo::Move(Vec3 p) {
+  if (CurrentTool() && OnCanvas(p)) CurrentTool()->Moved(p);
+}
+
+// Every position the first finger went through since the last frame reaches the tool, in
+// order: the stroke begins at the press, passes each move and ends at the release.
 void Lienzo::Update() {
   if (!CurrentTool() && ToolButtons.size() > 1) SelectDrawingTool(ToolButtons[1]);
+  // A drag is reported only when the pointer ends a frame somewhere new; a hand that went
+  // out and came back within the frame still moved, so a held mouse is fed from here too.
+  if (mousePressed_ && !Input::GetMouseButton(0)) mousePressed_ = false;
+  if (mousePressed_ && Input::TouchCount() == 0) MouseMoves(0, ThisFramesMouse().release);
   if (Input::TouchCount() == 0) return;
   Touch touch = Input::GetTouch(0);
-  Vec3 p = WorldPoint(touch.position);
   switch (touch.phase) {
     case TouchPhase::Began:
       Log::Debug("TouchPhase.Began");
-      Begin(p);
       break;
     case TouchPhase::Moved:
       Log::Debug("TouchPhase.Moved");
-      if (CurrentTool() && OnCanvas(p)) CurrentTool()->Moved(p);
       break;
     case TouchPhase::Ended:
       Log::Debug("TouchPhase.Ended");
-      End(p);
       break;
     default:
-      break;
+      return;
+  }
+  std::vector<PointerSample> samples = Input::TouchSamples(touch.fingerId);
+  if (samples.empty()) samples.push_back({touch.phase, touch.position});
+  for (const PointerSample& s : samples) {
+    Vec3 p = WorldPoint(s.position);
+    if (s.phase == TouchPhase::Began) Begin(p);
+    else if (s.phase == TouchPhase::Moved) Move(p);
+    else if (s.phase == TouchPhase::Ended) End(p);
   }
 }
 
 // The mouse only while no finger is on the screen; a finger's own pointer events are left to
-// the per-frame touch handling above.
+// the per-frame touch handling above. The callbacks come once a frame, so each walks this
+// frame's mouse samples: from the press, through the moves, to the release and no further.
+Lienzo::MouseSpan Lienzo::ThisFramesMouse() const {
+  const auto& samples = Input::MouseSamples();
+  MouseSpan span{samples.size(), samples.size()};
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (samples[i].button != 0) continue;
+    if (samples[i].phase == TouchPhase::Began && span.press == samples.size()) span.press = i;
+    if (samples[i].phase == TouchPhase::Ended) {
+      span.release = i;
+      break;
+    }
+  }
+  return span;
+}
+
+void Lienzo::MouseMoves(size_t from, size_t to) {
+  if (mouseMovedFrame_ == Time::FrameCount()) return;  // this frame's moves went in already
+  mouseMovedFrame_ = Time::FrameCount();
+  const auto& samples = Input::MouseSamples();
+  for (size_t i = from; i < to && i < samples.size(); ++i)
+    if (samples[i].phase == TouchPhase::Moved) Move(WorldPoint(samples[i].position));
+}
+
 void Lienzo::OnPointerDown(const PointerEventData& data) {
   if (data.pointerId != -1 || Input::TouchCount() > 0) return;
-  Begin(WorldPoint(data.position));
+  mousePressed_ = true;
+  MouseSpan span = ThisFramesMouse();
+  if (span.press == Input::MouseSamples().size()) {
+    Begin(WorldPoint(data.position));
+    return;
+  }
+  Begin(WorldPoint(Input::MouseSamples()[span.press].position));
+  MouseMoves(span.press + 1, span.release);
 }
 
 void Lienzo::OnDrag(const PointerEventData& data) {
   if (data.pointerId != -1 || Input::TouchCount() > 0) return;
-  Vec3 p = WorldPoint(data.position);
-  if (CurrentTool() && OnCanvas(p)) CurrentTool()->Moved(p);
+  if (Input::MouseSamples().empty()) {
+    Move(WorldPoint(data.position));
+    return;
+  }
+  MouseMoves(0, ThisFramesMouse().release);
 }
 
 void Lienzo::OnPointerUp(const PointerEventData& data) {
   if (data.pointerId != -1 || Input::TouchCount() > 0) return;
-  End(WorldPoint(data.position));
+  mousePressed_ = false;
+  MouseSpan span = ThisFramesMouse();
+  if (span.release == Input::MouseSamples().size()) {
+    End(WorldPoint(data.position));
+    return;
+  }
+  MouseMoves(0, span.release);
+  End(WorldPoint(Input::MouseSamples()[span.release].position));
 }
 
 void Lienzo::SelectDrawingTool(DrawingToolButton* button) {

@@ -2,6 +2,7 @@
 // A free drawing surface without the painting kit: the current tool lays sprite objects
 // along the finger (or the mouse, while no finger is down), and each finished stroke or
 // sticker is one undo step. Its tool row and palettes are wired to it by the scene.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,16 @@ class Lienzo : public engine::Behaviour, public engine::PointerHandler, public I
   engine::Vec3 WorldPoint(engine::Vec2 screen) const;
   bool OnCanvas(engine::Vec3 p) const;
   void Begin(engine::Vec3 p);
+  void Move(engine::Vec3 p);
   void End(engine::Vec3 p);
+  // Indices into this frame's mouse samples: the main button's press and its release, or
+  // the number of samples when there is none.
+  struct MouseSpan {
+    size_t press, release;
+  };
+  MouseSpan ThisFramesMouse() const;
+  void MouseMoves(size_t from, size_t to);
+  uint64_t mouseMovedFrame_ = UINT64_MAX;
+  bool mousePressed_ = false;  // the mouse pressed on the canvas and not yet released
   engine::Ref<Assets::Scripts::Draw::DrawingTool> currentTool_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
+#include "engine/EventSystem.h"
 #include "engine/Input.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -169,4 +170,104 @@ TEST_F(FreeCanvasTest, MouseIsIgnoredWhileAFingerIsDown) {
   canvas->OnPointerDown(mouse);
   canvas->OnPointerUp(mouse);
   EXPECT_EQ(canvas->undoStack.size(), 2u);
+}
+
+// ---- a fast hand: many samples in one frame ---------------------------------------------
+
+namespace {
+
+// The pencil driven by a finger (per-frame touches) or by the mouse (through the event
+// system's press, drag and release on the canvas's collider).
+class FreeCanvasFastHand : public FreeCanvasTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    FreeCanvasTest::SetUp();
+    if (Mouse()) {
+      BuildScope build;
+      CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+    }
+    Frames(1);
+    canvas->SetCurrentTool(pencil);
+    canvas->SelectDrawingTool(canvas->ToolButtons[0]);
+  }
+  bool Mouse() const { return GetParam(); }
+  void Down(float x, float y) {
+    if (Mouse()) Input::MouseDown(Screen(x, y), 0, Tick());
+    else Input::FingerDown(1, Screen(x, y), Tick());
+  }
+  void Move(float x, float y) {
+    if (Mouse()) Input::MouseMove(Screen(x, y), Tick());
+    else Input::FingerMove(1, Screen(x, y), Tick());
+  }
+  void Up(float x, float y) {
+    if (Mouse()) Input::MouseUp(Screen(x, y), 0, Tick());
+    else Input::FingerUp(1, Screen(x, y), false, Tick());
+  }
+  double Tick() { return clock += 0.002; }
+  // How far the nearest mark lies from a point.
+  float NearestMark(Vec3 p) const {
+    float best = 1e9f;
+    for (auto& o : world.Objects())
+      if (o->Name() == "Mark" && !o->IsDestroying()) best = std::min(best, (o->GetTransform()->Position() - p).Length());
+    return best;
+  }
+  double clock = 0;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(FingerAndMouse, FreeCanvasFastHand, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Mouse" : "Finger"; });
+
+TEST_P(FreeCanvasFastHand, AZigzagOfFortySamplesInOneFrameLaysMarksThroughEveryTip) {
+  std::vector<Vec3> tips;
+  for (int k = 0; k < 40; ++k) tips.push_back({-390.0f + 20.0f * k, k % 2 ? -200.0f : 200.0f, 0});
+  Down(tips[0].x, tips[0].y);
+  world.Step(0.02);
+  for (size_t k = 1; k < tips.size(); ++k) Move(tips[k].x, tips[k].y);
+  world.Step(0.02);
+  Up(tips.back().x, tips.back().y);
+  world.Step(0.02);
+  ASSERT_EQ(canvas->undoStack.size(), 1u);
+  // Marks lie one spacing apart, and the line turns at each tip.
+  for (Vec3 tip : tips) EXPECT_LE(NearestMark(tip), pencil->DistanciaEntrePuntos) << "tip at " << tip.x << ", " << tip.y;
+}
+
+TEST_P(FreeCanvasFastHand, NoMarkPastTheReleaseAndTheNextPressStartsItsOwnStroke) {
+  Down(-300, 100);
+  world.Step(0.02);
+  Move(-200, 100);
+  Move(-100, 100);
+  Up(-100, 100);
+  Move(300, 100);  // the hand goes on after letting go
+  Down(300, -200);
+  Move(350, -200);
+  world.Step(0.02);
+  world.Step(0.02);
+  Up(350, -200);
+  world.Step(0.02);
+  ASSERT_EQ(canvas->undoStack.size(), 2u);
+  for (auto& ref : canvas->undoStack[0]->SceneObjects) {
+    Vec3 p = ref->GetTransform()->Position();
+    EXPECT_LE(p.x, -100 + 0.01f) << "a mark past the release at x " << p.x;
+    EXPECT_FLOAT_EQ(p.y, 100);
+  }
+  EXPECT_LE(NearestMark({-100, 100, 0}), pencil->DistanciaEntrePuntos);
+  // The second stroke begins at its own press: no mark between the two.
+  EXPECT_EQ(canvas->undoStack[1]->SceneObjects.front()->GetTransform()->Position(), (Vec3{300, -200, 0}));
+  EXPECT_GT(NearestMark({100, -50, 0}), 100);
+}
+
+TEST_P(FreeCanvasFastHand, OutAndBackWithinOneFrameStillReachesTheTurn) {
+  Down(-200, 0);
+  world.Step(0.02);
+  Move(0, 0);
+  world.Step(0.02);
+  Move(200, 0);  // the frame ends where the last one did
+  Move(0, 0);
+  world.Step(0.02);
+  Up(0, 0);
+  world.Step(0.02);
+  ASSERT_EQ(canvas->undoStack.size(), 1u);
+  EXPECT_LE(NearestMark({200, 0, 0}), pencil->DistanciaEntrePuntos);
 }

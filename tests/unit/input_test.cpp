@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/EventPump.h"
 #include "engine/Input.h"
 #include "engine/InputScript.h"
+#include "engine/Time.h"
 #include "support/WorldFixture.h"
 
 using engine::Input;
@@ -219,6 +221,142 @@ TEST_F(InputTest, ResetForgetsEverything) {
   EXPECT_FALSE(Input::GetKeyDown(SDLK_a));
 }
 
+// ---- every sample between two frames -----------------------------------------------------
+
+using engine::PointerSample;
+
+// A sample as the tests spell it: phase, position, time (and the mouse button).
+struct S {
+  TouchPhase phase;
+  Vec2 position;
+  double time;
+  int button = 0;
+  bool operator==(const S&) const = default;
+};
+
+std::vector<S> Seen(const std::vector<PointerSample>& samples) {
+  std::vector<S> out;
+  for (const PointerSample& p : samples) out.push_back({p.phase, p.position, p.time, p.button});
+  return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const S& s) {
+  return os << "{phase " << int(s.phase) << " at " << s.position.x << "," << s.position.y << " t " << s.time
+            << " button " << s.button << "}";
+}
+
+TEST_F(InputTest, EveryFingerPositionSinceTheLastFrameIsKeptInOrderWithItsTime) {
+  Input::FingerDown(4, {10, 10}, 1.000);
+  Input::FingerMove(4, {20, 12}, 1.002);
+  Input::FingerMove(4, {30, 8}, 1.004);
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(4)),
+            (std::vector<S>{{TouchPhase::Began, {10, 10}, 1.000}, {TouchPhase::Moved, {20, 12}, 1.002},
+                            {TouchPhase::Moved, {30, 8}, 1.004}}));
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{30, 8}));  // the per-frame view: the last one
+
+  Input::BeginFrame();  // nothing new: standing still, no samples
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+  EXPECT_TRUE(Input::TouchSamples(4).empty());
+
+  Input::FingerMove(4, {40, 8}, 1.1);
+  Input::FingerUp(4, {41, 9}, false, 1.2);
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(4)),
+            (std::vector<S>{{TouchPhase::Moved, {40, 8}, 1.1}, {TouchPhase::Ended, {41, 9}, 1.2}}));
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::TouchSamples(4).empty());  // gone with its touch
+  EXPECT_TRUE(Input::TouchSamples(99).empty());
+}
+
+TEST_F(InputTest, AFingerDownAndUpBetweenTwoFramesKeepsEverySampleAcrossBothFrames) {
+  Input::FingerDown(0, {0, 0}, 2.0);
+  Input::FingerMove(0, {5, 0}, 2.001);
+  Input::FingerUp(0, {9, 0}, false, 2.002);
+  Input::FingerDown(0, {100, 100}, 2.003);  // the same finger again: a new touch
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(0)),
+            (std::vector<S>{{TouchPhase::Began, {0, 0}, 2.0}, {TouchPhase::Moved, {5, 0}, 2.001}}));
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(0)), (std::vector<S>{{TouchPhase::Ended, {9, 0}, 2.002}}));
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(0)), (std::vector<S>{{TouchPhase::Began, {100, 100}, 2.003}}));
+}
+
+TEST_F(InputTest, TheMouseAndTwoFingersKeepTheirOwnSamples) {
+  Input::FingerDown(1, {1, 1}, 0.1);
+  Input::MouseMove({50, 50}, 0.11);
+  Input::FingerDown(2, {2, 2}, 0.12);
+  Input::FingerMove(1, {3, 3}, 0.13);
+  Input::MouseDown({51, 50}, 0, 0.14);
+  Input::FingerMove(2, {4, 4}, 0.15);
+  Input::MouseMove({52, 50}, 0.16);
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(1)),
+            (std::vector<S>{{TouchPhase::Began, {1, 1}, 0.1}, {TouchPhase::Moved, {3, 3}, 0.13}}));
+  EXPECT_EQ(Seen(Input::TouchSamples(2)),
+            (std::vector<S>{{TouchPhase::Began, {2, 2}, 0.12}, {TouchPhase::Moved, {4, 4}, 0.15}}));
+  EXPECT_EQ(Seen(Input::MouseSamples()),
+            (std::vector<S>{{TouchPhase::Moved, {50, 50}, 0.11},
+                            {TouchPhase::Began, {51, 50}, 0.14},
+                            {TouchPhase::Moved, {52, 50}, 0.16}}));
+}
+
+TEST_F(InputTest, MovesAfterAReleaseInTheSameFrameFollowTheReleaseAndANewPressWaits) {
+  Input::MouseDown({10, 10}, 0, 0.0);
+  Input::BeginFrame();
+  Input::MouseMove({20, 10}, 0.01);
+  Input::MouseUp({20, 10}, 0, 0.02);
+  Input::MouseMove({90, 90}, 0.03);  // the hand goes on after letting go
+  Input::MouseDown({95, 95}, 0, 0.04);
+  Input::MouseMove({96, 95}, 0.05);
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::MouseSamples()),
+            (std::vector<S>{{TouchPhase::Moved, {20, 10}, 0.01},
+                            {TouchPhase::Ended, {20, 10}, 0.02},
+                            {TouchPhase::Moved, {90, 90}, 0.03}}));
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  EXPECT_EQ(Input::MousePosition(), (Vec2{90, 90}));  // the per-frame view is unchanged
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::MouseSamples()),
+            (std::vector<S>{{TouchPhase::Began, {95, 95}, 0.04}, {TouchPhase::Moved, {96, 95}, 0.05}}));
+  EXPECT_TRUE(Input::GetMouseButtonDown());
+
+  // A finger's moves after its release never show: it is gone by the next frame.
+  Input::FingerDown(3, {0, 0}, 1.0);
+  Input::BeginFrame();
+  Input::FingerUp(3, {5, 5}, false, 1.1);
+  Input::FingerMove(3, {80, 80}, 1.2);
+  Input::BeginFrame();
+  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Ended, {5, 5}, 1.1}}));
+  EXPECT_EQ(Input::GetTouch(0).position, (Vec2{5, 5}));
+  Input::BeginFrame();
+  EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(InputTest, OtherMouseButtonsAreMarkedAndUnstampedEventsGetTheirFeedingTime) {
+  double before = engine::Time::RealtimeSinceStartup();
+  Input::MouseDown({1, 2}, 2);
+  Input::MouseUp({3, 4}, 2);
+  Input::MouseUp({5, 6}, 0);  // not held: only a move
+  Input::BeginFrame();
+  double after = engine::Time::RealtimeSinceStartup();
+  // The release of button 2 waits for the next frame, and the mouse's later events with it.
+  ASSERT_EQ(Input::MouseSamples().size(), 1u);
+  std::vector<S> seen = Seen(Input::MouseSamples());
+  Input::BeginFrame();
+  for (S s : Seen(Input::MouseSamples())) seen.push_back(s);
+  ASSERT_EQ(seen.size(), 3u);
+  for (S& s : seen) {
+    EXPECT_GE(s.time, before);
+    EXPECT_LE(s.time, after);
+    s.time = 0;
+  }
+  EXPECT_EQ(seen, (std::vector<S>{{TouchPhase::Began, {1, 2}, 0, 2},
+                                  {TouchPhase::Ended, {3, 4}, 0, 2},
+                                  {TouchPhase::Moved, {5, 6}, 0}}));
+}
+
 // ---- the pump ---------------------------------------------------------------------------
 
 class EventPumpTest : public InputTest {
@@ -293,6 +431,7 @@ TEST_F(EventPumpTest, TouchIsCountedOnceEvenWithSynthesisedMouseEvents) {
 }
 
 TEST_F(EventPumpTest, RealMouseAndKeysGetThrough) {
+  double before = engine::Time::RealtimeSinceStartup();
   PushMotion(0, 30, 40);
   PushButton(SDL_MOUSEBUTTONDOWN, 0, 31, 41);
   SDL_Event key{};
@@ -308,6 +447,15 @@ TEST_F(EventPumpTest, RealMouseAndKeysGetThrough) {
   EXPECT_TRUE(Input::GetKeyDown(SDLK_ESCAPE));
   EXPECT_FALSE(Input::GetKeyDown(SDLK_SPACE));
   EXPECT_EQ(Input::TouchCount(), 0);
+  // Each event keeps SDL's stamp, on the engine's clock (SDL counts whole milliseconds).
+  const auto& samples = Input::MouseSamples();
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_EQ(samples[0].position, (Vec2{30, 40}));
+  EXPECT_EQ(samples[1].phase, TouchPhase::Began);
+  for (const auto& p : samples) {
+    EXPECT_GE(p.time, before - 0.002);
+    EXPECT_LE(p.time, engine::Time::RealtimeSinceStartup());
+  }
 }
 
 TEST_F(EventPumpTest, TwoFingersGetDistinctIdsReusedWhenLifted) {
@@ -381,6 +529,35 @@ TEST_F(InputScriptTest, DragWalksItsLineFrameByFrameAsATouch) {
   EXPECT_FALSE(Input::GetMouseButton());  // a touch makes no mouse events
 }
 
+TEST_F(InputScriptTest, ADragAtARateDeliversSeveralStampedMovesAFrame) {
+  script.LoadText("1.0 drag 0 0 100 0 0.1 at 100\n"  // the mouse, a move every 10 ms
+                  "2.0 drag 0 0 10 10 0.1 3 at 20\n");
+  At(1.0);
+  ASSERT_EQ(Input::MouseSamples().size(), 2u);  // the pointer comes, then the press
+  EXPECT_EQ(Input::MouseSamples()[1].phase, TouchPhase::Began);
+  At(1.05);
+  std::vector<long> xs;
+  std::vector<double> times;
+  for (const PointerSample& p : Input::MouseSamples()) xs.push_back(std::lround(p.position.x)), times.push_back(p.time);
+  EXPECT_EQ(xs, (std::vector<long>{10, 20, 30, 40, 50}));
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], 1.01 + 0.01 * k, 1e-9);
+  At(1.2);  // past the end: the rest of the way, the end point, then the release
+  xs.clear();
+  for (const PointerSample& p : Input::MouseSamples()) xs.push_back(std::lround(p.position.x));
+  EXPECT_EQ(xs, (std::vector<long>{60, 70, 80, 90, 100, 100}));
+  EXPECT_EQ(Input::MouseSamples().back().phase, TouchPhase::Ended);
+  EXPECT_NEAR(Input::MouseSamples().back().time, 1.1, 1e-9);
+
+  // A rate slower than the frames moves on only when a move is due.
+  At(2.0);
+  At(2.02);
+  EXPECT_TRUE(Input::TouchSamples(3).empty());
+  At(2.05);
+  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {5, 5}, 2.05}}));
+  At(2.2);
+  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {10, 10}, 2.1}, {TouchPhase::Ended, {10, 10}, 2.1}}));
+}
+
 TEST_F(InputScriptTest, MouseTapHoldsBrieflyThenReleases) {
   script.LoadText("0.5 tap 30 40   # a comment\n\n   # only a comment\n");
   EXPECT_EQ(script.CommandCount(), 1u);
@@ -446,6 +623,10 @@ TEST_F(InputScriptTest, ParseErrorsNameTheirLine) {
       {"1 screenshot", "needs a file name"},
       {"1 quit now", "unexpected 'now'"},
       {"1 tap nan 3", "needs a point"},
+      {"1 drag 1 1 2 2 0.5 at", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 1 at 0", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 at 99999", "needs moves a second"},
+      {"1 drag 1 1 2 2 0.5 at 60 2", "unexpected '2'"},
   };
   for (const Case& c : cases) {
     engine::InputScript s;

@@ -254,3 +254,96 @@ TEST_F(PaintkitInput, LeavingTheSceneWaitsForThePendingSave) {
   Input::FingerUp(1, ScreenOf({100, 0}));
   Frames(1);  // the input object copes with its canvas gone
 }
+
+// ---- a fast hand: many samples in one frame --------------------------------------------
+
+namespace {
+
+// A finger (id 1) or the mouse, fed between frames with times a few milliseconds apart.
+class PaintkitFastHand : public PaintkitInput, public ::testing::WithParamInterface<bool> {
+ protected:
+  bool Mouse() const { return GetParam(); }
+  void Down(Vec2 world) {
+    Vec2 s = ScreenOf(world);
+    if (Mouse()) Input::MouseDown(s, 0, Tick());
+    else Input::FingerDown(1, s, Tick());
+  }
+  void Move(Vec2 world) {
+    Vec2 s = ScreenOf(world);
+    if (Mouse()) Input::MouseMove(s, Tick());
+    else Input::FingerMove(1, s, Tick());
+  }
+  void Up(Vec2 world) {
+    Vec2 s = ScreenOf(world);
+    if (Mouse()) Input::MouseUp(s, 0, Tick());
+    else Input::FingerUp(1, s, false, Tick());
+  }
+  double Tick() { return clock += 0.002; }
+  double clock = 0;
+};
+
+// 40 tips, alternately high and low across the page.
+std::vector<Vec2> Zigzag() {
+  std::vector<Vec2> tips;
+  for (int k = 0; k < 40; ++k) tips.push_back({-390.0f + 20.0f * k, k % 2 ? -250.0f : 250.0f});
+  return tips;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(FingerAndMouse, PaintkitFastHand, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Mouse" : "Finger"; });
+
+TEST_P(PaintkitFastHand, AZigzagOfFortySamplesInOneFramePaintsThroughEveryTip) {
+  Frames(1);
+  std::vector<Vec2> tips = Zigzag();
+  Down(tips[0]);
+  for (size_t k = 1; k < tips.size(); ++k) Move(tips[k]);
+  Frames(1);
+  Up(tips.back());
+  Frames(1);
+  for (Vec2 tip : tips) EXPECT_TRUE(Painted(tip)) << "tip at " << tip.x << ", " << tip.y;
+  EXPECT_TRUE(Painted({-380, 0}));  // and the legs between them
+  EXPECT_EQ(canvas->Canvas()->UndoSteps(), 1u);
+}
+
+TEST_P(PaintkitFastHand, NothingIsPaintedPastTheReleaseAndTheNextPressStartsItsOwnStroke) {
+  std::vector<Vec2> ends;
+  canvas->onStrokeEnded = [&](Vec2 p) { ends.push_back(p); };
+  Frames(1);
+  Down({-300, 200});
+  Frames(1);
+  // One frame: the end of the stroke, the hand going on, and the next press.
+  Move({-200, 200});
+  Move({-100, 200});
+  Up({-100, 200});
+  Move({300, 200});
+  Down({300, -200});
+  Move({350, -200});
+  Frames(2);
+  Up({350, -200});
+  Frames(1);
+  EXPECT_TRUE(Painted({-150, 200}));
+  for (float x : {-60.0f, 0.0f, 100.0f, 200.0f, 300.0f}) EXPECT_TRUE(Blank({x, 200})) << "stray paint at x " << x;
+  EXPECT_TRUE(Blank({100, 0}));  // no segment joins the two strokes
+  EXPECT_TRUE(Painted({300, -200}));
+  EXPECT_TRUE(Painted({340, -200}));
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_NEAR(ends[0].x, -100, 4.1);
+  EXPECT_NEAR(ends[0].y, 200, 4.1);
+  EXPECT_EQ(canvas->Canvas()->UndoSteps(), 2u);
+}
+
+TEST_P(PaintkitFastHand, OutAndBackWithinOneFrameStillReachesTheTurn) {
+  Frames(1);
+  Down({-200, 200});
+  Frames(1);
+  Move({0, 200});
+  Frames(1);
+  Move({300, 200});  // the frame ends where the last one did
+  Move({0, 200});
+  Frames(1);
+  Up({0, 200});
+  Frames(1);
+  EXPECT_TRUE(Painted({300, 200}));
+}
