@@ -88,13 +88,14 @@ ObjectTemplate BalloonTemplate(const std::string& color) {
   return ObjectTemplate("Baloon_" + color, [color](Transform* parent) {
     GameObject* go = CreateGameObject("Baloon", parent);
     auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->sprite = Picture("puzzle/balloon_" + color, 200, 300);
+    // Big enough for a small finger, small enough that 200 in flight stay cheap to draw.
+    sr->sprite = Picture("puzzle/balloon_" + color, 170, 255);
     sr->SetSortingLayerName("Effects");
     sr->SetSortingOrder(10);
     // The knot and string are not the balloon: the box covers the round part.
     auto* box = go->AddComponent<BoxCollider2D>();
-    box->size = {180, 215};
-    box->offset = {0, 32};
+    box->size = {153, 183};
+    box->offset = {0, 27};
     auto* body = go->AddComponent<Rigidbody2D>();
     body->bodyType = RigidbodyType2D::Kinematic;
     go->AddComponent<Baloon>();
