@@ -39,6 +39,7 @@ std::vector<PuzzleBoardEntry> LoadBoards() {
     board.Name = b.value("Name", "");
     board.SoundsPath = b.value("SoundsPath", "puzzle/[]/sounds");
     board.Background = b.value("Background", "");
+    board.LightSilhouettes = b.value("Silhouettes", "dark") == "light";
     if (b.contains("Pieces") && b["Pieces"].is_array())
       for (const auto& p : b["Pieces"]) {
         PuzzlePieceEntry piece;
@@ -143,7 +144,7 @@ ObjectTemplate PuzzleBoardTemplate(const PuzzleBoardEntry& board) {
     for (const PuzzlePieceEntry& p : board.Pieces) {
       Vec3 place = origin + Vec3{p.X, p.Y, 0};
       SpriteRenderer* silhouette =
-          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize), place, -10);
+          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize, board.LightSilhouettes), place, -10);
       SpriteRenderer* sr = AddSprite(p.Name + "Piece", t, PieceArt::StickerSprite(p.Glyph, kPieceSize),
                                      origin + Vec3{kTrayX, kTrayY, 0}, 0);
       // The touch area is the whole picture, white edge included.
@@ -182,7 +183,7 @@ void BuildPuzzleScene() {
   Button* back = AddPressButton("BackButton", ui, "ui/back", {-970, 490}, 170, [ref] {
     if (ref) ref->BackButton_Clicked();
   });
-  Button* next = AddPressButton("NextButton", ui, "ui/next", {950, -470}, 250, [ref] {
+  Button* next = AddPressButton("NextButton", ui, "ui/next", {990, -510}, 200, [ref] {
     if (ref) ref->NextButton_Clicked();
   });
   manager->Celebration = celebration;
