@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/AppRunner.h"
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
+#include "engine/Resources.h"
 #include "engine/Camera.h"
 #include "engine/Physics2D.h"
 #include "engine/Platform.h"
@@ -34,6 +37,20 @@ Rect ButtonWorldRect(const char* name) {
 }
 
 }  // namespace
+
+// Every piece has its word in every language, as the board names it.
+TEST(PuzzleBoards, EveryPieceHasItsWordInEveryLanguage) {
+  Audio::RegisterLoaders();
+  for (const scenes::PuzzleBoardEntry& board : scenes::PuzzleBoards())
+    for (const scenes::PuzzlePieceEntry& piece : board.Pieces)
+      for (const char* lang : {"es", "en", "fr", "pt", "ar"}) {
+        std::string path = board.SoundsPath + "/" + piece.AudioFile + "_" + lang;
+        auto clip = Resources::Load<AudioClip>(path);
+        ASSERT_NE(clip, nullptr) << path;
+        EXPECT_GT(clip->Length(), 0.25) << path;
+        EXPECT_LT(clip->Length(), 2.5) << path;
+      }
+}
 
 // Every board at 16:9 and 4:3: its silhouettes all on screen, clear of the tray, of Back and
 // of Next and of one another, and every piece big enough to grab. With WIMBLY_KEEP_SHOTS=DIR
@@ -89,6 +106,7 @@ TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
         Rect box = p->GetComponent<BoxCollider2D>()->Bounds(), pic = Bounds(p->GetGameObject());
         EXPECT_GE(box.width + 0.5f, pic.width);
         EXPECT_GE(box.height + 0.5f, pic.height);
+        EXPECT_NE(p->PieceSound, nullptr);  // its word, in the app's language
       }
       if (keep) {
         // Finished: every piece on its silhouette, as the snaps leave them.

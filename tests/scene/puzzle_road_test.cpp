@@ -13,6 +13,7 @@
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/PuzzleGameManager.h"
 #include "scenes/dialogs/DialogTemplates.h"
+#include "scenes/menus/MenuScenes.h"
 #include "scenes/puzzle/PuzzleScenes.h"
 #include "support/LevelLog.h"
 #include "support/TempFiles.h"
@@ -103,4 +104,40 @@ TEST(PuzzleRoad, AWholeBoardThenNextShowsTheFollowingBoard) {
   if (const char* keep = std::getenv("WIMBLY_KEEP_SHOTS"))
     for (const char* shot : {"unfinished.png", "balloons.png", "next.png"})
       std::filesystem::copy_file(dir / shot, std::string(keep) + "/" + shot, std::filesystem::copy_options::overwrite_existing);
+}
+
+// In and out from the games hub: its puzzle button, a board from the menu behind the curtain,
+// Back to the menu (the curtain rises again), Back to the hub (the flag is cleared).
+TEST(PuzzleRoad, FromTheGamesHubToABoardAndBack) {
+  testsupport::TempDir dir;
+  Platform::SetDataDir(dir.Path());
+  PuzzleGameManager::StartWithLoadingImage = false;
+  AppOptions o = Headless(9, "0.5 tap @PuzzleButton\n"
+                             "1.5 tap @PuzzleBoard3\n"
+                             "3.5 screenshot " + (dir / "sea.png") + "\n"
+                             "4.0 tap @BackButton\n"
+                             "6.5 tap @BackButton\n"
+                             "8.0 screenshot " + (dir / "hub.png") + "\n");
+  o.scene = "GameMode";
+  AppRunner runner(o);
+  scenes::RegisterMenuScenes(runner.GetWorld());
+  scenes::RegisterPuzzleScenes(runner.GetWorld());
+  scenes::RegisterDialogTemplates();
+  std::vector<std::string> seen;
+  bool curtainRose = false;
+  runner.GetWorld().AddHook(FramePhase::EndOfFrame, [&] {
+    const std::string& scene = runner.GetWorld().ActiveScene();
+    if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+    if (scene == "Puzzle" && PuzzleGameManager::instance() && PuzzleGameManager::instance()->currentPuzzle) {
+      EXPECT_EQ(PuzzleGameManager::instance()->currentPuzzle->PuzzleName, "sea");
+    }
+    if (GameObject* c = GameObject::Find("Courtain"); c && scene == "PuzzleMenu" && c->GetTransform()->Position().y < 0)
+      curtainRose = true;  // coming back from the board, the menu opens behind the curtain
+  });
+  EXPECT_EQ(runner.Run(), kExitOk);
+  EXPECT_EQ(runner.Script().ErrorCount(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"GameMode", "PuzzleMenu", "Puzzle", "PuzzleMenu", "GameMode"}));
+  EXPECT_TRUE(curtainRose);
+  EXPECT_FALSE(PuzzleGameManager::StartWithLoadingImage);
+  EXPECT_EQ(PuzzleGameManager::PuzzleIndex, 2);
 }
