@@ -234,6 +234,8 @@ void BuildPuzzleMenuScene() {
     menu->bttn.push_back(b);
   }
   Ref<PuzzleMenuController> ref = menu;
+  scroll->onBeginDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->StartDrag(); }, menu);
+  scroll->onEndDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->EndDrag(); }, menu);
   menu->BackButton = AddPressButton("BackButton", ui, "ui/back", {-970, 490}, 170, [ref] {
     if (ref) ref->Back_Clicked();
   });
