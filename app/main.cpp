@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "  --windowed            run in a window (the default)\n"
     "  --fullscreen          run full screen\n"
     "  --kiosk               full screen; leaving needs a grown-up's answer at the parental gate\n"
+    "                        (with --headless: the gate without a display; signals still end it)\n"
     "  --demo                play a short scripted tour of the app in a window (fresh data folder)\n"
     "  --headless            draw offscreen, no window and no sound device\n"
     "  --size WxH            output size (default 2208x1242 headless, 1280x720 windowed)\n"
@@ -65,7 +66,26 @@ struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region;
   bool help = false, kiosk = false, demo = false;
+  bool windowed = false, fullscreen = false, headless = false;  // as given, settled after parsing
 };
+
+// The display flags mean the same in any order. A kiosk without a display keeps its gate
+// (useful for tests); the combinations that contradict each other are refused.
+bool SettleDisplayFlags(Args& args) {
+  auto refuse = [](const char* a, const char* b) {
+    std::fprintf(stderr, "wimbly: %s and %s cannot be used together\n", a, b);
+    return false;
+  };
+  if (args.headless && args.fullscreen) return refuse("--headless", "--fullscreen");
+  if (args.headless && args.windowed) return refuse("--headless", "--windowed");
+  if (args.windowed && args.fullscreen) return refuse("--windowed", "--fullscreen");
+  if (args.kiosk && args.windowed) return refuse("--kiosk", "--windowed");
+  if (args.demo && args.kiosk) return refuse("--demo", "--kiosk");
+  if (args.demo && args.fullscreen) return refuse("--demo", "--fullscreen");  // its points are window pixels
+  args.app.headless = args.headless;
+  args.app.fullscreen = !args.headless && (args.fullscreen || args.kiosk);
+  return true;
+}
 
 template <class T>
 bool ParseValue(std::string_view text, T& out) {
@@ -104,15 +124,15 @@ bool Parse(int argc, char** argv, Args& args) {
     if (flag == "--help" || flag == "-h") {
       args.help = true;
     } else if (flag == "--windowed") {
-      args.app.headless = false, args.app.fullscreen = false;
+      args.windowed = true;
     } else if (flag == "--fullscreen") {
-      args.app.headless = false, args.app.fullscreen = true;
+      args.fullscreen = true;
     } else if (flag == "--kiosk") {
-      args.kiosk = true, args.app.headless = false, args.app.fullscreen = true;
+      args.kiosk = true;
     } else if (flag == "--demo") {
       args.demo = true;
     } else if (flag == "--headless") {
-      args.app.headless = true, args.app.fullscreen = false;
+      args.headless = true;
     } else if (flag == "--size") {
       if (!value(v)) return false;
       int w = 0, h = 0;
@@ -167,7 +187,7 @@ bool Parse(int argc, char** argv, Args& args) {
     }
   }
   if (!sizeGiven) args.app.width = args.app.height = 0;  // the runner picks the mode's default
-  return true;
+  return SettleDisplayFlags(args);
 }
 
 // ---- the tour, test settings and start-up trace ---------------------------------------------
@@ -298,6 +318,8 @@ int main(int argc, char** argv) {
   if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
   if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
   if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
+  // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
+  if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
   engine::Platform::OpenLogFile();
   StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
@@ -316,7 +338,8 @@ int main(int argc, char** argv) {
     engine::World& world = runner.GetWorld();
     Register(world);
     scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
-    if (args.kiosk) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
+    // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
+    if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
     if (!runner.Start()) {
       code = runner.ExitCode();
     } else {
