@@ -22,8 +22,10 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
-cmd=(apt-get install -y --no-install-recommends "${missing[@]}")
-update=(apt-get update)
+# Another install (an update manager, a second build) may hold the lock: wait for it.
+wait_lock=(-o DPkg::Lock::Timeout=600)
+cmd=(apt-get "${wait_lock[@]}" install -y --no-install-recommends "${missing[@]}")
+update=(apt-get "${wait_lock[@]}" update)
 if [[ $(id -u) -eq 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${cmd[@]}" || { "${update[@]}" && DEBIAN_FRONTEND=noninteractive "${cmd[@]}"; }
 elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
