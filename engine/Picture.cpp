@@ -9,6 +9,10 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/PictureHeader.h"
+
 namespace engine {
 namespace {
 
@@ -52,8 +56,18 @@ std::shared_ptr<Picture> Picture::Adopt(SDL_Surface* surface) {
   return std::shared_ptr<Picture>(new Picture(surface));
 }
 
+static bool Refused(const std::string& what, const std::string& why) {
+  if (why.empty()) return false;
+  Log::Warning("Picture " + what + " refused: " + why);
+  return true;
+}
+
 std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
+  // Every picture passes the size check before a decoder sees it.
+  auto declared = PictureHeader::Read(std::string_view(static_cast<const char*>(bytes), size));
+  if (!declared) return nullptr;  // not a picture we read
+  if (Refused("in memory", PictureHeader::Refusal(*declared))) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
   return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
@@ -62,14 +76,29 @@ std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
 std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  auto bytes = Platform::ReadFile(path);
+  if (!bytes || bytes->empty()) return nullptr;
   if (HasSvgExtension(path) && (width > 0 || height > 0)) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    // Drawn at the size asked for; with one side 0 the other follows the declared aspect.
+    PictureSize at{width, height};
+    if (auto declared = PictureHeader::Read(*bytes); declared && declared->width > 0 && declared->height > 0) {
+      if (at.width == 0) at.width = int(std::ceil(double(height) * declared->width / declared->height));
+      if (at.height == 0) at.height = int(std::ceil(double(width) * declared->height / declared->width));
+    }
+    if (Refused(path, PictureHeader::Refusal(at))) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
     return Adopt(surface);
   }
-  return Adopt(IMG_Load(path.c_str()));
+  if (bytes->size() > size_t(INT_MAX)) return nullptr;
+  auto declared = PictureHeader::Read(*bytes);
+  if (!declared) return nullptr;
+  if (Refused(path, PictureHeader::Refusal(*declared))) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  if (!rw) return nullptr;
+  return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
 }
 
 std::shared_ptr<Picture> Picture::Create(int width, int height, Color fill) {
