@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -56,6 +58,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG at exit\n"
     "  --dump-objects FILE   write the active objects as JSON at exit\n"
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
+    "  --reset               start over: drawings and settings move to a dated folder in the\n"
+    "                        data folder (nothing is deleted), then exit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
     "screenshots are. Test settings: WIMBLY_RECORD_LINKS=FILE appends opened links to FILE\n"
@@ -65,7 +69,7 @@ constexpr const char* kUsage =
 struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region;
-  bool help = false, kiosk = false, demo = false;
+  bool help = false, kiosk = false, demo = false, reset = false;
   bool windowed = false, fullscreen = false, headless = false;  // as given, settled after parsing
 };
 
@@ -131,6 +135,8 @@ bool Parse(int argc, char** argv, Args& args) {
       args.kiosk = true;
     } else if (flag == "--demo") {
       args.demo = true;
+    } else if (flag == "--reset") {
+      args.reset = true;
     } else if (flag == "--headless") {
       args.headless = true;
     } else if (flag == "--size") {
@@ -240,6 +246,47 @@ bool PrepareTour(Args& args, const std::string& outDir) {
   return true;
 }
 
+// Everything in the data folder but the logs and earlier resets goes into a dated folder
+// beside them: a parent starting over never loses a drawing for good.
+int ResetData() {
+  namespace fs = std::filesystem;
+  const fs::path data = engine::Platform::DataDir();
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "reset-%Y%m%d-%H%M%S", std::localtime(&now));
+  const fs::path kept = data / stamp;
+  std::error_code ec;
+  std::vector<fs::path> moving;
+  for (const auto& entry : fs::directory_iterator(data, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("wimbly.log", 0) == 0 || name.rfind("reset-", 0) == 0) continue;
+    moving.push_back(entry.path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "wimbly: cannot read the data folder %s (%s)\n", data.c_str(), ec.message().c_str());
+    return engine::kExitUsage;
+  }
+  if (moving.empty()) {
+    std::printf("wimbly: nothing to reset in %s\n", data.c_str());
+    return engine::kExitOk;
+  }
+  if (!fs::create_directory(kept, ec)) {
+    std::fprintf(stderr, "wimbly: cannot make %s (%s); nothing was moved\n", kept.c_str(), ec.message().c_str());
+    return engine::kExitUsage;
+  }
+  int failed = 0;
+  for (const fs::path& p : moving) {
+    fs::rename(p, kept / p.filename(), ec);
+    if (ec) {
+      ++failed;
+      std::fprintf(stderr, "wimbly: could not move %s (%s)\n", p.c_str(), ec.message().c_str());
+    }
+  }
+  engine::Log::Info("Started over; the earlier drawings and settings are in " + kept.string());
+  std::printf("wimbly: started over; the earlier drawings and settings are in %s\n", kept.c_str());
+  return failed ? engine::kExitUsage : engine::kExitOk;
+}
+
 void RecordLinksTo(const std::string& file) {
   engine::Links::SetOpener([file](const std::string& url) {
     std::ofstream out(file, std::ios::app);
@@ -287,6 +334,12 @@ int main(int argc, char** argv) {
     return engine::kExitOk;
   }
 
+  if (args.reset) {
+    if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
+    engine::Platform::OpenLogFile();
+    return ResetData();
+  }
+
   // A plain start (no limit, no script) where no window can open plays the tour headless;
   // runs with a limit or a script are tools and want the clear failure instead.
   std::string tourDir;
@@ -321,6 +374,8 @@ int main(int argc, char** argv) {
   // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
   if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
   engine::Platform::OpenLogFile();
+  engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
+                    engine::Platform::DataDir());
   StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
     RecordLinksTo(file);
