@@ -62,12 +62,17 @@ static bool Refused(const std::string& what, const std::string& why) {
   return true;
 }
 
+// Bytes that are no picture we read fail quietly, like any other undecodable file (the caller
+// says what it was for); a picture refused for what it declares says why.
+static bool Refused(const std::string& what, std::string_view bytes) {
+  if (!PictureHeader::Read(bytes)) return true;
+  return Refused(what, PictureHeader::Check(bytes));
+}
+
 std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
   // Every picture passes the size check before a decoder sees it.
-  auto declared = PictureHeader::Read(std::string_view(static_cast<const char*>(bytes), size));
-  if (!declared) return nullptr;  // not a picture we read
-  if (Refused("in memory", PictureHeader::Refusal(*declared))) return nullptr;
+  if (Refused("in memory", std::string_view(static_cast<const char*>(bytes), size))) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
   return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
@@ -80,11 +85,11 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
   if (!bytes || bytes->empty()) return nullptr;
   if (HasSvgExtension(path) && (width > 0 || height > 0)) {
     // Drawn at the size asked for; with one side 0 the other follows the declared aspect.
+    if (Refused(path, std::string_view(*bytes))) return nullptr;
+    auto declared = PictureHeader::Read(*bytes);
     PictureSize at{width, height};
-    if (auto declared = PictureHeader::Read(*bytes); declared && declared->width > 0 && declared->height > 0) {
-      if (at.width == 0) at.width = int(std::ceil(double(height) * declared->width / declared->height));
-      if (at.height == 0) at.height = int(std::ceil(double(width) * declared->height / declared->width));
-    }
+    if (at.width == 0) at.width = int(std::ceil(double(height) * declared->width / declared->height));
+    if (at.height == 0) at.height = int(std::ceil(double(width) * declared->height / declared->width));
     if (Refused(path, PictureHeader::Refusal(at))) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     if (!rw) return nullptr;
@@ -93,9 +98,7 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
     return Adopt(surface);
   }
   if (bytes->size() > size_t(INT_MAX)) return nullptr;
-  auto declared = PictureHeader::Read(*bytes);
-  if (!declared) return nullptr;
-  if (Refused(path, PictureHeader::Refusal(*declared))) return nullptr;
+  if (Refused(path, std::string_view(*bytes))) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
   if (!rw) return nullptr;
   return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));

@@ -100,7 +100,8 @@ std::optional<PictureSize> Svg(std::string_view b) {
       }
     }
   }
-  // Neither size nor view box: the rasteriser picks a small default.
+  // Neither size nor view box: reported as 0 x 0, which Check refuses (the SVG decoder
+  // leaks what it parsed of such a file).
   return PictureSize{Side(w.value_or(0)), Side(h.value_or(0))};
 }
 
@@ -133,6 +134,7 @@ std::string PictureHeader::Refusal(PictureSize s) {
 std::string PictureHeader::Check(std::string_view bytes) {
   auto size = Read(bytes);
   if (!size) return "its header cannot be read";
+  if (size->width <= 0 || size->height <= 0) return "it declares no size";
   return Refusal(*size);
 }
 

@@ -103,6 +103,18 @@ TEST_F(PictureLimits, BombsAreRefusedFromTheirHeaderWithOneWarning) {
   }
 }
 
+TEST_F(PictureLimits, AnSvgThatDeclaresNoSizeIsRefusedBeforeTheDecoder) {
+  // The decoder leaks what it parsed from such a file (the leak sanitizer sees it).
+  for (std::string bytes : {std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"),
+                            std::string("<svg garbage")}) {
+    SCOPED_TRACE(bytes);
+    std::string file = Write("empty.svg", bytes);
+    EXPECT_FALSE(Picture::LoadFile(file, 100, 100));
+    EXPECT_FALSE(Picture::LoadFile(file));
+    EXPECT_FALSE(Picture::Decode(bytes.data(), bytes.size()));
+  }
+}
+
 TEST_F(PictureLimits, PicturesWithinTheLimitsStillLoad) {
   auto natural = Picture::LoadFile(Write("ok.svg", Svg("width=\"40\" height=\"20\"")));
   ASSERT_TRUE(natural);
