@@ -23,6 +23,22 @@ bool HasSvgExtension(const std::string& path) {
   return ext == ".svg";
 }
 
+// PNG and JPEG only: a GIF's frames may be larger than the size its header gives.
+bool IsRaster(std::string_view b) {
+  return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") || (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8);
+}
+
+// A decoder that read another size than the header said (a second frame header) is not
+// trusted with the result either.
+std::shared_ptr<Picture> WithinLimits(std::shared_ptr<Picture> p) {
+  if (p && !PictureHeader::Refusal({p->Width(), p->Height()}).empty()) {
+    Log::Warning("Picture refused: it decoded to " + std::to_string(p->Width()) + " x " + std::to_string(p->Height()) +
+                 " pixels, beyond what its header declared");
+    return nullptr;
+  }
+  return p;
+}
+
 Uint8 ToByte(float v) { return Uint8(std::lround(Clamp01(v) * 255.0f)); }
 
 }  // namespace
@@ -71,11 +87,15 @@ static bool Refused(const std::string& what, std::string_view bytes) {
 
 std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
-  // Every picture passes the size check before a decoder sees it.
-  if (Refused("in memory", std::string_view(static_cast<const char*>(bytes), size))) return nullptr;
+  // Every picture passes the size check before a decoder sees it. Bytes in memory come from
+  // outside (saved files, downloads): raster pictures only, since the SVG decoder is no
+  // place for untrusted text (it leaks on some malformed documents).
+  std::string_view view(static_cast<const char*>(bytes), size);
+  if (Refused("in memory", view)) return nullptr;
+  if (!IsRaster(view)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
-  return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
+  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
 }
 
 std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, int height) {
@@ -99,9 +119,11 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
   }
   if (bytes->size() > size_t(INT_MAX)) return nullptr;
   if (Refused(path, std::string_view(*bytes))) return nullptr;
+  // Files of the app's own: PNG, JPEG, and SVG at its declared size.
+  if (!IsRaster(*bytes) && !HasSvgExtension(path)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
   if (!rw) return nullptr;
-  return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
+  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
 }
 
 std::shared_ptr<Picture> Picture::Create(int width, int height, Color fill) {

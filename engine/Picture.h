@@ -30,7 +30,8 @@ class Picture {
 
   // All return null on failure and log nothing (the caller knows what the picture was for),
   // except a picture refused for the size its header declares (see PictureHeader): one
-  // warning, before any pixel is decoded. PNG, JPEG, GIF, BMP and SVG from memory.
+  // warning, before any pixel is decoded. PNG and JPEG from memory (bytes from outside; SVG
+  // only from the app's own files).
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect
   // ratio), else at its natural size; raster files ignore the size.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the app and the tests need, when any is missing.
-# Usage: tools/deps.sh [--tests]
+# Usage: tools/deps.sh [--tests | --fuzz]
 set -euo pipefail
 
 packages=(
@@ -9,6 +9,9 @@ packages=(
   libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev nlohmann-json3-dev
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-quicksand
 )
+if [[ "${1:-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libfuzzer-14-dev)
+fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick desktop-file-utils appstream)
 fi

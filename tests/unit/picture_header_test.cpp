@@ -4,9 +4,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/Picture.h"
+#include "engine/Platform.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -20,7 +22,7 @@ std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16 & 255), char(
 // A PNG signature and IHDR claiming a size, then nothing a decoder could use.
 std::string PngClaiming(uint32_t w, uint32_t h) {
   return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5) +
-         Be32(0);
+         Be32(0) + Be32(0) + "IEND" + Be32(0xAE426082);
 }
 
 std::string JpegClaiming(int w, int h) {
@@ -56,7 +58,30 @@ TEST(PictureHeader, ReadsTheDeclaredSize) {
     EXPECT_EQ(size->height, c.h);
   }
   EXPECT_FALSE(PictureHeader::Read("not a picture at all"));
+  // A chunk that claims more bytes than there are, or no end: the decoder would chew on it.
+  std::string png = PngClaiming(64, 64);
+  std::string tooLong = png.substr(0, 33) + Be32(0x7fffffff) + "IDAT" + std::string(16, 'x');
+  EXPECT_FALSE(PictureHeader::Read(tooLong));
+  EXPECT_FALSE(PictureHeader::Read(png.substr(0, 33)));
   EXPECT_FALSE(PictureHeader::Read(std::string("\xFF\xD8\xFF\xDA", 4)));  // a scan before any frame
+  // A root tag an XML reader would read otherwise than we do is no picture for us.
+  EXPECT_FALSE(PictureHeader::Read("<svg xmlns=\"http://www.w3.ect width=\"21\" height=\"10\" fill=\"#f00\"/></svg>"));
+  EXPECT_FALSE(PictureHeader::Read("<svg width=\"10\"height=\"10\">"));
+  EXPECT_FALSE(PictureHeader::Read("<svgwidth=\"10\">"));
+  EXPECT_FALSE(PictureHeader::Read(std::string("<svg xmlns=\"a\0b\" width=\"20\" height=\"10\"/>", 40)));
+}
+
+TEST(PictureHeader, EveryPictureTheAppShipsPassesTheCheck) {
+  namespace fs = std::filesystem;
+  int seen = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(engine::Platform::AssetsDir())) {
+    std::string ext = entry.path().extension().string();
+    if (ext != ".svg" && ext != ".png" && ext != ".jpg") continue;
+    ++seen;
+    std::string bytes = engine::Platform::ReadFile(entry.path().string()).value_or("");
+    EXPECT_EQ(PictureHeader::Check(bytes), "") << entry.path();
+  }
+  EXPECT_GT(seen, 100);
 }
 
 TEST(PictureHeader, LimitsOfASideAndOfThePixelCount) {
@@ -116,7 +141,10 @@ TEST_F(PictureLimits, AnSvgThatDeclaresNoSizeIsRefusedBeforeTheDecoder) {
 }
 
 TEST_F(PictureLimits, PicturesWithinTheLimitsStillLoad) {
-  auto natural = Picture::LoadFile(Write("ok.svg", Svg("width=\"40\" height=\"20\"")));
+  // From memory, which means from outside, an SVG is not taken at all.
+  std::string svg = Svg("width=\"40\" height=\"20\"");
+  EXPECT_FALSE(Picture::Decode(svg.data(), svg.size()));
+  auto natural = Picture::LoadFile(Write("ok.svg", svg));
   ASSERT_TRUE(natural);
   EXPECT_EQ(natural->Width(), 40);
   auto byWidth = Picture::LoadFile(dir / "ok.svg", 400, 0);
