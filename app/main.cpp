@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -43,6 +45,7 @@ constexpr const char* kUsage =
     "  --windowed            run in a window (the default)\n"
     "  --fullscreen          run full screen\n"
     "  --kiosk               full screen; leaving needs a grown-up's answer at the parental gate\n"
+    "                        (with --headless: the gate without a display; signals still end it)\n"
     "  --demo                play a short scripted tour of the app in a window (fresh data folder)\n"
     "  --headless            draw offscreen, no window and no sound device\n"
     "  --size WxH            output size (default 2208x1242 headless, 1280x720 windowed)\n"
@@ -58,6 +61,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG at exit\n"
     "  --dump-objects FILE   write the active objects as JSON at exit\n"
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
+    "  --reset               start over: drawings and settings move to a dated folder in the\n"
+    "                        data folder (nothing is deleted), then exit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
     "screenshots are. Test settings: WIMBLY_RECORD_LINKS=FILE appends opened links to FILE\n"
@@ -67,8 +72,27 @@ constexpr const char* kUsage =
 struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region;
-  bool help = false, kiosk = false, demo = false;
+  bool help = false, kiosk = false, demo = false, reset = false;
+  bool windowed = false, fullscreen = false, headless = false;  // as given, settled after parsing
 };
+
+// The display flags mean the same in any order. A kiosk without a display keeps its gate
+// (useful for tests); the combinations that contradict each other are refused.
+bool SettleDisplayFlags(Args& args) {
+  auto refuse = [](const char* a, const char* b) {
+    std::fprintf(stderr, "wimbly: %s and %s cannot be used together\n", a, b);
+    return false;
+  };
+  if (args.headless && args.fullscreen) return refuse("--headless", "--fullscreen");
+  if (args.headless && args.windowed) return refuse("--headless", "--windowed");
+  if (args.windowed && args.fullscreen) return refuse("--windowed", "--fullscreen");
+  if (args.kiosk && args.windowed) return refuse("--kiosk", "--windowed");
+  if (args.demo && args.kiosk) return refuse("--demo", "--kiosk");
+  if (args.demo && args.fullscreen) return refuse("--demo", "--fullscreen");  // its points are window pixels
+  args.app.headless = args.headless;
+  args.app.fullscreen = !args.headless && (args.fullscreen || args.kiosk);
+  return true;
+}
 
 template <class T>
 bool ParseValue(std::string_view text, T& out) {
@@ -107,15 +131,17 @@ bool Parse(int argc, char** argv, Args& args) {
     if (flag == "--help" || flag == "-h") {
       args.help = true;
     } else if (flag == "--windowed") {
-      args.app.headless = false, args.app.fullscreen = false;
+      args.windowed = true;
     } else if (flag == "--fullscreen") {
-      args.app.headless = false, args.app.fullscreen = true;
+      args.fullscreen = true;
     } else if (flag == "--kiosk") {
-      args.kiosk = true, args.app.headless = false, args.app.fullscreen = true;
+      args.kiosk = true;
     } else if (flag == "--demo") {
       args.demo = true;
+    } else if (flag == "--reset") {
+      args.reset = true;
     } else if (flag == "--headless") {
-      args.app.headless = true, args.app.fullscreen = false;
+      args.headless = true;
     } else if (flag == "--size") {
       if (!value(v)) return false;
       int w = 0, h = 0;
@@ -175,7 +201,7 @@ bool Parse(int argc, char** argv, Args& args) {
     }
   }
   if (!sizeGiven) args.app.width = args.app.height = 0;  // the runner picks the mode's default
-  return true;
+  return SettleDisplayFlags(args);
 }
 
 // ---- the tour, test settings and start-up trace ---------------------------------------------
@@ -228,6 +254,47 @@ bool PrepareTour(Args& args, const std::string& outDir) {
   return true;
 }
 
+// Everything in the data folder but the logs and earlier resets goes into a dated folder
+// beside them: a parent starting over never loses a drawing for good.
+int ResetData() {
+  namespace fs = std::filesystem;
+  const fs::path data = engine::Platform::DataDir();
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::strftime(stamp, sizeof stamp, "reset-%Y%m%d-%H%M%S", std::localtime(&now));
+  const fs::path kept = data / stamp;
+  std::error_code ec;
+  std::vector<fs::path> moving;
+  for (const auto& entry : fs::directory_iterator(data, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("wimbly.log", 0) == 0 || name.rfind("reset-", 0) == 0) continue;
+    moving.push_back(entry.path());
+  }
+  if (ec) {
+    std::fprintf(stderr, "wimbly: cannot read the data folder %s (%s)\n", data.c_str(), ec.message().c_str());
+    return engine::kExitUsage;
+  }
+  if (moving.empty()) {
+    std::printf("wimbly: nothing to reset in %s\n", data.c_str());
+    return engine::kExitOk;
+  }
+  if (!fs::create_directory(kept, ec)) {
+    std::fprintf(stderr, "wimbly: cannot make %s (%s); nothing was moved\n", kept.c_str(), ec.message().c_str());
+    return engine::kExitUsage;
+  }
+  int failed = 0;
+  for (const fs::path& p : moving) {
+    fs::rename(p, kept / p.filename(), ec);
+    if (ec) {
+      ++failed;
+      std::fprintf(stderr, "wimbly: could not move %s (%s)\n", p.c_str(), ec.message().c_str());
+    }
+  }
+  engine::Log::Info("Started over; the earlier drawings and settings are in " + kept.string());
+  std::printf("wimbly: started over; the earlier drawings and settings are in %s\n", kept.c_str());
+  return failed ? engine::kExitUsage : engine::kExitOk;
+}
+
 void RecordLinksTo(const std::string& file) {
   engine::Links::SetOpener([file](const std::string& url) {
     std::ofstream out(file, std::ios::app);
@@ -276,6 +343,12 @@ int main(int argc, char** argv) {
     return engine::kExitOk;
   }
 
+  if (args.reset) {
+    if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
+    engine::Platform::OpenLogFile();
+    return ResetData();
+  }
+
   // A plain start (no limit, no script) where no window can open plays the tour headless;
   // runs with a limit or a script are tools and want the clear failure instead.
   std::string tourDir;
@@ -307,7 +380,11 @@ int main(int argc, char** argv) {
   if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
   if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
   if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
+  // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
+  if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
   engine::Platform::OpenLogFile();
+  engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
+                    engine::Platform::DataDir());
   StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
     RecordLinksTo(file);
@@ -325,7 +402,8 @@ int main(int argc, char** argv) {
     engine::World& world = runner.GetWorld();
     Register(world);
     scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
-    if (args.kiosk) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
+    // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
+    if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
     if (!runner.Start()) {
       code = runner.ExitCode();
     } else {

@@ -140,7 +140,12 @@ bool AppRunner::Start() {
   };
   callbacks.quit = [this] { RequestQuit(); };
   script_.SetCallbacks(std::move(callbacks));
-  if (!options_.scriptFile.empty()) script_.LoadFile(options_.scriptFile);
+  // A run that was given a script it cannot read would run blind (and, headless without a
+  // limit, forever): stop at once.
+  if (!options_.scriptFile.empty() && !script_.LoadFile(options_.scriptFile)) {
+    exitCode_ = kExitScriptErrors;
+    return false;
+  }
   if (!options_.scriptText.empty()) script_.LoadText(options_.scriptText);
 
   if (!options_.scene.empty()) {
@@ -180,7 +185,10 @@ bool AppRunner::StepFrame() {
   world_->Step(dt);
   ++frames_;
   RunAfterFrame();
-  if (!options_.headless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt);
+  // A headless run with no end (no limit, no script) keeps real time instead of spinning.
+  const bool endless = options_.frames == 0 && options_.seconds <= 0 && options_.scriptFile.empty() &&
+                       options_.scriptText.empty();
+  if (!options_.headless || endless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt);
   return !Done();
 }
 

@@ -32,6 +32,23 @@ bool OpenWithSdl(const std::string& url) {
   return true;
 }
 
+// A host written as a number (127.0.0.1, 2130706433, 0x7f000001) or with a punycode label
+// (a look-alike of a known name) never names a store or web page we send anyone to.
+std::optional<std::string> HostProblem(const std::string& host) {
+  size_t last = host.rfind('.');
+  std::string tld = last == std::string::npos ? host : host.substr(last + 1);
+  if (!tld.empty() && (std::isdigit(static_cast<unsigned char>(tld[0])) || tld.rfind("0x", 0) == 0))
+    return "numeric host '" + host + "'";
+  size_t start = 0;
+  while (start < host.size()) {
+    size_t dot = host.find('.', start);
+    if (host.compare(start, 4, "xn--") == 0) return "internationalised host '" + host + "'";
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return std::nullopt;
+}
+
 bool Refuse(const std::string& reason) {
   Log::Warning("Refused to open link: " + reason);
   return false;
@@ -107,6 +124,7 @@ bool Links::Open(const std::string& url) {
   if (!parsed->userInfo.empty()) return Refuse("address carries user info");
   if (parsed->host.empty()) return Refuse("empty host");
   if (parsed->port != 443) return Refuse("port " + std::to_string(parsed->port) + " is not 443");
+  if (auto problem = HostProblem(parsed->host)) return Refuse(*problem);
 
   bool allowed;
   Opener open;

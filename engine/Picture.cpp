@@ -9,6 +9,10 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/PictureHeader.h"
+
 namespace engine {
 namespace {
 
@@ -17,6 +21,22 @@ bool HasSvgExtension(const std::string& path) {
   std::string ext = path.substr(path.size() - 4);
   for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".svg";
+}
+
+// PNG and JPEG only: a GIF's frames may be larger than the size its header gives.
+bool IsRaster(std::string_view b) {
+  return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") || (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8);
+}
+
+// A decoder that read another size than the header said (a second frame header) is not
+// trusted with the result either.
+std::shared_ptr<Picture> WithinLimits(std::shared_ptr<Picture> p) {
+  if (p && !PictureHeader::Refusal({p->Width(), p->Height()}).empty()) {
+    Log::Warning("Picture refused: it decoded to " + std::to_string(p->Width()) + " x " + std::to_string(p->Height()) +
+                 " pixels, beyond what its header declared");
+    return nullptr;
+  }
+  return p;
 }
 
 Uint8 ToByte(float v) { return Uint8(std::lround(Clamp01(v) * 255.0f)); }
@@ -52,24 +72,58 @@ std::shared_ptr<Picture> Picture::Adopt(SDL_Surface* surface) {
   return std::shared_ptr<Picture>(new Picture(surface));
 }
 
+static bool Refused(const std::string& what, const std::string& why) {
+  if (why.empty()) return false;
+  Log::Warning("Picture " + what + " refused: " + why);
+  return true;
+}
+
+// Bytes that are no picture we read fail quietly, like any other undecodable file (the caller
+// says what it was for); a picture refused for what it declares says why.
+static bool Refused(const std::string& what, std::string_view bytes) {
+  if (!PictureHeader::Read(bytes)) return true;
+  return Refused(what, PictureHeader::Check(bytes));
+}
+
 std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
+  // Every picture passes the size check before a decoder sees it. Bytes in memory come from
+  // outside (saved files, downloads): raster pictures only, since the SVG decoder is no
+  // place for untrusted text (it leaks on some malformed documents).
+  std::string_view view(static_cast<const char*>(bytes), size);
+  if (Refused("in memory", view)) return nullptr;
+  if (!IsRaster(view)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
-  return Adopt(IMG_Load_RW(rw, /*freesrc=*/1));
+  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
 }
 
 std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  auto bytes = Platform::ReadFile(path);
+  if (!bytes || bytes->empty()) return nullptr;
   if (HasSvgExtension(path) && (width > 0 || height > 0)) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    // Drawn at the size asked for; with one side 0 the other follows the declared aspect.
+    if (Refused(path, std::string_view(*bytes))) return nullptr;
+    auto declared = PictureHeader::Read(*bytes);
+    PictureSize at{width, height};
+    if (at.width == 0) at.width = int(std::ceil(double(height) * declared->width / declared->height));
+    if (at.height == 0) at.height = int(std::ceil(double(width) * declared->height / declared->width));
+    if (Refused(path, PictureHeader::Refusal(at))) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
     if (!rw) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
     return Adopt(surface);
   }
-  return Adopt(IMG_Load(path.c_str()));
+  if (bytes->size() > size_t(INT_MAX)) return nullptr;
+  if (Refused(path, std::string_view(*bytes))) return nullptr;
+  // Files of the app's own: PNG, JPEG, and SVG at its declared size.
+  if (!IsRaster(*bytes) && !HasSvgExtension(path)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+  if (!rw) return nullptr;
+  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
 }
 
 std::shared_ptr<Picture> Picture::Create(int width, int height, Color fill) {

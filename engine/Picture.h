@@ -28,8 +28,10 @@ class Picture {
   uint8_t* Pixels();
   const uint8_t* Pixels() const;
 
-  // All return null on failure and log nothing: the caller knows what the picture was for.
-  // PNG, JPEG (and whatever else SDL_image reads) from memory.
+  // All return null on failure and log nothing (the caller knows what the picture was for),
+  // except a picture refused for the size its header declares (see PictureHeader): one
+  // warning, before any pixel is decoded. PNG and JPEG from memory (bytes from outside; SVG
+  // only from the app's own files).
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect
   // ratio), else at its natural size; raster files ignore the size.

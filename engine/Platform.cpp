@@ -113,6 +113,9 @@ std::string Platform::ResolveAssetsDir(const char* envAssets, const std::string&
     std::error_code ec;
     fs::path beside = fs::path(executableDir) / "assets";
     if (fs::is_directory(beside, ec)) return beside.string();
+    // Installed: <prefix>/bin/wimbly beside <prefix>/share/wimbly/assets.
+    fs::path installed = fs::path(executableDir).parent_path() / "share" / "wimbly" / "assets";
+    if (fs::is_directory(installed, ec)) return installed.string();
   }
   return WIMBLY_ASSETS_DIR;
 }

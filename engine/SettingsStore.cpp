@@ -163,7 +163,9 @@ class Store {
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS settings("
-        "  key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
+        "  key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+        // Stores from before kept their keys as blobs, which a plain key = 'text' query misses.
+        "UPDATE settings SET key = CAST(key AS TEXT) WHERE typeof(key) = 'blob';";
     int rc = sqlite3_exec(db_, setup, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, error);
     struct {
@@ -208,9 +210,10 @@ class Store {
     return true;
   }
 
-  // Keys go in as blobs: compared byte for byte, so any content (even a NUL) is a fine key.
+  // Keys are text, compared byte for byte (any content, even a NUL, is a fine key), so the
+  // file reads plainly in the sqlite3 shell.
   static void BindKey(sqlite3_stmt* s, const std::string& key) {
-    sqlite3_bind_blob64(s, 1, key.data(), key.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
 
   void Run(sqlite3_stmt* s, const std::string& what) {

@@ -355,7 +355,15 @@ void Text::Refresh(const Key& key, float scale) {
 
   Layout layout = BuildLayout(key.text, *key.font, key.pixelSize, key.wrapPx, key.lineSpacing);
   if (layout.width <= 0 || layout.height <= 0) return;
-  int w = std::min(layout.width, kMaxTexture), h = std::min(layout.height, kMaxTexture);
+  // Nothing larger than its box, or than the screen where the box is smaller, can be seen
+  // at once: a long text is cut there rather than becoming a texture of a gigabyte.
+  int capW = kMaxTexture, capH = kMaxTexture;
+  if (RectTransform* rt = GetRectTransform()) {
+    Rect box = rt->OwnRect();
+    capW = std::min(capW, std::max(renderer->Width(), ToPixels(std::ceil(box.width * scale), 1, kMaxTexture)));
+    capH = std::min(capH, std::max(renderer->Height(), ToPixels(std::ceil(box.height * scale), 1, kMaxTexture)));
+  }
+  int w = std::min(layout.width, capW), h = std::min(layout.height, capH);
   if (w != layout.width || h != layout.height)
     Log::Warning("Text too large to draw in full (" + std::to_string(layout.width) + "x" +
                  std::to_string(layout.height) + " px), cut to " + std::to_string(w) + "x" + std::to_string(h));

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
+#include <filesystem>
 #include <system_error>
 #include <thread>
 #include <cerrno>
@@ -53,7 +55,20 @@ std::shared_ptr<engine::Picture> LoadChecked(const std::string& path, int w, int
 }  // namespace
 
 std::shared_ptr<engine::Picture> PageFiles::LoadDrawing(const PageConfiguration& page, int width, int height) {
-  return LoadChecked(page.SavePath(), width, height, "drawing", page.Id(), "the page opens empty");
+  std::string error;
+  const std::string path = page.SavePath();
+  auto picture = JpegFile::Load(path, width, height, &error);
+  if (picture || error == "missing") return picture;
+  // The first stroke would overwrite it, yet most of a child's drawing can often be recovered
+  // from a damaged file: keep it beside, once.
+  std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  std::string kept = "moved it to " + aside;
+  if (ec) kept = std::string("it could not be moved aside (").append(ec.message()).append(")");
+  engine::Log::Warning("Page '" + page.Id() + "': saved drawing refused (" + error + "); " + kept +
+                       "; the page opens empty");
+  return nullptr;
 }
 
 std::shared_ptr<engine::Picture> PageFiles::LoadThumbnail(const PageConfiguration& page) {
@@ -139,27 +154,45 @@ bool PageFiles::Save(const SaveRequest& request) {
     ok = false;
     error = "folder " + Folder(request.drawingPath) + " cannot be created";
   }
+  // Both files are written and flushed under their temporary names first; only then do both
+  // take their real names, so a full disk leaves the old pair and never a new drawing beside
+  // an old thumbnail.
+  AtomicFile file(request.drawingPath);
   if (ok) {
     // Straight from the encoder into the temporary file, which is flushed as it grows.
-    AtomicFile file(request.drawingPath);
     ok = file.Open();
     if (ok) {
       // Composited a strip at a time, as the encoder takes them.
       ok = JpegFile::Encode([&](int y, int count, uint8_t* out, int pitch) { s.CompositeRows(y, y + count, out, pitch); },
                             s.width, s.height, request.quality,
                             [&](const uint8_t* bytes, size_t size) { return file.Write(bytes, size); }, &error);
-      ok = ok && file.Commit();
+      ok = ok && file.Flush();
     }
     if (!ok && !file.Error().empty()) error = file.Error();
   }
   if (helper.joinable()) helper.join();
+  if (ok && wantThumb && !thumbOk) {
+    ok = false;
+    error = thumbError;
+  }
+  bool drawingReplaced = false;
+  if (ok) {
+    ok = drawingReplaced = file.Commit();
+    if (!ok) error = file.Error();
+  }
   if (ok && wantThumb) {
-    ok = thumbOk && thumbFile.Commit();
-    if (!ok) error = thumbOk ? thumbFile.Error() : thumbError;
+    ok = thumbFile.Commit();
+    if (!ok) error = thumbFile.Error();
   }
   if (ok) {
     if (gFailing.exchange(false)) engine::Log::Info("Saving pages works again");
     return true;
+  }
+  if (drawingReplaced) {
+    // Only a rename failing after both files were on the disk gets here.
+    engine::Log::Error("Saved " + FileName(request.drawingPath) + " but not its thumbnail (" + error +
+                       "); the gallery shows the old preview until the next save");
+    return false;
   }
   // One line for a run of failures: a full disk would otherwise log after every stroke.
   if (!gFailing.exchange(true))

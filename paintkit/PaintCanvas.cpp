@@ -81,7 +81,7 @@ struct PaintCanvas::Stroke {
   float toNext = 0;  // distance along the path to the next dab
   bool hasPrevDab = false;
   engine::Vec2 prevDab;
-  std::vector<CoverageTile*> coverage;
+  std::vector<std::unique_ptr<CoverageTile>> coverage;  // owned: a canvas gone mid-stroke frees it
   std::vector<int> pendingTiles;
 };
 
@@ -171,7 +171,8 @@ PaintCanvas::StrokeId PaintCanvas::BeginStroke(const LineConfiguration& line, en
       if (s->prepared) s->step = std::max(1.0f, float(std::max(s->prepared->w, s->prepared->h)) * spacing);
       break;
   }
-  s->coverage.assign(s->sticker ? 0 : tiles_.size(), nullptr);
+  s->coverage.clear();
+  s->coverage.resize(s->sticker ? 0 : tiles_.size());
   // A second finger makes every stroke of the step paint incrementally from then on; what
   // the others laid down so far is shown first, the way they painted it.
   s->solo = strokes_.empty() && open_.before.empty();
@@ -366,7 +367,7 @@ void PaintCanvas::ResolveStroke(Stroke& s) {
   style.fromBase = s.solo;
   const Prepared* pat = s.prepared;
   for (int index : s.pendingTiles) {
-    CoverageTile* c = s.coverage[size_t(index)];
+    CoverageTile* c = s.coverage[size_t(index)].get();
     PixelRect r = c->pending;
     c->pending = {};
     if (r.Empty()) continue;
@@ -518,29 +519,25 @@ Tile* PaintCanvas::Writable(int index) {
 }
 
 PaintCanvas::CoverageTile* PaintCanvas::CoverageOf(Stroke& s, int index) {
-  CoverageTile*& c = s.coverage[size_t(index)];
+  std::unique_ptr<CoverageTile>& c = s.coverage[size_t(index)];
   if (!c) {
     if (coveragePool_.empty()) coveragePool_.push_back(std::make_unique<CoverageTile>());
-    c = coveragePool_.back().release();
+    c = std::move(coveragePool_.back());
     coveragePool_.pop_back();
     std::memset(c->cov, 0, sizeof c->cov);
     std::memset(c->resolved, 0, sizeof c->resolved);
     c->pending = {};
   }
-  return c;
+  return c.get();
 }
 
 void PaintCanvas::ReleaseCoverage(Stroke& s) {
   s.pendingTiles.clear();
-  for (CoverageTile*& c : s.coverage)
-    if (c) {
-      // A few dozen spare tiles are plenty for the next stroke; the rest are freed.
-      if (coveragePool_.size() < 256)
-        coveragePool_.push_back(std::unique_ptr<CoverageTile>(c));
-      else
-        delete c;
-      c = nullptr;
-    }
+  for (std::unique_ptr<CoverageTile>& c : s.coverage) {
+    // A few dozen spare tiles are plenty for the next stroke; the rest are freed.
+    if (c && coveragePool_.size() < 256) coveragePool_.push_back(std::move(c));
+    c.reset();
+  }
 }
 
 void PaintCanvas::CloseStep() {

@@ -11,8 +11,10 @@
 std::string StoreLinks::ReadHost() {
   std::string host = engine::SettingsStore::GetString("StoreHost", kDefaultHost);
   std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (IsValidHost(host)) return host;
-  engine::Log::Warning("StoreHost setting '" + host + "' is not a host name; using " + kDefaultHost);
+  for (const char* known : kStoreHosts)
+    if (host == known) return host;
+  engine::Log::Warning("StoreHost setting '" + host + "' is not a store host; using " +
+                       kDefaultHost);
   return kDefaultHost;
 }
 

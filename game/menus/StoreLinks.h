@@ -1,17 +1,20 @@
 #pragma once
-// Addresses of app pages in the store: always https, always on the store host of the setting
-// "StoreHost" (play.google.com unless set), which Configure adds to the link opener's
-// allow-list at start. Static; holds only the host it read.
+// Addresses of app pages in the store: always https, on one of the store hosts the app knows.
+// The setting "StoreHost" may pick one of them (play.google.com unless set), never add one:
+// a settings file is no place to widen where a child can be sent. Static; holds the host.
+#include <array>
 #include <string>
 #include <string_view>
 
 class StoreLinks {
  public:
   static constexpr const char* kDefaultHost = "play.google.com";
+  // Every host a store link may go to.
+  static constexpr std::array<const char*, 1> kStoreHosts = {kDefaultHost};
 
   // Reads the store host and allows it in engine::Links, keeping the hosts allowed already.
   static void Configure();
-  // The store host in use: the setting when it is a plain host name, else the default.
+  // The store host in use: the setting when it names a known store host, else the default.
   static std::string Host();
 
   // https://<host>/store/apps/details?id=<packageId>&referrer=utm_source%3D<source>%26utm_medium%3Dbanner

@@ -60,4 +60,44 @@ if check "scripted run" 0 "${run[@]}" "${sandbox[@]}" --headless --size 640x360 
   [[ -f $work/data/wimbly.log ]] || { echo "FAIL: no log file in the data folder" >&2; failures=$((failures + 1)); }
 fi
 
+# Display flags mean the same in any order; contradictions are refused with a reason.
+for pair in "--headless --fullscreen" "--headless --windowed" "--windowed --fullscreen" "--kiosk --windowed" \
+            "--demo --kiosk" "--demo --fullscreen"; do
+  read -r a b <<<"$pair"
+  for order in "$a $b" "$b $a"; do
+    # shellcheck disable=SC2086
+    check "conflicting '$order'" 2 timeout 10 "${run[@]}" $order --frames 1 && \
+      expect_in "$work/err" "cannot be used together" "reason for '$order'"
+  done
+done
+
+# An unreadable script ends the run at once, even headless without a limit.
+check "unreadable script" 3 timeout 10 "${run[@]}" --headless --script "$work/no-such-script.txt" && \
+  expect_in "$work/err" "Cannot read the input script" "unreadable script named"
+
+# SIGTERM and SIGINT end an endless headless run cleanly, kiosk or not; it keeps real time
+# meanwhile. (A shell starts background jobs with SIGINT ignored: env gives it back.)
+ticks() { awk '{print $14+$15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+for mode in "--headless" "--headless --kiosk" "--kiosk --headless"; do
+  for sig in TERM INT; do
+    # shellcheck disable=SC2086
+    env --default-signal=INT "${run[@]}" $mode "${sandbox[@]}" --size 320x180 >"$work/out" 2>"$work/err" &
+    pid=$!
+    sleep 1
+    before=$(ticks $pid)
+    sleep 1
+    spent=$(( $(ticks $pid) - before ))
+    kill -s $sig $pid
+    for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then
+      echo "FAIL: '$mode' ignored SIG$sig" >&2; failures=$((failures + 1)); kill -9 $pid; wait $pid 2>/dev/null
+    else
+      wait $pid; code=$?
+      [[ $code == 0 ]] || { echo "FAIL: '$mode' SIG$sig exit $code" >&2; failures=$((failures + 1)); }
+    fi
+    # A spinning loop burns about 100 ticks a second; small frames in real time, a few.
+    (( spent < 50 )) || { echo "FAIL: '$mode' spun ($spent ticks in 1 s)" >&2; failures=$((failures + 1)); }
+  done
+done
+
 [[ $failures == 0 ]] && echo "ok: command line behaves" || exit 1

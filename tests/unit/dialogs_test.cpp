@@ -584,21 +584,24 @@ TEST_F(StoreLinksTest, DefaultHostIsAllowedBesideTheOthersAndLinksOpen) {
   EXPECT_EQ(StoreLinks::DetailsUrl("", "wimbly"), "");
 }
 
-TEST_F(StoreLinksTest, HostComesFromTheSettingWhenItIsAPlainHostName) {
-  SettingsStore::SetString("StoreHost", "Store.Example.ORG");
+TEST_F(StoreLinksTest, TheSettingPicksAKnownStoreHostAndNeverAddsOne) {
+  SettingsStore::SetString("StoreHost", "Play.Google.COM");
   StoreLinks::Configure();
-  EXPECT_EQ(StoreLinks::Host(), "store.example.org");
+  EXPECT_EQ(StoreLinks::Host(), "play.google.com");
   EXPECT_TRUE(Links::Open(StoreLinks::DetailsUrl("a.b")));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0], "https://store.example.org/store/apps/details?id=a.b");
+  EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=a.b");
 
-  for (const char* bad : {"evil.com/path", "a b", "", "user@host.com", "-bad.com", "host.com:8080", "bad..com", "x.com?"}) {
-    SCOPED_TRACE(bad);
+  for (const char* other : {"store.example.org", "localhost", "0x7f000001", "127.0.0.1", "play.google.com.evil.example",
+                            "xn--play-google-com.example", "evil.com/path", "a b", "", "user@host.com", "host.com:8080"}) {
+    SCOPED_TRACE(other);
     testsupport::LogWatch log;
-    SettingsStore::SetString("StoreHost", bad);
+    SettingsStore::SetString("StoreHost", other);
     StoreLinks::Configure();
     EXPECT_EQ(StoreLinks::Host(), "play.google.com");
     EXPECT_EQ(log.lines.size(), 1u);
+    auto hosts = Links::AllowedHosts();
+    EXPECT_EQ(std::find(hosts.begin(), hosts.end(), std::string(other)), hosts.end());
   }
 }
 

@@ -102,6 +102,11 @@ TEST_F(LinksTest, RefusesEverythingElseWithOneWarning) {
       {"https://play.example.com\\.evil.net/", "backslash"},
       {"https://pl%61y.example.com/", "malformed"},
       {"https://[::1]/", "malformed"},
+      {"https://127.0.0.1/", "numeric host"},
+      {"https://2130706433/", "numeric host"},
+      {"https://0x7f000001/", "numeric host"},
+      {"https://xn--ply-9la.example.com/", "internationalised host"},
+      {"https://play.xn--xample-9ua.com/", "internationalised host"},
       {"https://play.example.com/" + std::string(3000, 'a'), "longer"},
   };
   for (const auto& c : refused) {

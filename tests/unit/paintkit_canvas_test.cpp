@@ -411,3 +411,58 @@ TEST_F(PaintkitCanvas, DirtyPiecesCoverWhatChangedAndOnlyThat) {
   EXPECT_GT(outside, 500 * 380 * 9 / 10);  // a small stroke uploads a small area
   EXPECT_TRUE(canvas.TakeDirty().empty());
 }
+
+// ---- what others hold of the canvas -----------------------------------------------------
+
+TEST_F(PaintkitCanvas, ASnapshotStaysAsItWasWhileTheCanvasPaintsOn) {
+  // Taken mid-stroke, when the step already owns its copies of the tiles under the stroke.
+  int id = canvas.BeginStroke(Line(Brush::SoftCrayon(30)), {100, 100});
+  canvas.ContinueStroke(id, {400, 300});
+  CanvasSnapshot snap = canvas.Snapshot();  // what a background save holds
+  std::vector<uint8_t> before(size_t(500) * 380 * 4), after(before.size());
+  snap.Composite(before.data(), 500 * 4);
+  canvas.ContinueStroke(id, {100, 300});
+  canvas.ContinueStroke(id, {400, 100});
+  canvas.EndStroke(id);
+  Stroke(canvas, Line(Brush::HardMarker(40), KitColor::FromBytes(10, 200, 30)), {{100, 300}, {400, 100}});
+  canvas.Clear();
+  canvas.Undo();
+  canvas.Undo();
+  Stroke(canvas, Line(Brush::SoftCrayon(60), KitColor::FromBytes(0, 0, 255)), {{90, 90}, {410, 310}});
+  snap.Composite(after.data(), 500 * 4);
+  EXPECT_TRUE(before == after) << "a tile the snapshot shares was painted in place";
+}
+
+TEST_F(PaintkitCanvas, UndoAndClearMarkWhatTheyChangedDirty) {
+  for (bool clear : {false, true}) {
+    SCOPED_TRACE(clear ? "clear" : "undo");
+    canvas.Reset();
+    Stroke(canvas, Line(Brush::SoftCrayon(20)), {{60, 60}, {200, 90}});
+    canvas.TakeDirty();
+    auto before = canvas.PaintPixels();
+    ASSERT_TRUE(clear ? canvas.Clear() : canvas.Undo());
+    auto after = canvas.PaintPixels();
+    std::vector<uint8_t> inPiece(size_t(500) * 380, 0);
+    for (auto& p : canvas.TakeDirty())
+      for (int y = 0; y < p.rect.h; ++y)
+        for (int x = 0; x < p.rect.w; ++x) inPiece[size_t(p.rect.y + y) * 500 + p.rect.x + x] = 1;
+    int changed = 0;
+    for (size_t i = 0; i < inPiece.size(); ++i)
+      if (std::memcmp(&before[i * 4], &after[i * 4], 4) != 0) {
+        ++changed;
+        ASSERT_TRUE(inPiece[i]) << "pixel " << i << " changed but would stay stale on screen";
+      }
+    EXPECT_GT(changed, 100);
+  }
+}
+
+TEST(PaintkitCanvasLifetime, ACanvasGoneMidStrokeFreesWhatTheStrokeHeld) {
+  // Checked by the leak sanitizer; here it must at least not crash.
+  auto canvas = std::make_unique<PaintCanvas>(300, 200);
+  int id = canvas->BeginStroke(Line(Brush::SoftCrayon(30)), {10, 10});
+  canvas->ContinueStroke(id, {290, 190});
+  int other = canvas->BeginStroke(Line(Brush::Chalk(20)), {290, 10});
+  canvas->ContinueStroke(other, {10, 190});
+  canvas.reset();
+  SUCCEED();
+}

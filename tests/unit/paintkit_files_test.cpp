@@ -295,6 +295,33 @@ TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesWithOneErrorLine) {
   EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});  // the failed temporary is gone
 }
 
+TEST_F(PaintkitFiles, ADiskThatFillsBeforeTheThumbnailKeepsTheOldPair) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "fork of a threaded process under the address sanitizer";
+#endif
+  // A small drawing fits where its (larger) 763 x 650 thumbnail does not.
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(64, 48, 0, 255, 0))));
+  std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
+  CanvasSnapshot red = Flat(64, 48, 255, 0, 0);
+  PageConfiguration probe{"probe"};
+  ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(probe, red)));
+  const auto drawingSize = fs::file_size(probe.SavePath()), thumbSize = fs::file_size(probe.IconSavePath());
+  ASSERT_LT(drawingSize + 64, thumbSize);
+  testsupport::LogWatch log;
+  int report = SaveInChild(page, red, [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    rlim_t cap = rlim_t(drawingSize + 32);
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(report & 1, 0) << "a save without its thumbnail claimed success";
+  EXPECT_EQ(report >> 1 & 7, 1);
+  EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing) << "the drawing was replaced without its thumbnail";
+  EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
+  EXPECT_EQ(FilesIn(dir / "Saves"), (std::vector<std::string>{"cat.jpg", "probe.jpg"}));
+  EXPECT_EQ(FilesIn(dir / "icons"), (std::vector<std::string>{"cat.jpg", "probe.jpg"}));
+}
+
 // ---- loading --------------------------------------------------------------------------
 
 TEST_F(PaintkitFiles, DamagedOrForeignFilesAreRefusedWithOneLine) {
@@ -498,20 +525,31 @@ TEST_F(PaintkitPageScene, AReopenedPageShowsItsSavedDrawing) {
   EXPECT_EQ(again->Canvas()->UndoSteps(), 0u);  // the saved drawing is the start, not a step
 }
 
-TEST_F(PaintkitPageScene, ARefusedDrawingOpensEmptyAndTheNextSaveReplacesIt) {
+TEST_F(PaintkitPageScene, ARefusedDrawingIsKeptAsideOnceAndTheNextSaveReplacesIt) {
   for (std::string bytes : {std::string("garbage"), EncodeFlat(64, 64, 0, 0, 0)}) {
+    SCOPED_TRACE(bytes.size());
     testsupport::WriteFile(shared->SavePath(), bytes);
     testsupport::LogWatch log;
     PaintingCanvas* canvas = OpenCanvas(shared);
-    EXPECT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("moved it to "), std::string::npos) << log.lines[0];
     EXPECT_TRUE(canvas->Canvas()->IsBlank());
+    // The refused bytes are kept beside, whole, under a name no page uses.
+    std::vector<std::string> kept;
+    for (const std::string& name : FilesIn(fs::path(shared->SavePath()).parent_path().string()))
+      if (name.rfind(fs::path(shared->SavePath()).filename().string() + ".damaged-", 0) == 0) kept.push_back(name);
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string aside = fs::path(shared->SavePath()).parent_path().string() + "/" + kept[0];
+    EXPECT_TRUE(ReadAll(aside) == bytes);
     int stroke = canvas->BeginStroke({0, 0});
     canvas->EndStroke(stroke);
     Frames(1);
     SaveQueue::Wait(shared->SavePath());
     EXPECT_TRUE(JpegFile::Load(shared->SavePath(), 320, 240));
+    EXPECT_TRUE(ReadAll(aside) == bytes);
     engine::Destroy(canvas->GetGameObject());
     Frames(1);
+    fs::remove(aside);
   }
 }
 

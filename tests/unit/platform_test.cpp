@@ -133,6 +133,11 @@ TEST(PlatformFolders, AssetsDirRules) {
   fs::create_directory(tmp.path / "assets");
   EXPECT_EQ(Platform::ResolveAssetsDir(nullptr, tmp.path.string()), (tmp.path / "assets").string());
   EXPECT_EQ(Platform::ResolveAssetsDir("", tmp.path.string()), (tmp.path / "assets").string());
+  // Installed under a prefix: bin/ beside share/wimbly/assets.
+  fs::create_directories(tmp.path / "prefix/bin");
+  fs::create_directories(tmp.path / "prefix/share/wimbly/assets");
+  EXPECT_EQ(Platform::ResolveAssetsDir(nullptr, (tmp.path / "prefix/bin").string()),
+            (tmp.path / "prefix/share/wimbly/assets").string());
 
   Platform::SetAssetsDir("/somewhere/else");
   EXPECT_EQ(Platform::AssetsDir(), "/somewhere/else");

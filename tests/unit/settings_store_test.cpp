@@ -180,6 +180,51 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsAndOutlivesReopen) {
   EXPECT_EQ(QuickCheck(db), "ok");
 }
 
+// What the sqlite3 shell answers to one statement: the first column of every row, "|"-joined.
+std::string Query(const fs::path& db, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(s, 0);
+        if (!out.empty()) out += '|';
+        out += text ? reinterpret_cast<const char*>(text) : "NULL";
+      }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(handle);
+  return out;
+}
+
+TEST_F(SettingsStoreTest, KeysAreTextThatAPlainQueryFinds) {
+  SettingsStore::SetString("LanguagePrefix", "fr");
+  EXPECT_EQ(Query(db, "SELECT value FROM settings WHERE key = 'LanguagePrefix'"), "fr");
+  EXPECT_EQ(Query(db, "SELECT DISTINCT typeof(key) FROM settings"), "text");
+}
+
+TEST_F(SettingsStoreTest, AStoreWithBlobKeysFromBeforeIsReadAndTurnedToText) {
+  SettingsStore::Close();
+  fs::remove(db);
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(handle,
+                         "CREATE TABLE settings(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                         "INSERT INTO settings VALUES(CAST('LanguagePrefix' AS BLOB), 1, 'pt'),"
+                         "  (CAST('MusicVolume' AS BLOB), 3, 0.25), (CAST('ScreenCount' AS BLOB), 2, 7);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(handle);
+  SettingsStore::Open(db.string());
+  EXPECT_EQ(SettingsStore::GetString("LanguagePrefix", "es"), "pt");
+  EXPECT_EQ(SettingsStore::GetFloat("MusicVolume", 1), 0.25f);
+  EXPECT_EQ(SettingsStore::GetInt("ScreenCount", 0), 7);
+  SettingsStore::SetInt("ScreenCount", 8);  // an update, not a second row
+  EXPECT_EQ(Query(db, "SELECT value FROM settings WHERE key = 'ScreenCount'"), "8");
+  EXPECT_EQ(Query(db, "SELECT DISTINCT typeof(key) FROM settings"), "text");
+}
+
 TEST_F(SettingsStoreTest, ReadingAnotherTypeGivesTheDefault) {
   SettingsStore::SetString("text", "12");
   SettingsStore::SetInt("int", 12);

@@ -529,6 +529,21 @@ TEST_F(UiRender, LinesOfABlockAlignWithinIt) {
   EXPECT_GT(firstLineAt(TextAnchor::LowerRight), 0.8f);
 }
 
+TEST_F(UiRender, AHugeTextIsCutToWhatItsBoxOrTheScreenCanShow) {
+  // Thousands of lines with stacked combining marks, in a box on a small screen.
+  std::string line = "a\xcc\x81\xcc\x82\xcc\x83\xcc\x84 word word word word word\n";
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += line;
+  Text* label = MakeText("Label", root, {0, 0}, {800, 300}, text);
+  label->fontSize = 60;
+  testsupport::LogWatch log;
+  Frame();
+  ASSERT_TRUE(label->RenderedTexture());
+  EXPECT_LE(label->RenderedTexture()->Width(), std::max(kW, int(std::ceil(800 * kScale))));
+  EXPECT_LE(label->RenderedTexture()->Height(), std::max(kH, int(std::ceil(300 * kScale))));
+  EXPECT_EQ(log.Count("Text too large to draw in full"), 1);
+}
+
 TEST_F(UiRender, OddTextInputDrawsSafely) {
   Text* label = MakeText("Label", root, {0, 0}, {1200, 300}, std::string("ok \xff\xfe bad \xe2\x82 cut"));
   Frame();

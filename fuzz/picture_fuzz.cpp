@@ -1,0 +1,25 @@
+// Any bytes as a picture from outside: the header check (SVG's too), then the raster
+// decoders it lets through.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/Log.h"
+#include "engine/Picture.h"
+#include "engine/PictureHeader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (engine::Log::SetStderr(false), true);
+  (void)quiet;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto declared = engine::PictureHeader::Read(bytes);
+  if (declared) engine::PictureHeader::Refusal(*declared);
+  // A large picture within the limits only decodes slowly; the header paths are what matter.
+  if (declared && int64_t(declared->width) * declared->height > 4'000'000) return 0;
+  if (auto picture = engine::Picture::Decode(data, size)) {
+    // Whatever decodes is within the limits and whole.
+    if (picture->Width() > engine::PictureHeader::kMaxSide || picture->Height() > engine::PictureHeader::kMaxSide)
+      __builtin_trap();
+  }
+  return 0;
+}
