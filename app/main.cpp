@@ -28,6 +28,7 @@
 #include "engine/World.h"
 #include "game/menus/StoreLinks.h"
 #include "paintkit/SaveQueue.h"
+#include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/menus/KioskGate.h"
@@ -252,6 +253,7 @@ void Register(engine::World& world) {
   scenes::RegisterDrawScenes(world);
   scenes::RegisterDialogTemplates();
   scenes::RegisterMenuScenes(world);  // after the drawing scenes: it wires the drawing menu's offer
+  scenes::RegisterColorsScenes(world);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
   bolso/bolso_{color}.svg        a bag's front panel, drawn over what lies in it
   bolso/interior_{color}.svg     the bag's back wall and handles, drawn behind it
                                  (both 480 x 520, the bag's centre at the middle)
+  fondo.svg                      the room: wall, floor and the three shelves (2208 x 1656)
 
 The house style of the UI art: flat bright colours, thick navy outlines, a little
 white shine, no words. Every color also has its own emblem (heart, circle, star,
@@ -255,6 +256,30 @@ def front(c, kind):
     return svg
 
 
+# ---------------------------------------------------------------- background (2208 x 1242)
+
+def fondo():
+    # 2208 x 1656: the reference screen with room above and below for 4:3 screens.
+    svg = Svg(2208, 1656)
+    svg.rect(0, 0, 2208, 1656, fill="#bfe6ff")
+    with svg.group("translate(0 207)"):
+        for i in range(12):  # soft wallpaper stripes
+            svg.rect(i * 192 + 60, -207, 72, 1287, fill=WHITE, opacity=0.18)
+        svg.rect(0, 1060, 2208, 389, fill="#ffd9a3")
+        svg.path(Path().M((0, 1060)).L((2208, 1060)).d(), stroke=NAVY, sw=8)
+        for row, y in enumerate((1150, 1270, 1390)):
+            for i in range(8):
+                x = i * 300 + 40 + row * 150
+                svg.path(Path().M((x, y)).L((x + 140, y)).d(), stroke="#f2bd7c", sw=10, cap="round")
+        # A shelf under each spawn point (shelf top at y 491).
+        for cx in (544, 1104, 1664):
+            for dx in (-120, 120):
+                svg.outlined(poly_d([(cx + dx - 14, 525), (cx + dx + 14, 525), (cx + dx, 570)]), "#c98a4b", 7)
+            svg.outlined(rrect_d(cx - 200, 491, 400, 36, 12), "#e0a05e", 8)
+            svg.rect(cx - 184, 497, 368, 8, r=4, fill="#f4c48c")
+    return svg
+
+
 # ---------------------------------------------------------------- run
 
 def pictures():
@@ -267,6 +292,7 @@ def pictures():
             out[f"objetos/{obj}_{name}"] = svg
         out[f"bolso/bolso_{name}"] = front(fill, kind)
         out[f"bolso/interior_{name}"] = interior(fill)
+    out["fondo"] = fondo()
     return out
 
 
