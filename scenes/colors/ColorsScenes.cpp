@@ -95,7 +95,10 @@ ColorsGameTarget* BuildBag(int i) {
   t->SetPosition({kColumns[i], kBagY, 0});
   auto* bag = go->AddComponent<ColorsGameTarget>();
   bag->Fondo = AddSprite("Interior", t, nullptr, t->Position(), kInteriorOrder);
-  bag->Frente = AddSprite("Front", t, nullptr, t->Position(), kFrontOrder);
+  // The front on the bag's own object: its picture is where scripts find "Bag_" + color.
+  auto* front = go->AddComponent<SpriteRenderer>();
+  front->SetSortingOrder(kFrontOrder);
+  bag->Frente = front;
   bag->plopClip = Resources::Load<AudioClip>("sounds/plop");
   ParticleSystem* confetti = BuildConfetti(t);
   // Each bag's confetti mixes its own color with white and gold; the color changes per round,
