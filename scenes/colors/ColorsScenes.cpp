@@ -71,11 +71,11 @@ ParticleSystem* BuildConfetti(Transform* bag) {
   ps->loop = false;
   ps->duration = 0.1f;
   ps->emission.rateOverTime = 0;
-  ps->emission.bursts = {{0, 90}};
-  ps->maxParticles = 120;
+  ps->emission.bursts = {{0, 110}};
+  ps->maxParticles = 140;
   ps->startLifetime = {1.6f, 2.4f};
   ps->startSpeed = {900, 1500};
-  ps->startSize = {16, 30};
+  ps->startSize = {22, 40};
   ps->startRotation = {0, 360};
   ps->rotationSpeed = {-360, 360};
   ps->gravityModifier = 0.9f;
