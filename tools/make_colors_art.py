@@ -2,9 +2,9 @@
 """Regenerates the colors game's pictures under assets/colorsGame/.
 
   objetos/{object}_{color}.svg   every object kind in every color (256 x 256)
-  bolso/bolso_{color}.svg        a bag's front panel, drawn over what lies in it
-  bolso/interior_{color}.svg     the bag's back wall and handles, drawn behind it
-                                 (both 480 x 520, the bag's centre at the middle)
+  bolso/bolso_{color}.svg        a bag's front panel, drawn over what lies in it (480 x 280)
+  bolso/interior_{color}.svg     the bag's back wall and handles, drawn behind it (480 x 230)
+                                 (both cut from a 480 x 520 frame centred on the bag)
   fondo.svg                      the room: wall, floor and the three shelves (2208 x 1656)
 
 The house style of the UI art: flat bright colours, thick navy outlines, a little
@@ -229,19 +229,33 @@ def bag_outline():
     return [(48, 232), (432, 232), (452, 492), (28, 492)]
 
 
+# Both are drawn on the bag's 480 x 520 frame and cropped to what they cover (the renderer
+# pays for every pixel of a picture, clear ones too); the scene keeps the frame's centre as
+# the bag's position through the sprites' pivots.
+INTERIOR_TOP, INTERIOR_H = 80, 230
+FRONT_TOP, FRONT_H = 222, 280
+
+
 def interior(c):
-    svg = Svg(480, 520)
-    for x0, x1 in ((110, 200), (280, 370)):
-        handle = Path().M((x0, 250)).C((x0, 60), (x1, 60), (x1, 250)).d()
-        svg.path(handle, stroke=NAVY, sw=34, cap="round")
-        svg.path(handle, stroke=darker(c, 0.1), sw=18, cap="round")
-    back = Path().M((60, 212)).C((160, 180), (320, 180), (420, 212)).L((432, 300)).L((48, 300)).Z().d()
-    svg.outlined(back, darker(c, 0.45), SW)
+    svg = Svg(480, INTERIOR_H)
+    with svg.group(f"translate(0 {-INTERIOR_TOP})"):
+        for x0, x1 in ((110, 200), (280, 370)):
+            handle = Path().M((x0, 250)).C((x0, 60), (x1, 60), (x1, 250)).d()
+            svg.path(handle, stroke=NAVY, sw=34, cap="round")
+            svg.path(handle, stroke=darker(c, 0.1), sw=18, cap="round")
+        back = Path().M((60, 212)).C((160, 180), (320, 180), (420, 212)).L((432, 300)).L((48, 300)).Z().d()
+        svg.outlined(back, darker(c, 0.45), SW)
     return svg
 
 
 def front(c, kind):
-    svg = Svg(480, 520)
+    svg = Svg(480, FRONT_H)
+    with svg.group(f"translate(0 {-FRONT_TOP})"):
+        front_panel(svg, c, kind)
+    return svg
+
+
+def front_panel(svg, c, kind):
     pts = bag_outline()
     svg.outlined(poly_d(pts), c, 12)
     # A band of small emblems along the rim and one big one: the color's pattern.
@@ -253,7 +267,6 @@ def front(c, kind):
     emblem(svg, kind, 240, 392, 52, c, 8)
     svg.path(poly_d(pts), stroke=NAVY, sw=12, join="round")
     shine(svg, 86, 360, 10, 40)
-    return svg
 
 
 # ---------------------------------------------------------------- background (2208 x 1242)

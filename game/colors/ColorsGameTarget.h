@@ -24,7 +24,10 @@ class ColorsGameTarget : public engine::Behaviour {
 
   const std::string& ColorSuffix() const { return colorSuffix_; }
 
-  static constexpr int kWidth = 480, kHeight = 520;  // both pictures, world units
+  // The pictures, in world units: each cut from a 480 x 520 frame centred on the bag, and
+  // shown with the pivot that keeps that frame's centre at the bag's position.
+  static constexpr int kWidth = 480;
+  static constexpr int kFrontTop = 222, kFrontHeight = 280, kInteriorTop = 80, kInteriorHeight = 230;
 
  private:
   std::string colorSuffix_;

@@ -131,7 +131,11 @@ sleep 1.5
 take_snapshot
 at=$(where piece:rojo)
 [[ -n $at ]] || fail "the red object is gone"
-near "$at" "$bag" 60 || fail "the red object rests at $at, not in the red bag at $bag"
+# In the bag: over the front's middle, its lower half behind the front (whose centre is $bag).
+read -r ax ay <<<"$at"
+read -r bx by <<<"$bag"
+((ax - bx <= 10 && bx - ax <= 10 && ay < by - 30 && ay > by - 160)) ||
+  fail "the red object rests at $at, not in the red bag (front at $bag)"
 grep -q "Loading scene ColorsGame" "$work/app.log" || fail "the app did not log the colors game's load"
 echo "ok: missed and came back, then dropped into the red bag ($home -> $at, bag at $bag)"
 
