@@ -5,7 +5,7 @@
   bolso/bolso_{color}.svg        a bag's front panel, drawn over what lies in it (480 x 280)
   bolso/interior_{color}.svg     the bag's back wall and handles, drawn behind it (480 x 230)
                                  (both cut from a 480 x 520 frame centred on the bag)
-  fondo.svg                      the room: wall, floor and the three shelves (2208 x 1656)
+  piso.svg, estante.svg          the room in pieces: the floor, a shelf
 
 The house style of the UI art: flat bright colours, thick navy outlines, a little
 white shine, no words. Every color also has its own emblem (heart, circle, star,
@@ -269,27 +269,28 @@ def front_panel(svg, c, kind):
     shine(svg, 86, 360, 10, 40)
 
 
-# ---------------------------------------------------------------- background (2208 x 1242)
+# ---------------------------------------------------------------- the room
+# In pieces the scene places (the wall is the camera's colour, #bfe6ff): a floor and one
+# shelf drawn three times are far cheaper to rasterise and draw than a whole picture.
 
-def fondo():
-    # 2208 x 1656: the reference screen with room above and below for 4:3 screens.
-    svg = Svg(2208, 1656)
-    svg.rect(0, 0, 2208, 1656, fill="#bfe6ff")
-    with svg.group("translate(0 207)"):
-        for i in range(12):  # soft wallpaper stripes
-            svg.rect(i * 192 + 60, -207, 72, 1287, fill=WHITE, opacity=0.18)
-        svg.rect(0, 1060, 2208, 389, fill="#ffd9a3")
-        svg.path(Path().M((0, 1060)).L((2208, 1060)).d(), stroke=NAVY, sw=8)
-        for row, y in enumerate((1150, 1270, 1390)):
-            for i in range(8):
-                x = i * 300 + 40 + row * 150
-                svg.path(Path().M((x, y)).L((x + 140, y)).d(), stroke="#f2bd7c", sw=10, cap="round")
-        # A shelf under each spawn point (shelf top at y 491).
-        for cx in (544, 1104, 1664):
-            for dx in (-120, 120):
-                svg.outlined(poly_d([(cx + dx - 14, 525), (cx + dx + 14, 525), (cx + dx, 570)]), "#c98a4b", 7)
-            svg.outlined(rrect_d(cx - 200, 491, 400, 36, 12), "#e0a05e", 8)
-            svg.rect(cx - 184, 497, 368, 8, r=4, fill="#f4c48c")
+def piso():
+    svg = Svg(2208, 393)
+    svg.rect(0, 4, 2208, 389, fill="#ffd9a3")
+    svg.path(Path().M((0, 4)).L((2208, 4)).d(), stroke=NAVY, sw=8)
+    for row, y in enumerate((94, 214, 334)):
+        for i in range(8):
+            x = i * 300 + 40 + row * 150
+            svg.path(Path().M((x, y)).L((x + 140, y)).d(), stroke="#f2bd7c", sw=10, cap="round")
+    return svg
+
+
+def estante():
+    svg = Svg(408, 86)
+    for dx in (-120, 120):
+        cx = 204 + dx
+        svg.outlined(poly_d([(cx - 14, 40), (cx + 14, 40), (cx, 82)]), "#c98a4b", 7)
+    svg.outlined(rrect_d(4, 4, 400, 36, 12), "#e0a05e", 8)
+    svg.rect(20, 10, 368, 8, r=4, fill="#f4c48c")
     return svg
 
 
@@ -305,7 +306,8 @@ def pictures():
             out[f"objetos/{obj}_{name}"] = svg
         out[f"bolso/bolso_{name}"] = front(fill, kind)
         out[f"bolso/interior_{name}"] = interior(fill)
-    out["fondo"] = fondo()
+    out["piso"] = piso()
+    out["estante"] = estante()
     return out
 
 

@@ -112,13 +112,23 @@ ColorsGameTarget* BuildBag(int i) {
   return bag;
 }
 
+// The floor and a shelf under each spawn point; the wall is the camera's colour. (Wallpaper
+// stripes over the whole wall cost more than the confetti frame can pay on the software path.)
+void BuildRoom() {
+  GameObject* room = CreateGameObject("Background");
+  Transform* t = room->GetTransform();
+  AddSprite("Floor", t, Picture("colorsGame/piso", 2208, 393), {0, -631.5f, 0}, -9);
+  auto shelf = Picture("colorsGame/estante", 408, 86);
+  for (float x : kColumns) AddSprite("Shelf", t, shelf, {x, kShelfY - 39, 0}, -9);
+}
+
 }  // namespace
 
 void BuildColorsGameScene() {
   BuildPersistentObjects();
-  BuildCameraAndEvents(Color::FromBytes(191, 230, 255));
+  BuildCameraAndEvents(Color::FromBytes(191, 230, 255));  // the wall
   ColorsPictures::SetLoader([](const std::string& path, int w, int h) { return Picture(path, w, h); });
-  AddSprite("Background", nullptr, Picture("colorsGame/fondo", 2208, 1656), {0, 0, 0}, -10);
+  BuildRoom();
 
   Canvas* canvas = BuildCanvas("Canvas", "Default", 10);
   Transform* ui = canvas->GetTransform();
