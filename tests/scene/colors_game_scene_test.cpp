@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/AppRunner.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
@@ -174,6 +175,31 @@ TEST_F(ColorsRoad, TwoRoundsFromTheHubWithAMissThenNextShowsTheNewColorsAndBackG
   ASSERT_TRUE(StepUntil(2, [&] { return runner->GetWorld().ActiveScene() == "TottleMainMenu"; }));
   runner->StepFrame();
   EXPECT_FALSE(MainMenuBase::StartWithLoadingImage) << "the menu's start used it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColorsRoad, TheColorsButtonActsOnceAndOpensTheGameBehindTheClosingCurtain) {
+  runner = std::make_unique<AppRunner>(options);
+  Register(runner->GetWorld());
+  ASSERT_TRUE(runner->Start());
+  runner->StepFrame();
+  GameObject* curtain = GameObject::Find("Courtain");
+  ASSERT_NE(curtain, nullptr);
+  const float open = curtain->GetTransform()->Position().y;
+  Script("tap @ColorsButton");
+  Idle(0.35);
+  EXPECT_EQ(runner->GetWorld().ActiveScene(), "GameMode") << "the curtain closes first";
+  EXPECT_LT(curtain->GetTransform()->Position().y, open);
+  EXPECT_FALSE(GameObject::Find("ColorsButton")->GetComponent<Button>()->interactable);
+  Script("tap @ColorsButton");
+  Script("tap @AnimalesButton");  // a second way out in the same moment leads nowhere
+  ASSERT_TRUE(StepUntil(1, [&] { return runner->GetWorld().ActiveScene() == "ColorsGame"; }));
+  EXPECT_TRUE(ColorsGameManager::StartWithLoadingImage);
+  Idle(0.5);
+  EXPECT_EQ(runner->GetWorld().ActiveScene(), "ColorsGame");
 }
 
 }  // namespace
