@@ -99,7 +99,7 @@ ColorsGameTarget* BuildBag(int i) {
   auto* front = go->AddComponent<SpriteRenderer>();
   front->SetSortingOrder(kFrontOrder);
   bag->Frente = front;
-  bag->plopClip = Resources::Load<AudioClip>("sounds/plop");
+  bag->plopClip = Resources::Load<AudioClip>("colorsGame/sounds/confetti");  // the popper with the confetti
   ParticleSystem* confetti = BuildConfetti(t);
   // Each bag's confetti mixes its own color with white and gold; the color changes per round,
   // so a fixed festive pair is used.
