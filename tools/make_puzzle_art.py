@@ -244,6 +244,8 @@ def main():
             "Name": board_id,
             "SoundsPath": f"puzzle/{board_id}/sounds",
             "Background": f"puzzle/{board_id}/background",
+            # Silhouettes must stand out: pale on the night sky, dark everywhere else.
+            "Silhouettes": "light" if board_id == "space" else "dark",
             "Pieces": [{"Name": p[0], "Glyph": p[1], "AudioFile": p[0].lower(), "X": x, "Y": y}
                        for p, (x, y) in zip(pieces, where)],
         })

@@ -128,12 +128,13 @@ std::shared_ptr<Picture> PieceArt::Sticker(const Picture& glyph) {
   });
 }
 
-std::shared_ptr<Picture> PieceArt::Silhouette(const Picture& glyph) {
-  return AroundShape(glyph, [](float d, const uint8_t*, uint8_t* o) {
-    // The whole sticker's outline, dark inside and a shade darker at its rim.
+std::shared_ptr<Picture> PieceArt::Silhouette(const Picture& glyph, bool light) {
+  return AroundShape(glyph, [light](float d, const uint8_t*, uint8_t* o) {
+    // The whole sticker's outline, filled flat, with a rim that sets it off the background.
     bool rim = d > kEdge;
-    o[0] = rim ? 30 : 52, o[1] = rim ? 28 : 48, o[2] = rim ? 48 : 78;
-    o[3] = static_cast<uint8_t>(Cover(d, kEdge + kRim) * (rim ? 230 : 190) + 0.5f);
+    if (light) o[0] = rim ? 30 : 214, o[1] = rim ? 28 : 222, o[2] = rim ? 48 : 255;
+    else o[0] = rim ? 30 : 52, o[1] = rim ? 28 : 48, o[2] = rim ? 48 : 78;
+    o[3] = static_cast<uint8_t>(Cover(d, kEdge + kRim) * (rim ? 230 : light ? 150 : 190) + 0.5f);
   });
 }
 
@@ -142,7 +143,8 @@ std::shared_ptr<Sprite> PieceArt::StickerSprite(const std::string& utf8, float w
   return Cached(cache, utf8, worldSize, [](const Picture& g) { return Sticker(g); }, utf8);
 }
 
-std::shared_ptr<Sprite> PieceArt::SilhouetteSprite(const std::string& utf8, float worldSize) {
+std::shared_ptr<Sprite> PieceArt::SilhouetteSprite(const std::string& utf8, float worldSize, bool light) {
   static Cache cache;
+  if (light) return Cached(cache, "light " + utf8, worldSize, [](const Picture& g) { return Silhouette(g, true); }, utf8);
   return Cached(cache, utf8, worldSize, [](const Picture& g) { return Silhouette(g); }, utf8);
 }

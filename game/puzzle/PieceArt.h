@@ -15,11 +15,12 @@ class PieceArt {
   static std::shared_ptr<engine::Picture> Glyph(const std::string& utf8);
   // Both pictures share their size, so a silhouette and its piece line up exactly.
   static std::shared_ptr<engine::Picture> Sticker(const engine::Picture& glyph);
-  static std::shared_ptr<engine::Picture> Silhouette(const engine::Picture& glyph);
+  // Dark on bright boards; light (a pale shape with a dark rim) on dark ones such as night skies.
+  static std::shared_ptr<engine::Picture> Silhouette(const engine::Picture& glyph, bool light = false);
 
   // Sprites whose larger side is `worldSize` world units; null without a renderer or glyph.
   static std::shared_ptr<engine::Sprite> StickerSprite(const std::string& utf8, float worldSize);
-  static std::shared_ptr<engine::Sprite> SilhouetteSprite(const std::string& utf8, float worldSize);
+  static std::shared_ptr<engine::Sprite> SilhouetteSprite(const std::string& utf8, float worldSize, bool light = false);
 
   static constexpr int kEdge = 6;  // white edge, glyph pixels
   static constexpr int kRim = 3;   // navy rim outside it

@@ -39,6 +39,7 @@ std::vector<PuzzleBoardEntry> LoadBoards() {
     board.Name = b.value("Name", "");
     board.SoundsPath = b.value("SoundsPath", "puzzle/[]/sounds");
     board.Background = b.value("Background", "");
+    board.LightSilhouettes = b.value("Silhouettes", "dark") == "light";
     if (b.contains("Pieces") && b["Pieces"].is_array())
       for (const auto& p : b["Pieces"]) {
         PuzzlePieceEntry piece;
@@ -88,13 +89,14 @@ ObjectTemplate BalloonTemplate(const std::string& color) {
   return ObjectTemplate("Baloon_" + color, [color](Transform* parent) {
     GameObject* go = CreateGameObject("Baloon", parent);
     auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->sprite = Picture("puzzle/balloon_" + color, 200, 300);
+    // Big enough for a small finger, small enough that 200 in flight stay cheap to draw.
+    sr->sprite = Picture("puzzle/balloon_" + color, 170, 255);
     sr->SetSortingLayerName("Effects");
     sr->SetSortingOrder(10);
     // The knot and string are not the balloon: the box covers the round part.
     auto* box = go->AddComponent<BoxCollider2D>();
-    box->size = {180, 215};
-    box->offset = {0, 32};
+    box->size = {153, 183};
+    box->offset = {0, 27};
     auto* body = go->AddComponent<Rigidbody2D>();
     body->bodyType = RigidbodyType2D::Kinematic;
     go->AddComponent<Baloon>();
@@ -142,7 +144,7 @@ ObjectTemplate PuzzleBoardTemplate(const PuzzleBoardEntry& board) {
     for (const PuzzlePieceEntry& p : board.Pieces) {
       Vec3 place = origin + Vec3{p.X, p.Y, 0};
       SpriteRenderer* silhouette =
-          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize), place, -10);
+          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize, board.LightSilhouettes), place, -10);
       SpriteRenderer* sr = AddSprite(p.Name + "Piece", t, PieceArt::StickerSprite(p.Glyph, kPieceSize),
                                      origin + Vec3{kTrayX, kTrayY, 0}, 0);
       // The touch area is the whole picture, white edge included.
@@ -181,7 +183,7 @@ void BuildPuzzleScene() {
   Button* back = AddPressButton("BackButton", ui, "ui/back", {-970, 490}, 170, [ref] {
     if (ref) ref->BackButton_Clicked();
   });
-  Button* next = AddPressButton("NextButton", ui, "ui/next", {950, -470}, 250, [ref] {
+  Button* next = AddPressButton("NextButton", ui, "ui/next", {990, -510}, 200, [ref] {
     if (ref) ref->NextButton_Clicked();
   });
   manager->Celebration = celebration;

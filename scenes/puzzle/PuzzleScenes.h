@@ -16,6 +16,7 @@ struct PuzzlePieceEntry {
 };
 struct PuzzleBoardEntry {
   std::string Name, SoundsPath, Background;
+  bool LightSilhouettes = false;  // for dark backgrounds
   std::vector<PuzzlePieceEntry> Pieces;
 };
 
@@ -29,7 +30,7 @@ void BuildPuzzleMenuScene();
 void RegisterPuzzleScenes(engine::World& world);
 
 // Where a board's tray sits and how large pieces are, in world units.
-inline constexpr float kPieceSize = 270;
+inline constexpr float kPieceSize = 300;
 inline constexpr float kTrayX = -820, kTrayY = -230, kTraySize = 460;
 
 }  // namespace scenes
