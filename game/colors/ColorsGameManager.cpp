@@ -34,6 +34,7 @@ void ColorsGameManager::Start() {
   colorIndex = 0;
   InitializeGame();
   AnalyticsManager::LogLevelStart("Colors");
+  ScreenShown();
   Transform* curtain = Courtain.Get();
   if (curtain) courtainStartY = curtain->Position().y;
   if (StartWithLoadingImage && curtain) {
@@ -201,7 +202,7 @@ Task ColorsGameManager::Celebrate() {
   co_await Wait(0.2);
   if (SoundManager* sm = Sounds()) sm->PlayYeah();
   co_await Wait(1.2);
-  RoundFinished();
+  RoundCelebrated();
   if (GameObject* next = NextButton.Get()) next->SetActive(true);
 }
 
