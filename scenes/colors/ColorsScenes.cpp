@@ -124,6 +124,9 @@ void BuildRoom() {
 
 }  // namespace
 
+std::span<const char* const> ColorSuffixes() { return kSuffixes; }
+std::span<const char* const> ObjectKinds() { return kObjects; }
+
 void BuildColorsGameScene() {
   BuildPersistentObjects();
   BuildCameraAndEvents(Color::FromBytes(191, 230, 255));  // the wall

@@ -5,7 +5,13 @@ namespace engine {
 class World;
 }
 
+#include <span>
+
 namespace scenes {
+// The color suffixes in the order rounds take them, and the object kinds, as the scene sets them.
+std::span<const char* const> ColorSuffixes();
+std::span<const char* const> ObjectKinds();
+
 void BuildColorsGameScene();
 void RegisterColorsScenes(engine::World& world);
 }  // namespace scenes

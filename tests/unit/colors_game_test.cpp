@@ -1,6 +1,6 @@
 // The colors game's rounds, objects and bags in a small world of their own: plain templates,
 // three bags and three spawn points at known places, a remote round length of the test's
-// choosing, and fingers fed through Input.
+// choosing, and fingers fed through Input. And its pictures and spoken names on disk.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Audio.h"
+#include "engine/AudioClip.h"
 #include "engine/GameObject.h"
 #include "engine/Physics2D.h"
+#include "engine/Resources.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/FirebaseManager.h"
+#include "scenes/colors/ColorsScenes.h"
 #include "support/PuzzleFixture.h"
 
 using namespace engine;
@@ -383,5 +387,38 @@ TEST_F(ColorsWorld, TheObjectInTheHandDrawsAboveTheOthers) {
   Up(0, At(ps[2]));
   EXPECT_EQ(m->ActivePiece.Get(), nullptr);
 }
+
+}  // namespace
+
+// ---- the art and the voices on disk -----------------------------------------------------------
+
+namespace {
+
+class ColorsAssets : public ::testing::TestWithParam<const char*> {
+ protected:
+  static void SetUpTestSuite() { Audio::Init(false); }
+  static bool Svg(const std::string& path) { return !Resources::FindFile(path, {".svg"}).empty(); }
+};
+
+TEST_P(ColorsAssets, EveryObjectAndBothBagPicturesExistInTheColor) {
+  const std::string color = GetParam();
+  for (const char* kind : scenes::ObjectKinds())
+    EXPECT_TRUE(Svg("colorsGame/objetos/" + std::string(kind) + "_" + color)) << kind << "_" << color;
+  EXPECT_TRUE(Svg("colorsGame/bolso/bolso_" + color));
+  EXPECT_TRUE(Svg("colorsGame/bolso/interior_" + color));
+}
+
+TEST_P(ColorsAssets, TheColorIsSpokenInEveryLanguage) {
+  const std::string color = GetParam();
+  for (const char* lang : {"", "_es", "_en", "_fr", "_pt", "_ar"}) {
+    auto clip = Resources::Load<AudioClip>("colorsGame/sounds/" + color + lang);
+    ASSERT_NE(clip, nullptr) << color << lang;
+    // A word, cut tight: long enough to be heard whole, short enough not to drag the round.
+    EXPECT_GT(clip->Length(), 0.3) << color << lang;
+    EXPECT_LT(clip->Length(), 2.0) << color << lang;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colors, ColorsAssets, ::testing::ValuesIn(scenes::ColorSuffixes().begin(), scenes::ColorSuffixes().end()));
 
 }  // namespace
