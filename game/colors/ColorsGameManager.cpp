@@ -167,8 +167,9 @@ void ColorsGameManager::Piece_OnBeginDrag(Piece* sender) {
   Tween::StopTarget(t);
   t->SetLocalRotation(0);
   t->SetLocalScale(1.0f);
+  // One held in another hand stays above the bags too (a toddler often uses both).
   for (const Ref<ColorsGamePiece>& p : activePieces)
-    if (ColorsGamePiece* other = p.Get())
+    if (ColorsGamePiece* other = p.Get(); other && !other->DragOwner())
       if (auto* sr = other->GetComponent<SpriteRenderer>()) sr->SetSortingOrder(0);
   if (auto* sr = piece->GetComponent<SpriteRenderer>()) sr->SetSortingOrder(3);
 }

@@ -376,16 +376,27 @@ TEST_F(ColorsWorld, PressingAnObjectAlreadyInItsBagDoesNothing) {
   EXPECT_EQ(m->ActivePiece.Get(), nullptr);
 }
 
-TEST_F(ColorsWorld, TheObjectInTheHandDrawsAboveTheOthers) {
+TEST_F(ColorsWorld, ObjectsInTheHandsDrawAboveTheOthers) {
   ColorsGameManager* m = Start(7, 12);
   UntilGrown();
   std::vector<ColorsGamePiece*> ps = Active(m);
+  auto order = [](ColorsGamePiece* p) { return p->GetComponent<SpriteRenderer>()->SortingOrder(); };
   Down(0, At(ps[2]));
   EXPECT_EQ(m->ActivePiece.Get(), ps[2]);
-  EXPECT_EQ(ps[2]->GetComponent<SpriteRenderer>()->SortingOrder(), 3);
-  EXPECT_EQ(ps[0]->GetComponent<SpriteRenderer>()->SortingOrder(), 0);
+  EXPECT_EQ(order(ps[2]), 3);
+  EXPECT_EQ(order(ps[0]), 0);
+  // A second hand takes another: both held ones stay above the bags.
+  Down(1, At(ps[0]));
+  EXPECT_EQ(m->ActivePiece.Get(), ps[0]);
+  EXPECT_EQ(order(ps[0]), 3);
+  EXPECT_EQ(order(ps[2]), 3);
+  EXPECT_EQ(order(ps[1]), 0);
   Up(0, At(ps[2]));
+  Up(1, At(ps[0]));
   EXPECT_EQ(m->ActivePiece.Get(), nullptr);
+  Down(0, At(ps[1]));
+  EXPECT_EQ(order(ps[2]), 0) << "let go: back with the others";
+  Up(0, At(ps[1]));
 }
 
 }  // namespace
