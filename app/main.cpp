@@ -31,6 +31,7 @@
 #include "game/helpers/RandomHelper.h"
 #include "game/menus/StoreLinks.h"
 #include "paintkit/SaveQueue.h"
+#include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/menus/KioskGate.h"
@@ -328,6 +329,7 @@ void Register(engine::World& world) {
   scenes::RegisterDialogTemplates();
   scenes::RegisterMenuScenes(world);  // after the drawing scenes: it wires the drawing menu's offer
   scenes::RegisterPuzzleScenes(world);
+  scenes::RegisterColorsScenes(world);
 }
 
 }  // namespace

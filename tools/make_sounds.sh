@@ -645,9 +645,12 @@ for board, _, pieces in BOARDS:
             print(board, p[0].lower(), lang, p[2 + i], sep="\t")')
 }
 
+# shellcheck source=sounds/colors.sh
+source "$ROOT/tools/sounds/colors.sh"
+
 # ---------------------------------------------------------------- run
 all=(tick sparkle popsparkle yeah toca pop corkpop arrastra plop nono fireworks
-  toing slip rubberduck menumusic gamemusic intro words puzzlewords)
+  toing slip rubberduck menumusic gamemusic intro words puzzlewords colorwords confetti colorsmusic)
 for s in "${@:-${all[@]}}"; do
   if ! declare -F "make_$s" >/dev/null; then
     echo "make_sounds: no sound called '$s' (have: ${all[*]})" >&2
@@ -659,7 +662,8 @@ done
 # Check every file decodes, has its length, is not clipped; report the levels.
 declare -A want=([tick]=0.06 [sparkle]=0.6 [popsparkle]=0.4 [yeah]=1.5 [toca]=0.2 [pop]=0.2
   [corkpop]=0.3 [arrastra]=0.35 [plop]=0.25 [nono]=0.6 [fireworks]=2 [toing]=0.6 [slip]=0.8
-  [rubberduck]=0.32 [menumusic]=21.6 [gamemusic]=22.857143 [intro]=2.5)
+  [rubberduck]=0.32 [menumusic]=21.6 [gamemusic]=22.857143 [intro]=2.5
+  [confetti]=1 [music]=17.143583)
 bad=0
 printf '%-32s %7s %8s %8s %8s %7s\n' file seconds peak_dB rms_dB loud_dB bytes
 while IFS= read -r f; do
@@ -674,7 +678,8 @@ while IFS= read -r f; do
     bad=1
   fi
   name=$(basename "$rel" .ogg)
-  if [[ $rel == */motivation/* || $rel == puzzle/* ]]; then lo=0.3 hi=2.5
+  if [[ $rel == */motivation/* || $rel == puzzle/* || ($rel == colorsGame/sounds/* && -z ${want[$name]:-}) ]]; then
+    lo=0.3 hi=2.5
   else lo=$(calc "${want[$name]} - 0.001") hi=$(calc "${want[$name]} + 0.001"); fi
   if awk -v l="$len" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(l < lo || l > hi) }'; then
     echo "make_sounds: $rel is $len s long, wanted $lo-$hi" >&2
@@ -686,4 +691,5 @@ done < <(find "$STAGE" -name '*.ogg' | sort)
 mkdir -p "$DEST"
 if [[ -d $STAGE/sounds ]]; then cp -r "$STAGE"/sounds/. "$DEST"/; fi
 if [[ -d $STAGE/puzzle ]]; then cp -r "$STAGE"/puzzle/. "$ROOT/assets/puzzle"/; fi
+if [[ -d $STAGE/colorsGame ]]; then cp -r "$STAGE"/colorsGame/. "$ROOT/assets/colorsGame"/; fi
 echo "make_sounds: wrote $(find "$STAGE" -name '*.ogg' | wc -l) files, $(du -sh "$DEST" | cut -f1) in assets/sounds"

@@ -3,6 +3,7 @@
 // entered through it, the settings, new-app and more-games buttons, and opening the drawing
 // menu on a category. A scene component; its fields are objects of its own scene.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Button.h"
@@ -47,6 +48,8 @@ class MainMenuBase : public engine::Behaviour {
   virtual void CreateListeners() {}
   // Opens the drawing menu on a category: the one handler of every category button.
   void ShowMenu(engine::Button* button, const std::string& categoryName);
+  // One way out per visit, even from two buttons in one frame: false once taken.
+  bool BeginLeaving() { return !std::exchange(leaving_, true); }
 
  private:
   bool leaving_ = false;

@@ -179,6 +179,7 @@ void BuildGameModeScene() {
   menu->MonstruosButton = AddBigButton("MonstruosButton", ui, "ui/cat_monstruos", at(6), size);
   menu->FreeModeButton = AddBigButton("FreeModeButton", ui, "ui/cat_freemode", at(7), size);
   menu->FreeCanvasButton = AddBigButton("FreeCanvasButton", ui, "ui/game_freecanvas", at(8), size);
+  menu->ColorsButton = AddBigButton("ColorsButton", ui, "ui/game_colors", {850, 330}, size);
 
   Ref<MainMenuController> ref = menu;
   // The puzzles, beside the coloring categories: two presses from the main menu.
