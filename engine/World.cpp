@@ -269,7 +269,7 @@ void World::LoadScene(const std::string& name) {
 void World::DoLoadScene(const std::string& name) {
   DestroyAll(true);
   activeScene_ = name;
-  Log::Debug("Loading scene " + name);
+  Log::Info("Loading scene " + name);
   SceneBuilder builder = scenes_[name];
   BuildScope scope;
   builder();
