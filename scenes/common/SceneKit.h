@@ -28,6 +28,11 @@ std::shared_ptr<engine::Sprite> Picture(const std::string& path, int w, int h);
 engine::SpriteRenderer* AddSprite(const std::string& name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
                                   engine::Vec3 at, int order = 0, const std::string& layer = "Default");
 
+// A full-screen picture of the reference size, scaled (aspect kept) to cover the camera's view
+// however much taller or wider than the reference the screen is.
+engine::SpriteRenderer* AddCoverBackground(engine::Transform* parent, const std::string& picture, engine::Vec3 at,
+                                           int order);
+
 // A UI box under parent, centred on an anchor point.
 engine::RectTransform* AddBox(const std::string& name, engine::Transform* parent, engine::Vec2 position,
                               engine::Vec2 size, engine::Vec2 anchor = {0.5f, 0.5f});

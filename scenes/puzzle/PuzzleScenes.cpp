@@ -104,15 +104,6 @@ ObjectTemplate BalloonTemplate(const std::string& color) {
   });
 }
 
-// A full-screen picture scaled to cover taller or wider screens than the reference.
-SpriteRenderer* AddCoverBackground(Transform* parent, const std::string& picture, Vec3 at, int order) {
-  Rect view = Camera::Main() ? Camera::Main()->VisibleWorldRect() : Rect{0, 0, 2208, 1242};
-  float cover = std::max({1.0f, view.width / 2208, view.height / 1242});
-  SpriteRenderer* sr = AddSprite("Background", parent,
-                                 Picture(picture, static_cast<int>(2208 * cover), static_cast<int>(1242 * cover)), at, order);
-  return sr;
-}
-
 Button* AddPressButton(const std::string& name, Transform* parent, const std::string& picture, Vec2 at, float size,
                        std::function<void()> onClick) {
   Button* b = AddPictureButton(name, parent, picture, at, {size, size}, std::move(onClick));

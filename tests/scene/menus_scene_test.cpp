@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/AppRunner.h"
+#include "engine/Camera.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/GameObject.h"
 #include "engine/Links.h"
 #include "engine/Platform.h"
@@ -148,3 +150,31 @@ TEST_F(MenusRoad, AnOfferOpensNothingOnAWrongAnswerAndItsStorePageOnARightOne) {
 }
 
 }  // namespace
+
+// The menus' backgrounds fill the screen at any shape, not only at 16:9.
+TEST_F(MenusRoad, BackgroundsCoverTheWholeViewAtEveryShape) {
+  struct Shape {
+    int w, h;
+  } shapes[] = {{552, 310}, {400, 300}, {300, 450}, {630, 270}};
+  for (const Shape& shape : shapes) {
+    for (const char* scene : {"Intro", "TottleMainMenu", "GameMode"}) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
+      options.width = shape.w, options.height = shape.h;
+      options.scene = scene;
+      AppRunner runner(options);
+      Register(runner.GetWorld());
+      ASSERT_TRUE(runner.Start());
+      ASSERT_TRUE(runner.StepFrame());
+      GameObject* background = GameObject::Find("Background");
+      ASSERT_TRUE(background && Camera::Main());
+      auto* sprite = background->GetComponent<SpriteRenderer>();
+      ASSERT_TRUE(sprite);
+      Rect b = sprite->WorldBounds(), view = Camera::Main()->VisibleWorldRect();
+      EXPECT_LE(b.x, view.x + 0.5f);
+      EXPECT_LE(b.y, view.y + 0.5f);
+      EXPECT_GE(b.XMax(), view.XMax() - 0.5f);
+      EXPECT_GE(b.YMax(), view.YMax() - 0.5f);
+      runner.Finish();
+    }
+  }
+}
