@@ -33,6 +33,9 @@
 #include "scenes/menus/KioskGate.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/sandbox/Sandbox.h"
+#include "services/Analytics.h"
+#include "services/ConfigFile.h"
+#include "services/ServicesClient.h"
 
 namespace {
 
@@ -55,6 +58,8 @@ constexpr const char* kUsage =
     "  --screenshot FILE     save the last frame as PNG at exit\n"
     "  --dump-objects FILE   write the active objects as JSON at exit\n"
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
+    "  --config FILE         read the service addresses from FILE instead of wimbly.conf\n"
+    "  --reset-install-id    give this installation a new random analytics id, then quit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
     "screenshots are. Test settings: WIMBLY_RECORD_LINKS=FILE appends opened links to FILE\n"
@@ -63,8 +68,8 @@ constexpr const char* kUsage =
 
 struct Args {
   engine::AppOptions app;
-  std::string dataDir, lang, region;
-  bool help = false, kiosk = false, demo = false;
+  std::string dataDir, lang, region, configFile;
+  bool help = false, kiosk = false, demo = false, resetInstallId = false;
 };
 
 template <class T>
@@ -156,6 +161,12 @@ bool Parse(int argc, char** argv, Args& args) {
     } else if (flag == "--dump-objects") {
       if (!value(v)) return false;
       args.app.dumpFile = v;
+    } else if (flag == "--config") {
+      if (!value(v)) return false;
+      if (v.empty()) return bad(v);
+      args.configFile = v;
+    } else if (flag == "--reset-install-id") {
+      args.resetInstallId = true;
     } else if (flag == "--probe-pixel") {
       if (!value(v)) return false;
       int x = 0, y = 0;
@@ -247,6 +258,15 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+int ResetInstallId() {
+  services::Client::CheckAndFixDependencies(nullptr);
+  services::Client::WaitIdle(5);
+  services::Analytics::ResetInstallId();
+  services::Client::Shutdown();
+  std::puts("wimbly: this installation has a new analytics id");
+  return engine::kExitOk;
+}
+
 void Register(engine::World& world) {
   scenes::RegisterSandboxScenes(world);
   scenes::RegisterDrawScenes(world);
@@ -299,6 +319,8 @@ int main(int argc, char** argv) {
   if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
   if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
   engine::Platform::OpenLogFile();
+  services::ConfigFile::LoadForApp(args.configFile);
+  if (args.resetInstallId) return ResetInstallId();
   StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
     RecordLinksTo(file);
@@ -351,6 +373,7 @@ int main(int argc, char** argv) {
     }
   }
   paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
+  services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most
   if (headlessTour) {
     engine::Log::SetStderr(true);
     std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());
