@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   std::string tourDir;
   bool headlessTour = false;
   const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
-                          args.app.scriptFile.empty();
+                          args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
   if (plainStart && !engine::AppRunner::DisplayAvailable(&why)) {
     tourDir = MakeTempDir("wimbly-tour-");
