@@ -23,6 +23,7 @@ struct State {
   std::mutex mutex;  // guards `waiting` and `count`
   std::vector<std::string> waiting;  // before the store opens
   int64_t count = -1;                // rows in the queue, -1 until known
+  int sinceCheckpoint = 0;
 };
 
 // Never destroyed: the worker may still use it while the process exits.
@@ -89,6 +90,11 @@ std::string InstallIdLocked() {
   return id;
 }
 
+void Checkpoint() {
+  std::lock_guard lock(Client::StoreMutex());
+  Client::Exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
 void SchedulePeriodic() {
   double every = Client::Options().uploadInterval;
   if (every <= 0 || !Analytics::UploadEnabled()) return;
@@ -118,6 +124,11 @@ void Analytics::LogEvent(const std::string& name, const AnalyticsParams& params)
     return;
   }
   InsertLocked(db, {body});
+  // The log file is folded back on the worker now and then, so no frame pays for its syncs.
+  if (++S().sinceCheckpoint >= 200) {
+    S().sinceCheckpoint = 0;
+    Client::Post(Checkpoint);
+  }
 }
 
 bool Analytics::UploadEnabled() { return !Client::Options().analyticsUrl.empty(); }
@@ -128,6 +139,7 @@ void Analytics::UploadNow() {
 
 void Analytics::UploadRound() {
   ClientOptions o = Client::Options();
+  Checkpoint();
   if (o.analyticsUrl.empty()) return;
   double delay = o.retryDelay;
   for (int attempt = 0; attempt < o.uploadAttempts;) {

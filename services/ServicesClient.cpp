@@ -109,7 +109,7 @@ bool OpenDb(const std::string& path, sqlite3** out, std::string& error) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   const char* schema =
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
       "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS config(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS events(id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT NOT NULL);";
@@ -138,23 +138,33 @@ bool OpenDb(const std::string& path, sqlite3** out, std::string& error) {
 }
 
 // A damaged file is moved aside and a fresh one made; an unusable folder falls back to memory.
+// Opened without the store lock held (it may take a few disk syncs); the main thread only
+// waits for the hand-over.
 bool OpenStore(const std::string& path) {
   State& s = S();
-  std::lock_guard lock(s.storeMutex);
-  if (s.db) return true;
+  {
+    std::lock_guard lock(s.storeMutex);
+    if (s.db) return true;
+  }
+  sqlite3* db = nullptr;
   std::string error;
-  if (OpenDb(path, &s.db, error)) return true;
+  bool ok = OpenDb(path, &db, error);
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (!ok && std::filesystem::exists(path, ec)) {
     std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
     std::filesystem::rename(path, aside, ec);
     std::filesystem::remove(path + "-wal", ec);
     std::filesystem::remove(path + "-shm", ec);
     engine::Log::Error("Services store " + path + " is unusable (" + error + "); moved aside to " + aside);
-    if (OpenDb(path, &s.db, error)) return true;
+    ok = OpenDb(path, &db, error);
   }
-  engine::Log::Error("Services store " + path + " cannot be opened (" + error + "); keeping this run's data in memory");
-  return OpenDb(":memory:", &s.db, error);
+  if (!ok) {
+    engine::Log::Error("Services store " + path + " cannot be opened (" + error + "); keeping this run's data in memory");
+    ok = OpenDb(":memory:", &db, error);
+  }
+  std::lock_guard lock(s.storeMutex);
+  s.db = db;
+  return ok;
 }
 
 }  // namespace

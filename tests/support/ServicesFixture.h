@@ -71,6 +71,7 @@ class LoopbackServer {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    services::Client::Shutdown();  // a game master of an earlier test may have started it
     engine::Platform::SetDataDir(dir.Path());
     engine::SettingsStore::Open(dir / "settings.db");
     engine::Log::SetHook([this](engine::LogLevel, std::string_view line) {
