@@ -38,6 +38,9 @@
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/puzzle/PuzzleScenes.h"
 #include "scenes/sandbox/Sandbox.h"
+#include "services/Analytics.h"
+#include "services/ConfigFile.h"
+#include "services/ServicesClient.h"
 
 namespace {
 
@@ -64,6 +67,8 @@ constexpr const char* kUsage =
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
     "  --reset               start over: drawings and settings move to a dated folder in the\n"
     "                        data folder (nothing is deleted), then exit\n"
+    "  --config FILE         read the service addresses from FILE instead of wimbly.conf\n"
+    "  --reset-install-id    give this installation a new random analytics id, then quit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
     "screenshots are. Test settings: WIMBLY_RECORD_LINKS=FILE appends opened links to FILE\n"
@@ -72,8 +77,8 @@ constexpr const char* kUsage =
 
 struct Args {
   engine::AppOptions app;
-  std::string dataDir, lang, region;
-  bool help = false, kiosk = false, demo = false, reset = false;
+  std::string dataDir, lang, region, configFile;
+  bool help = false, kiosk = false, demo = false, reset = false, resetInstallId = false;
   bool windowed = false, fullscreen = false, headless = false;  // as given, settled after parsing
 };
 
@@ -191,6 +196,12 @@ bool Parse(int argc, char** argv, Args& args) {
     } else if (flag == "--dump-objects") {
       if (!value(v)) return false;
       args.app.dumpFile = v;
+    } else if (flag == "--config") {
+      if (!value(v)) return false;
+      if (v.empty()) return bad(v);
+      args.configFile = v;
+    } else if (flag == "--reset-install-id") {
+      args.resetInstallId = true;
     } else if (flag == "--probe-pixel") {
       if (!value(v)) return false;
       int x = 0, y = 0;
@@ -323,6 +334,15 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+int ResetInstallId() {
+  services::Client::CheckAndFixDependencies(nullptr);
+  services::Client::WaitIdle(5);
+  services::Analytics::ResetInstallId();
+  services::Client::Shutdown();
+  std::puts("wimbly: this installation has a new analytics id");
+  return engine::kExitOk;
+}
+
 void Register(engine::World& world) {
   scenes::RegisterSandboxScenes(world);
   scenes::RegisterDrawScenes(world);
@@ -356,7 +376,7 @@ int main(int argc, char** argv) {
   std::string tourDir;
   bool headlessTour = false;
   const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
-                          args.app.scriptFile.empty();
+                          args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
   if (plainStart && !engine::AppRunner::DisplayAvailable(&why)) {
     tourDir = MakeTempDir("wimbly-tour-");
@@ -385,6 +405,8 @@ int main(int argc, char** argv) {
   // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
   if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
   engine::Platform::OpenLogFile();
+  services::ConfigFile::LoadForApp(args.configFile);
+  if (args.resetInstallId) return ResetInstallId();
   engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
                     engine::Platform::DataDir());
   StoreLinks::Configure();
@@ -440,6 +462,7 @@ int main(int argc, char** argv) {
     }
   }
   paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
+  services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most
   if (headlessTour) {
     engine::Log::SetStderr(true);
     std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -57,7 +58,23 @@ struct Transfer {
   // Set for async transfers: the transfer aborts once the generation moves on.
   const std::atomic<unsigned>* generation = nullptr;
   unsigned startedIn = 0;
+  const std::atomic<bool>* abort = nullptr;
+  std::vector<std::pair<std::string, std::string>> headers;
 };
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+  size_t colon = line.find(':');
+  if (colon != std::string::npos && t->headers.size() < 100) {
+    std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t b = value.find_first_not_of(" \t"), e = value.find_last_not_of(" \t\r\n");
+    t->headers.emplace_back(name, b == std::string::npos ? "" : value.substr(b, e - b + 1));
+  }
+  return size * count;
+}
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -72,6 +89,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
+  if (t->abort && t->abort->load()) return 1;
   return (t->generation && t->generation->load() != t->startedIn) ? 1 : 0;
 }
 
@@ -89,12 +107,22 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   t.maxBody = options.maxBody;
   t.generation = generation;
   t.startedIn = startedIn;
+  t.abort = options.abort;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+  curl_slist* headers = nullptr;
+  for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (options.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+  }
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Worker threads must not take signals (the resolver's alarm otherwise).
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -117,6 +145,8 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+  response.headers = std::move(t.headers);
 
   if (rc == CURLE_OK) {
     response.ok = true;
@@ -179,6 +209,10 @@ WebResponse WebRequest::Get(const std::string& url, WebRequestOptions options) {
   return Perform(url, options, nullptr, 0);
 }
 
+WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& options) {
+  return Perform(url, options, nullptr, 0);
+}
+
 void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done,
                           WebRequestOptions options) {
   InitCurlOnce();  // before any worker, so threads never race on first use
@@ -214,6 +248,8 @@ void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse
     deliver(*job, std::move(failed));
   }
 }
+
+std::string WebRequest::ForLog(const std::string& url) { return engine::ForLog(url); }
 
 void WebRequest::Shutdown() { W().JoinAll(); }
 

@@ -13,7 +13,8 @@ if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang-14 libfuzzer-14-dev)
 fi
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libxtst-dev desktop-file-utils appstream)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libxtst-dev desktop-file-utils appstream
+             libcpp-httplib-dev openssl)
 fi
 
 missing=()

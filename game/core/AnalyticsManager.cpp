@@ -1,12 +1,12 @@
 #include "game/core/AnalyticsManager.h"
 
 #include "engine/Log.h"
+#include "game/core/AnalyticsWrapperAndroid.h"
 
 namespace {
 std::function<std::unique_ptr<IAnalyticsWrapper>()>& DefaultFactory() {
-  // Until the sending back-end exists, the default only logs.
   static std::function<std::unique_ptr<IAnalyticsWrapper>()> factory = [] {
-    return std::make_unique<AnalyticsWrapperIOS>();
+    return std::make_unique<AnalyticsWrapperAndroid>();
   };
   return factory;
 }

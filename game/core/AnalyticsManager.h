@@ -1,6 +1,7 @@
 #pragma once
 // The analytics facade: one back-end, created on first use, with one forwarding operation per
-// reported event. AnalyticsWrapperIOS reports nothing and logs three kinds of event.
+// reported event. The default back-end sends (AnalyticsWrapperAndroid); AnalyticsWrapperIOS
+// reports nothing and logs three kinds of event (tests, fallback).
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,7 +63,7 @@ class AnalyticsManager {
  public:
   // The back-end in use; the default one is made on first use and kept for the run.
   static IAnalyticsWrapper& Wrapper();
-  // Replaces the back-end (tests; the sending back-end when it lands).
+  // Replaces the back-end (tests, fallback).
   static void SetInstance(std::unique_ptr<IAnalyticsWrapper> wrapper) { instance_ = std::move(wrapper); }
   static bool HasInstance() { return instance_ != nullptr; }
   // What Wrapper() creates when nothing is installed.

@@ -1,7 +1,7 @@
 #pragma once
 // The remote-settings facade: one installed back-end, read anew at every use. Integer settings
-// are 64-bit. FirebaseWrapperIOS answers every getter with a fixed value; the remote back-end
-// installs itself in its place once it exists.
+// are 64-bit. The game master installs the remote back-end (FirebaseWrapperAndroid) at start;
+// FirebaseWrapperIOS answers every getter with a fixed value (tests, fallback).
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -10,6 +10,7 @@
 #include "engine/SettingsStore.h"
 #include "engine/World.h"
 #include "game/core/FirebaseManager.h"
+#include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/SoundManager.h"
 
 using engine::SettingsStore;
@@ -25,8 +26,8 @@ void GameMaster::Awake() {
 }
 
 void GameMaster::Start() {
-  // The fixed-value back-end until the remote one exists; installed once for the run.
-  if (!FirebaseManager::Instance()) FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperIOS>());
+  // The remote back-end, installed once for the run (tests may have installed another).
+  if (!FirebaseManager::Instance()) FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperAndroid>());
   FirebaseManager::InitializeApp();
 }
 

@@ -100,4 +100,17 @@ for mode in "--headless" "--headless --kiosk" "--kiosk --headless"; do
   done
 done
 
+# The services' config file: its warnings, and the install id a parent resets.
+printf 'RemoteConfigUrl =\nColour = blue\nno equals sign\n' >"$work/wimbly.conf"
+if check "config file" 0 "${run[@]}" --headless --frames 2 --config "$work/wimbly.conf"; then
+  expect_in "$work/err" "wimbly.conf:2: unknown key 'Colour', ignored" "unknown key warned"
+  expect_in "$work/err" "wimbly.conf:3: not a 'key = value' line, ignored" "bad line warned"
+  expect_in "$work/err" "no source configured" "no remote source"
+fi
+check "--config without a file" 2 "${run[@]}" --headless --config
+if check "reset the install id" 0 env -u DISPLAY -u WAYLAND_DISPLAY "${run[@]}" --reset-install-id; then
+  expect_in "$work/out" "new analytics id" "reset said so"
+  grep -q "tour" "$work/err" && { echo "FAIL: --reset-install-id started the tour" >&2; failures=$((failures + 1)); }
+fi
+
 [[ $failures == 0 ]] && echo "ok: command line behaves" || exit 1

@@ -127,13 +127,27 @@ elif cmd == "mean":  # snapshot.json shot.png name: the mean colour inside the o
 PY
 look() { python3 "$work/look.py" "$@"; }
 
+# The remote configuration, served on this machine only: the new-app offer is on.
+mkdir -p "$work/remote"
+echo '{"android_new_app": true}' >"$work/remote/config.json"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/remote" >"$work/remote.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null' EXIT
+for _ in $(seq 50); do
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$work/remote.log" | head -n1)
+  [[ -n $port ]] && break
+  sleep 0.1
+done
+[[ -n ${port:-} ]] || { echo "FAIL: the loopback configuration server did not start" >&2; exit 1; }
+echo "RemoteConfigUrl = http://127.0.0.1:$port/config.json" >"$work/wimbly.conf"
+
 start_app() {  # name [mode]: a run on the data folder, its log in $work/name.log
   snaps=0
   snapdir="$work/snaps-$1"
   mkdir -p "$snapdir"
   local mode=(--windowed --size 1280x720)
   [[ ${2:-} == kiosk ]] && mode=(--kiosk)
-  WIMBLY_SNAPSHOT_DIR="$snapdir" "$wimbly" "${mode[@]}" --data-dir "$data" >"$work/$1.log" 2>&1 &
+  WIMBLY_SNAPSHOT_DIR="$snapdir" "$wimbly" "${mode[@]}" --data-dir "$data" --config "$work/wimbly.conf" >"$work/$1.log" 2>&1 &
   app=$!
   wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Wimbly$' | head -n1)
   [[ -n $wid ]] || fail "no window appeared ($1)"

@@ -4,6 +4,7 @@
 //   settings-get <db> <key>             prints the text stored (nothing if none)
 //   settings-loop <db>                  forever: counter += 1, then prints it once stored
 //   atomic-write <file> <bytes> <limit> WriteFileAtomic of <bytes> 'x's under a file size limit
+//   analytics-loop <db>                 forever: queues event i, then prints i once stored
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,13 +16,15 @@
 
 #include "engine/Platform.h"
 #include "engine/SettingsStore.h"
+#include "services/Analytics.h"
+#include "services/ServicesClient.h"
 
 using engine::SettingsStore;
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: wimbly_test_helper settings-write|settings-get|settings-loop|atomic-write ...\n");
+  std::fprintf(stderr, "usage: wimbly_test_helper settings-write|settings-get|settings-loop|atomic-write|analytics-loop ...\n");
   return 2;
 }
 
@@ -56,6 +59,18 @@ int main(int argc, char** argv) {
     SettingsStore::Open(argv[2]);
     for (int32_t i = SettingsStore::GetInt("counter", 0) + 1;; ++i) {
       SettingsStore::SetInt("counter", i);
+      PrintLine(std::to_string(i));
+    }
+  }
+  if (command == "analytics-loop" && argc == 3) {
+    services::ClientOptions options;
+    options.storePath = argv[2];
+    options.maxQueuedEvents = 1000000;
+    services::Client::Configure(options);
+    services::Client::CheckAndFixDependencies(nullptr);
+    services::Client::WaitIdle(10);
+    for (int64_t i = 1;; ++i) {
+      services::Analytics::LogEvent("loop", {{"i", i}});
       PrintLine(std::to_string(i));
     }
   }

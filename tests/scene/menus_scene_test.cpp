@@ -14,6 +14,7 @@
 #include "engine/Platform.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "game/core/FirebaseManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/localization/LocalizationManager.h"
@@ -35,6 +36,8 @@ class MenusRoad : public ::testing::Test {
   void SetUp() override {
     Platform::SetDataDir(dir.Path());
     Platform::SetLanguageOverride("en");
+    // The fixed values this road is written for (the new-app offer shown).
+    FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperIOS>());
     LocalizationManager::Reset();
     MainMenuBase::StartWithLoadingImage = false;
     DrawingGameManager::StartWithLoadingImage = false;
@@ -50,6 +53,7 @@ class MenusRoad : public ::testing::Test {
     options.scene = "Intro";
   }
   void TearDown() override {
+    FirebaseManager::SetInstance(nullptr);
     Links::SetOpener(nullptr);
     Links::SetAllowedHosts({});
     Platform::SetLanguageOverride("");

@@ -20,6 +20,7 @@
 #include "engine/Template.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "game/core/FirebaseManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"
 #include "game/draw/DrawingGameManager.h"
@@ -56,6 +57,8 @@ class MenuWorld : public ::testing::Test {
     Platform::SetDataDir(dir.Path());
     Platform::SetLanguageOverride("en");
     SettingsStore::Open(dir / "settings.db");
+    // The fixed values these cases are written for (the new-app offer shown).
+    FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperIOS>());
     Input::Reset();
     LocalizationManager::Reset();
     Links::SetAllowedHosts({});
@@ -76,6 +79,7 @@ class MenuWorld : public ::testing::Test {
     world.AddHook(FramePhase::Input, [] { Input::BeginFrame(); });
   }
   void TearDown() override {
+    FirebaseManager::SetInstance(nullptr);
     Links::SetOpener(nullptr);
     Links::SetAllowedHosts({});
     Input::Reset();

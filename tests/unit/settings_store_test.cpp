@@ -19,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "support/HelperProcess.h"
 
 extern char** environ;
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
+using testsupport::Helper;
 
 struct TempDir {
   fs::path path;
@@ -60,49 +62,6 @@ std::string ReadAll(const fs::path& p) {
 void WriteAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Starts the helper program (no shell) with its stdout on a pipe we read.
-struct Helper {
-  pid_t pid = -1;
-  int out = -1;
-  explicit Helper(std::vector<std::string> args) {
-    args.insert(args.begin(), WIMBLY_TEST_HELPER);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out = fds[0];
-  }
-  ~Helper() {
-    if (out >= 0) ::close(out);
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-  // One read of what arrives within the timeout (-1: wait); false at EOF.
-  bool Read(std::string& into, int timeoutMs) {
-    pollfd p{out, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return true;
-    char buffer[4096];
-    ssize_t n = ::read(out, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    into.append(buffer, size_t(n));
-    return true;
-  }
-  int Wait() {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    pid = -1;
-    return status;
-  }
-};
-
 int RunHelper(std::vector<std::string> args, std::string* output = nullptr) {
   Helper helper(std::move(args));
   std::string text;
@@ -290,19 +249,9 @@ TEST_F(SettingsStoreTest, WriteSurvivesSigkillAtAnyMoment) {
     SCOPED_TRACE("round " + std::to_string(round));
     Helper loop({"settings-loop", db.string()});
     ASSERT_GT(loop.pid, 0);
-    std::string output;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150 + 40 * round);
-    while (std::chrono::steady_clock::now() < end) loop.Read(output, 5);
-    ASSERT_EQ(::kill(loop.pid, SIGKILL), 0);
-    while (loop.Read(output, -1)) {
-    }
-    int status = loop.Wait();
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "helper ended on its own: " << status;
-    // Only whole lines count: the kill may cut the last one.
-    output.erase(output.find_last_of('\n') + 1);
-    ASSERT_FALSE(output.empty()) << "the loop never stored anything";
-    output.pop_back();
-    int printed = std::stoi(output.substr(output.find_last_of('\n') + 1));
+    int printed = int(testsupport::KillAndReadLast(loop, [end](const std::string&) { return std::chrono::steady_clock::now() >= end; }));
+    ASSERT_GE(printed, 0);
     EXPECT_GT(printed, lastPrinted);
 
     EXPECT_EQ(QuickCheck(db), "ok");

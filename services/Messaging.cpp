@@ -1,0 +1,144 @@
+#include "services/Messaging.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <random>
+
+#include "engine/Log.h"
+#include "engine/Platform.h"
+
+namespace services {
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+constexpr uintmax_t kMaxMessageBytes = 64 * 1024;
+constexpr size_t kMaxPerPoll = 50;
+
+struct State {
+  std::mutex mutex;
+  std::function<void(const FirebaseMessage&)> onMessage;
+  std::function<void(const std::string&)> onToken;
+};
+
+// Never destroyed: the worker may still use it while the process exits.
+State& S() {
+  static State* state = new State;
+  return *state;
+}
+
+std::string InboxDir() {
+  std::string dir = Client::Options().inboxDir;
+  return dir.empty() ? engine::Platform::DataDir() + "/inbox" : dir;
+}
+
+std::string Text(const Json& j) {
+  if (j.is_string()) return j.get<std::string>();
+  if (j.is_null()) return "";
+  return j.dump();
+}
+
+void SchedulePoll() {
+  double every = Client::Options().inboxInterval;
+  if (every <= 0) return;
+  Client::PostAfter(every, [] {
+    Messaging::PollInbox();
+    SchedulePoll();
+  });
+}
+
+}  // namespace
+
+void Messaging::SetMessageReceived(std::function<void(const FirebaseMessage&)> handler) {
+  std::lock_guard lock(S().mutex);
+  S().onMessage = std::move(handler);
+}
+
+void Messaging::SetTokenReceived(std::function<void(const std::string&)> handler) {
+  {
+    std::lock_guard lock(S().mutex);
+    S().onToken = handler;
+  }
+  if (!handler) return;
+  Client::Post([handler] {
+    std::random_device rd;
+    std::uniform_int_distribution<int> hex(0, 15);
+    std::string token;
+    for (int i = 0; i < 40; ++i) token += "0123456789abcdef"[hex(rd)];
+    handler(token);
+  });
+}
+
+void Messaging::RequestPermissionAsync(std::function<void(TaskResult)> done) {
+  Client::Post([done = std::move(done)] {
+    if (done) done(TaskResult::Done());
+  });
+}
+
+std::optional<FirebaseMessage> Messaging::Parse(const std::string& json, std::string* why) {
+  Json doc = Json::parse(json, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    if (why) *why = doc.is_discarded() ? "not JSON" : "not a JSON object";
+    return std::nullopt;
+  }
+  FirebaseMessage m;
+  if (auto n = doc.find("notification"); n != doc.end() && n->is_object())
+    m.Notification = FirebaseNotification{Text(n->value("title", Json())), Text(n->value("body", Json()))};
+  if (auto f = doc.find("from"); f != doc.end()) m.From = Text(*f);
+  if (auto l = doc.find("link"); l != doc.end()) m.Link = Text(*l);
+  if (auto d = doc.find("data"); d != doc.end() && d->is_object())
+    for (auto& [k, v] : d->items()) m.Data.emplace_back(k, Text(v));
+  return m;
+}
+
+void Messaging::PollInbox() {
+  std::error_code ec;
+  std::string dir = InboxDir();
+  if (!fs::is_directory(dir, ec)) return;
+  std::vector<fs::path> files;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());  // name order is arrival order for dated names
+  if (files.size() > kMaxPerPoll) files.resize(kMaxPerPoll);
+  std::function<void(const FirebaseMessage&)> handler;
+  {
+    std::lock_guard lock(S().mutex);
+    handler = S().onMessage;
+  }
+  for (const fs::path& file : files) {
+    std::string name = file.filename().string(), why;
+    std::optional<FirebaseMessage> message;
+    if (fs::file_size(file, ec) > kMaxMessageBytes) {
+      why = "larger than " + std::to_string(kMaxMessageBytes) + " bytes";
+    } else if (auto text = engine::Platform::ReadFile(file.string())) {
+      message = Parse(*text, &why);
+    } else {
+      why = "unreadable";
+    }
+    if (!message) {
+      // Kept aside for whoever wrote it, and never read again.
+      fs::rename(file, file.string() + ".bad", ec);
+      engine::Log::Warning("Push inbox: " + name + " is not a message (" + why + "); renamed to " + name + ".bad");
+      continue;
+    }
+    fs::remove(file, ec);
+    if (handler) handler(*message);
+  }
+}
+
+void Messaging::StartPolling() {
+  Client::Post(PollInbox);
+  SchedulePoll();
+}
+
+void Messaging::Reset() {
+  std::lock_guard lock(S().mutex);
+  S().onMessage = nullptr;
+  S().onToken = nullptr;
+}
+
+}  // namespace services

@@ -1,0 +1,95 @@
+#pragma once
+// The services client's core: its own SQLite store (services.db), one worker thread that runs
+// every transfer, timer and disk job of the services, and the readiness check that opens both.
+// Process-wide; owns the connection and the thread. Everything else in services/ builds on it.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace services {
+
+struct ClientOptions {
+  std::string storePath;   // "" : DataDir()/services.db
+  std::string inboxDir;    // "" : DataDir()/inbox
+  std::string remoteConfigUrl, analyticsUrl;  // "" : from the config file at Start
+  int64_t minFetchInterval = 3600;  // seconds between real remote-configuration requests
+  double connectTimeout = 5, transferTimeout = 10;  // seconds, per request
+  size_t maxConfigBody = 64 * 1024;
+  int maxQueuedEvents = 5000;
+  int uploadBatch = 100;
+  double uploadInterval = 60;     // seconds; 0: only when asked (tests)
+  int uploadAttempts = 4;         // per upload round
+  double retryDelay = 2, retryDelayMax = 30;  // seconds, doubling
+  double inboxInterval = 2;       // seconds; 0: only when asked (tests)
+  double exitWait = 2;            // at most this long for the last upload at exit
+};
+
+// The result of an asynchronous operation, as its continuations see it.
+struct ServiceError {
+  bool fromClient = true;  // raised by this client (has a code) or by something underneath
+  std::string codeName;    // the client's name for the error code
+  std::string text;
+};
+struct TaskResult {
+  enum class Status { Completed, Canceled, Faulted } status = Status::Completed;
+  std::vector<ServiceError> errors;
+  static TaskResult Done() { return {}; }
+  static TaskResult Fault(std::string codeName, std::string text) {
+    return {Status::Faulted, {{true, std::move(codeName), std::move(text)}}};
+  }
+};
+
+enum class DependencyStatus { Available, UnavailableDisabled, UnavailableOther };
+const char* DependencyStatusName(DependencyStatus status);
+
+class Client {
+ public:
+  // Options for the next Start (tests; the app keeps the defaults).
+  static void Configure(const ClientOptions& options);
+  static ClientOptions Options();
+
+  // Opens the store and starts the worker (on the worker itself), then calls done there.
+  // Cheap on the calling thread.
+  static void CheckAndFixDependencies(std::function<void(DependencyStatus)> done);
+  static bool Ready();
+
+  // Jobs for the worker, run in order; PostAfter runs no earlier than that many seconds on.
+  static void Post(std::function<void()> job);
+  static void PostAfter(double seconds, std::function<void()> job);
+  // Blocks until every job due by now has run, or maxSeconds pass (tests, exit).
+  static bool WaitIdle(double maxSeconds);
+  // Sleeps on the worker, woken early by Shutdown; false when shutting down.
+  static bool SleepOnWorker(double seconds);
+  static const std::atomic<bool>* AbortFlag();
+
+  // Runs `lastJob` (the final upload), waits for it at most exitWait, aborts transfers and
+  // joins the worker. The client can be started again afterwards.
+  static void Shutdown(std::function<void()> lastJob = nullptr);
+
+  // The store: lock StoreMutex() around every use of Db(). Db() is null before the start.
+  static std::mutex& StoreMutex();
+  static sqlite3* Db();
+  static bool Exec(const char* sql);  // caller holds the lock; logs failures
+  // The store's small named values ("" when missing); caller holds the lock.
+  static std::string MetaGet(const char* name);
+  static void MetaSet(const char* name, const std::string& value);
+
+  // Wall-clock seconds since 1970, replaceable by tests.
+  static int64_t Now();
+  static void SetClock(std::function<int64_t()> clock);
+};
+
+}  // namespace services
+
+namespace services {
+// The client's default app handle: exists once the readiness check has succeeded.
+class App {
+ public:
+  static App* DefaultInstance();
+};
+}  // namespace services
