@@ -36,7 +36,11 @@ void FrameOfSprites(benchmark::State& state, float rotatedShare) {
     sr->color = {1, 1, 1, 0.5f + unit(rng) / 2};
     sr->SetSortingOrder(i % 7);
   }
-  for (auto _ : state) renderer.RenderFrame();
+  // Whole frames: an unchanged scene would otherwise draw nothing after the first.
+  for (auto _ : state) {
+    renderer.Invalidate();
+    renderer.RenderFrame();
+  }
   state.counters["Mpixels"] = kSprites * double(side) * side / 1e6;
 }
 
@@ -52,7 +56,10 @@ void BM_RenderEmptyFrame(benchmark::State& state) {
   World world;
   Renderer renderer({.headless = true, .width = 2208, .height = 1242});
   world.CreateObject("Main Camera")->AddComponent<Camera>();
-  for (auto _ : state) renderer.RenderFrame();
+  for (auto _ : state) {
+    renderer.Invalidate();
+    renderer.RenderFrame();
+  }
 }
 BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond);
 
