@@ -1,9 +1,10 @@
 #include "engine/RectMask.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
-#include "engine/ObjectDump.h"
 #include "engine/RectTransform.h"
 #include "engine/Transform.h"
 
@@ -17,14 +18,25 @@ RectMask::RectMask() { ++gLiveMasks; }
 RectMask::~RectMask() { --gLiveMasks; }
 
 SDL_Rect RectMask::ScreenClip() const {
-  auto rect = GetGameObject() && GetGameObject()->GetComponent<RectTransform>() ? ObjectDump::ScreenRectOf(*GetGameObject())
-                                                                                 : std::nullopt;
-  if (!rect || !std::isfinite(rect->x) || !std::isfinite(rect->y) || !std::isfinite(rect->w) || !std::isfinite(rect->h))
-    return {0, 0, 0, 0};
+  const RectTransform* rt = area ? area.Get() : GetGameObject() ? GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  const GameObject* go = rt ? rt->GetGameObject() : nullptr;
+  const Canvas* canvas = go ? go->GetComponentInParent<Canvas>(true) : nullptr;
+  if (!rt || !canvas) return {0, 0, 0, 0};
+  Affine2D m = canvas->RootCanvas()->WorldToScreenMatrix();
+  Vec3 world[4];
+  rt->GetWorldCorners(world);
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const Vec3& corner : world) {
+    Vec2 p = m.Apply(corner).XY();
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  }
+  // The box's units on screen, from its width (padding is in those units).
+  float unit = rt->Size().x != 0 ? (x1 - x0) / std::fabs(rt->Size().x) : 0;
+  x0 += padding.x * unit, x1 -= padding.x * unit, y0 += padding.y * unit, y1 -= padding.y * unit;
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return {0, 0, 0, 0};
   // Pixels whose centres lie inside the box, as the rasteriser fills them.
-  int x0 = int(std::lround(rect->x)), y0 = int(std::lround(rect->y));
-  int x1 = int(std::lround(rect->x + rect->w)), y1 = int(std::lround(rect->y + rect->h));
-  return {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  auto px = [](float v) { return int(std::lround(std::clamp(v, -1e6f, 1e6f))); };
+  return {px(x0), px(y0), std::max(px(x1) - px(x0), 0), std::max(px(y1) - px(y0), 0)};
 }
 
 SDL_Rect RectMask::ClipFor(const GameObject& object) {
