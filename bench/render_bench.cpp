@@ -7,6 +7,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Picture.h"
+#include "engine/RasterSpans.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -50,6 +51,17 @@ void BM_RenderAllRotated(benchmark::State& state) { FrameOfSprites(state, 1); }
 BENCHMARK(BM_RenderAxisAligned)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMixedRotation)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderAllRotated)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// The mixed frame with each span kernel, for the speed-up of the SIMD spans.
+void BM_RenderMixedRotationSpans(benchmark::State& state, const char* level) {
+  RasterSpans::ForceLevel(level);
+  state.SetLabel(RasterSpans::Level());
+  FrameOfSprites(state, 0.25f);
+  RasterSpans::ForceLevel(nullptr);
+}
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, scalar, "scalar")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, sse2, "sse2")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, avx2, "avx2")->Arg(64)->Unit(benchmark::kMillisecond);
 
 // A frame with nothing but the clear, for scale.
 void BM_RenderEmptyFrame(benchmark::State& state) {

@@ -7,6 +7,7 @@
 
 #include "engine/DrawList.h"
 #include "engine/Log.h"
+#include "engine/RasterSpans.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -198,29 +199,13 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
 
-[[gnu::always_inline]] inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {  // f 0..256
-  uint32_t rb = (((a & 0xFF00FFu) * (256 - f) + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-  uint32_t ag = (((a >> 8) & 0xFF00FFu) * (256 - f) + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
+using RasterSpans::Lerp2;
+using RasterSpans::Over;
 
 [[gnu::always_inline]] inline uint32_t ScaleAll(uint32_t p, uint32_t f) {  // every lane times f / 256, f 0..256
   uint32_t rb = (((p & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
   uint32_t ag = (((p >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
   return rb | ag;
-}
-
-// Premultiplied source over the destination.
-[[gnu::always_inline]] inline uint32_t Over(uint32_t src, uint32_t dst) {
-  uint32_t a = src >> kAlphaShift;
-  if (a == 255) return src;
-  if (src == 0) return dst;
-  uint32_t inv = 255 - a;
-  uint32_t rb = (dst & 0xFF00FFu) * inv;
-  rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-  uint32_t ag = ((dst >> 8) & 0xFF00FFu) * inv;
-  ag = (ag + ((ag >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
-  return src + (rb | ag);
 }
 
 // A tint as per-lane factors (0..256) for premultiplied pixels: color times its alpha.
@@ -320,25 +305,12 @@ void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, 
     out[k] = Over(TintPixel<K>(tint, texel), out[k]);
   };
   for (int64_t k = 0; k < a; ++k) clamped(k);
-  int64_t u = fu + a * du, v = fv + a * dv;
-  if (dv == 0) {
-    // Rows of the texture stay the same along the span (no rotation).
-    const uint32_t* r0 = tex + (v >> 16) * w;
-    const uint32_t* r1 = r0 + w;
-    uint32_t wv = uint32_t(v >> 8) & 0xFF;
-    for (int64_t k = a; k < b; ++k, u += du) {
-      int64_t iu = u >> 16;
-      uint32_t wu = uint32_t(u >> 8) & 0xFF;
-      uint32_t texel = Lerp2(Lerp2(r0[iu], r0[iu + 1], wu), Lerp2(r1[iu], r1[iu + 1], wu), wv);
-      out[k] = Over(TintPixel<K>(tint, texel), out[k]);
-    }
-  } else {
-    for (int64_t k = a; k < b; ++k, u += du, v += dv) {
-      const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
-      uint32_t wu = uint32_t(u >> 8) & 0xFF, wv = uint32_t(v >> 8) & 0xFF;
-      uint32_t texel = Lerp2(Lerp2(p[0], p[1], wu), Lerp2(p[w], p[w + 1], wu), wv);
-      out[k] = Over(TintPixel<K>(tint, texel), out[k]);
-    }
+  if (b > a) {
+    RasterSpans::Span span{out + a, b - a, fu + a * du, fv + a * dv, du, dv, tex, w, RasterSpans::TintKind::None, {}};
+    if constexpr (K == TintKind::Uniform) span.kind = RasterSpans::TintKind::Uniform;
+    if constexpr (K == TintKind::PerLane) span.kind = RasterSpans::TintKind::PerLane;
+    for (int i = 0; i < 4; ++i) span.tint[i] = tint.lane[i];
+    RasterSpans::Run(span);
   }
   for (int64_t k = b; k < n; ++k) clamped(k);
 }
