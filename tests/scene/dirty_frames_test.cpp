@@ -60,15 +60,17 @@ struct Road {
   const char* scene;
   const char* ready;  // the scene the script starts in
   const char* script;  // times from when that scene is active
+  double settled;      // from then on (0: never) each frame redraws under a fifth of the screen
   friend void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 };
 
 // Clouds drifting and a dialog growing in over the main menu; a page opened from the gallery
 // and strokes drawn on it.
 const Road kRoads[] = {
-    {"MainMenuCloudsAndSettingsDialog", "Intro", "TottleMainMenu", "0.5 tap @SettingsButton\n"},
+    {"MainMenuCloudsAndSettingsDialog", "Intro", "TottleMainMenu", "0.5 tap @SettingsButton\n", 0},
+    // Once the curtain is up, a stroke redraws little more than where it paints.
     {"PageWithStrokes", "DrawingMenu", "DrawingMenu",
-     "0.3 tap @CatPage\n1.6 drag 150 60 300 150 0.4\n2.2 drag 160 200 320 90 0.3\n"},
+     "0.3 tap @CatPage\n2.0 drag 150 60 300 150 0.4\n2.6 drag 160 200 320 90 0.3\n", 1.9},
 };
 
 class DirtyFramesRoad : public DirtyFrames, public ::testing::WithParamInterface<Road> {};
@@ -93,6 +95,7 @@ TEST_P(DirtyFramesRoad, EachRedrawOfChangedRectanglesEqualsAFullRedraw) {
   runner.Script().LoadText(script);
   Renderer& renderer = *runner.GetRenderer();
   const int64_t screen = int64_t(options.width) * options.height;
+  const double start = runner.Elapsed();
   int partial = 0;
   for (int frame = 0; frame < 200; ++frame) {
     ASSERT_TRUE(runner.StepFrame());
@@ -100,6 +103,9 @@ TEST_P(DirtyFramesRoad, EachRedrawOfChangedRectanglesEqualsAFullRedraw) {
     int64_t area = 0;
     for (const SDL_Rect& r : renderer.FrameStats().lastRects) area += int64_t(r.w) * r.h;
     partial += area < screen;
+    if (road.settled > 0 && runner.Elapsed() - start > road.settled) {
+      EXPECT_LT(area * 5, screen) << "frame " << frame << " redrew " << area << " pixels";
+    }
     auto dirty = renderer.ReadPixels();
     renderer.Invalidate();
     renderer.RenderFrame();
