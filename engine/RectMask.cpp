@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
@@ -11,11 +12,18 @@
 namespace engine {
 
 namespace {
-int gLiveMasks = 0;  // most frames have none: then nothing walks up the hierarchy
+// Live masks: few, so a renderable's ancestors are matched against them by address.
+std::vector<const RectMask*>& Masks() {
+  static std::vector<const RectMask*> masks;
+  return masks;
 }
+uint64_t gFrame = 1;
+}  // namespace
 
-RectMask::RectMask() { ++gLiveMasks; }
-RectMask::~RectMask() { --gLiveMasks; }
+RectMask::RectMask() { Masks().push_back(this); }
+RectMask::~RectMask() { std::erase(Masks(), this); }
+
+void RectMask::NewFrame() { ++gFrame; }
 
 SDL_Rect RectMask::ScreenClip() const {
   const RectTransform* rt = area ? area.Get() : GetGameObject() ? GetGameObject()->GetComponent<RectTransform>() : nullptr;
@@ -41,15 +49,18 @@ SDL_Rect RectMask::ScreenClip() const {
 
 SDL_Rect RectMask::ClipFor(const GameObject& object) {
   SDL_Rect clip{0, 0, -1, -1};
-  if (gLiveMasks == 0) return clip;
-  for (const Transform* t = object.GetTransform(); t; t = t->Parent()) {
-    const GameObject* go = t->GetGameObject();
-    const RectMask* mask = go ? go->GetComponent<RectMask>() : nullptr;
-    if (!mask || !mask->IsActiveAndEnabled()) continue;
-    SDL_Rect box = mask->ScreenClip();
-    if (clip.w < 0) clip = box;
-    else if (!SDL_IntersectRect(&clip, &box, &clip)) clip = {0, 0, 0, 0};
-  }
+  const auto& masks = Masks();
+  if (masks.empty()) return clip;
+  for (const Transform* t = object.GetTransform(); t; t = t->Parent())
+    for (const RectMask* mask : masks) {
+      if (mask->GetGameObject() != t->GetGameObject() || !mask->IsActiveAndEnabled()) continue;
+      if (mask->cachedFrame_ != gFrame) {
+        mask->cached_ = mask->ScreenClip();
+        mask->cachedFrame_ = gFrame;
+      }
+      if (clip.w < 0) clip = mask->cached_;
+      else if (!SDL_IntersectRect(&clip, &mask->cached_, &clip)) clip = {0, 0, 0, 0};
+    }
   return clip;
 }
 

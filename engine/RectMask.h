@@ -5,6 +5,8 @@
 // stays still). Masks nest by intersection. Owned by its GameObject; holds `area` weakly.
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
@@ -28,7 +30,13 @@ class RectMask : public Behaviour {
   // RectTransform under a canvas.
   SDL_Rect ScreenClip() const;
   // The intersection of every enabled mask on the object and its ancestors; w < 0 when none.
+  // Boxes are measured once a frame: the Renderer calls NewFrame before it asks.
   static SDL_Rect ClipFor(const GameObject& object);
+  static void NewFrame();
+
+ private:
+  mutable SDL_Rect cached_{0, 0, 0, 0};
+  mutable uint64_t cachedFrame_ = 0;
 };
 
 }  // namespace engine

@@ -133,6 +133,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
       return;
     }
   }
+  SDL_AddEventWatch(&Renderer::OnWindowEvent, this);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0 && info.name) backend_ = info.name;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -143,7 +144,23 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
             fallbackReason);
 }
 
+int Renderer::OnWindowEvent(void* self, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT) return 0;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      static_cast<Renderer*>(self)->Invalidate();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
 Renderer::~Renderer() {
+  SDL_DelEventWatch(&Renderer::OnWindowEvent, this);
   Detach();
   textures_.clear();
   if (sdl_) {
@@ -262,6 +279,7 @@ void Renderer::Clear(const SDL_Rect& area, SDL_Color bg) {
 }
 
 std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
+  RectMask::NewFrame();
   std::vector<Renderable*> world, overlay;
   for (Renderable* r : Renderable::All())
     if (r->IsActiveAndEnabled()) (r->IsScreenOverlay() ? overlay : world).push_back(r);

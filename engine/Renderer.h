@@ -110,6 +110,8 @@ class Renderer {
   void Clear(const SDL_Rect& area, SDL_Color bg);
   void UpdateSoftwareTarget();
   bool CreateWindowRenderer(std::string& note);
+  // A window shown again, uncovered or resized has lost what it showed: draw it all anew.
+  static int OnWindowEvent(void* self, SDL_Event* event);
 
   Options options_;
   SDL_Window* window_ = nullptr;

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/DrawList.h"
 #include "engine/Picture.h"
 #include "engine/Renderer.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -100,6 +103,33 @@ TEST_F(DrawListTexture, ChangedTexelsRedrawOnlyWhereTheyShow) {
   // A texture replaced at the same address is a new one: its whole use is redrawn.
   SDL_Rect area;
   EXPECT_FALSE(texture->ChangedSince(before[0].textureVersion - 1, area));
+}
+
+// A still scene is drawn once; a window uncovered has lost its pixels, so it is drawn again.
+TEST_F(DrawListTexture, StillFramesAreSkippedUntilTheWindowIsExposed) {
+  Renderer renderer({.headless = true, .width = kW, .height = kH});
+  world.CreateObject("Main Camera")->AddComponent<Camera>();
+  auto* sr = world.CreateObject("dot")->AddComponent<SpriteRenderer>();
+  sr->sprite = Sprite::FromTexture(renderer.CreateTexture(*Picture::Create(8, 8, Color::FromBytes(200, 0, 0))));
+  renderer.RenderFrame();
+  EXPECT_TRUE(renderer.LastFrameDrawn());
+  renderer.RenderFrame();
+  EXPECT_FALSE(renderer.LastFrameDrawn());
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  ASSERT_EQ(SDL_PushEvent(&exposed), 1) << SDL_GetError();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
+  renderer.RenderFrame();
+  ASSERT_TRUE(renderer.LastFrameDrawn());
+  ASSERT_EQ(renderer.FrameStats().lastRects.size(), 1u);
+  EXPECT_EQ(renderer.FrameStats().lastRects[0].w, kW);
+  EXPECT_EQ(renderer.FrameStats().lastRects[0].h, kH);
+  // Moving the dot redraws around it only.
+  sr->GetTransform()->SetPosition({300, 0, 0});
+  renderer.RenderFrame();
+  ASSERT_TRUE(renderer.LastFrameDrawn());
+  EXPECT_LT(renderer.FrameStats().lastRects[0].w, kW / 2);
 }
 
 struct Choice {
