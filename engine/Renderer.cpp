@@ -274,8 +274,11 @@ void Renderer::Clear(const SDL_Rect& area, SDL_Color bg) {
     SDL_FillRect(surface, &area, SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, bg.a));
     return;
   }
+  // Only the area: a software window without a surface of its own keeps the rest.
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
-  SDL_RenderClear(sdl_);
+  SDL_RenderFillRect(sdl_, &area);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
