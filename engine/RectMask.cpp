@@ -47,14 +47,14 @@ SDL_Rect RectMask::ScreenClip() const {
   return {px(x0), px(y0), std::max(px(x1) - px(x0), 0), std::max(px(y1) - px(y0), 0)};
 }
 
-SDL_Rect RectMask::ClipFor(const GameObject& object) {
+SDL_Rect RectMask::ClipFor(const GameObject& object, bool measureNow) {
   SDL_Rect clip{0, 0, -1, -1};
   const auto& masks = Masks();
   if (masks.empty()) return clip;
   for (const Transform* t = object.GetTransform(); t; t = t->Parent())
     for (const RectMask* mask : masks) {
       if (mask->GetGameObject() != t->GetGameObject() || !mask->IsActiveAndEnabled()) continue;
-      if (mask->cachedFrame_ != gFrame) {
+      if (mask->cachedFrame_ != gFrame || measureNow) {
         mask->cached_ = mask->ScreenClip();
         mask->cachedFrame_ = gFrame;
       }

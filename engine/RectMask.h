@@ -31,7 +31,8 @@ class RectMask : public Behaviour {
   SDL_Rect ScreenClip() const;
   // The intersection of every enabled mask on the object and its ancestors; w < 0 when none.
   // Boxes are measured once a frame: the Renderer calls NewFrame before it asks.
-  static SDL_Rect ClipFor(const GameObject& object);
+  // measureNow skips that (input, which comes before the frame is drawn).
+  static SDL_Rect ClipFor(const GameObject& object, bool measureNow = false);
   static void NewFrame();
 
  private:

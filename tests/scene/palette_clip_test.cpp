@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/AppRunner.h"
+#include "engine/EventSystem.h"
 #include "engine/GameObject.h"
+#include "engine/ObjectDump.h"
 #include "engine/Picture.h"
 #include "engine/Platform.h"
 #include "engine/Renderer.h"
@@ -88,11 +90,12 @@ TEST_P(PaletteClip, EntriesShowOnlyWhereTheFrameIs) {
 
     // Inside the frame: on each row, from its leftmost to its rightmost drawn pixel (the
     // strip is convex, and what sits on top of it, like the selection ring, hides parts).
-    int entryPixels = 0, outside = 0, firstX = -1, firstY = -1;
+    int entryPixels = 0, outside = 0, firstX = -1, firstY = -1, frameTop = all->Height(), frameBottom = -1;
     for (int y = 0; y < all->Height(); ++y) {
       int left = all->Width(), right = -1;
       for (int x = 0; x < all->Width(); ++x)
         if (Differs(*noEntries, *noFrame, x, y)) left = std::min(left, x), right = std::max(right, x);
+      if (right >= 0) frameTop = std::min(frameTop, y), frameBottom = std::max(frameBottom, y);
       for (int x = 0; x < all->Width(); ++x) {
         if (!Differs(*all, *noEntries, x, y)) continue;
         ++entryPixels;
@@ -101,6 +104,19 @@ TEST_P(PaletteClip, EntriesShowOnlyWhereTheFrameIs) {
       }
     }
     EXPECT_GT(entryPixels, 0) << name << " shows no entries";
+
+    // And what the frame hides cannot be pressed: no hit on an entry above or below the frame.
+    EventSystem* events = EventSystem::Current();
+    ASSERT_NE(events, nullptr);
+    for (Transform* entry : panel->Children()) {
+      auto rect = ObjectDump::ScreenRectOf(*entry->GetGameObject());
+      if (!rect) continue;
+      Vec2 c = rect->Center();
+      int x = int(c.x), y = int(c.y);
+      if (x < 0 || x >= all->Width() || (y >= frameTop && y <= frameBottom)) continue;
+      for (GameObject* hit : events->RaycastAll(c))
+        EXPECT_NE(hit, entry->GetGameObject()) << name << ": a hidden " << hit->Name() << " takes a press at " << x << "," << y;
+    }
     EXPECT_EQ(outside, 0) << name << ": entry pixels outside the frame, the first at " << firstX << "," << firstY;
   }
 }
