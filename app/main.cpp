@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "  --demo                play a short scripted tour of the app in a window (fresh data folder)\n"
     "  --headless            draw offscreen, no window and no sound device\n"
     "  --size WxH            output size (default 2208x1242 headless, 1280x720 windowed)\n"
+    "  --renderer KIND       gpu, software (our rasteriser, shared memory) or auto (default:\n"
+    "                        software where the GPU driver is itself a CPU rasteriser)\n"
     "  --dt SECONDS          fixed frame time (default 1/60 headless; real time in a window)\n"
     "  --seed N              repeat every random draw of a run (shuffles, balloons, gate)\n"
     "  --frames N            stop after N frames\n"
@@ -153,6 +155,10 @@ bool Parse(int argc, char** argv, Args& args) {
       int w = 0, h = 0;
       if (!ParsePair(v, 'x', w, h) || w < 1 || h < 1 || w > 16384 || h > 16384) return bad(v);
       args.app.width = w, args.app.height = h, sizeGiven = true;
+    } else if (flag == "--renderer") {
+      if (!value(v)) return false;
+      if (v != "auto" && v != "gpu" && v != "software") return bad(v);
+      args.app.renderer = v;
     } else if (flag == "--dt") {
       if (!value(v)) return false;
       double dt = 0;

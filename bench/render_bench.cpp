@@ -3,10 +3,12 @@
 // 4 ms. The argument is the sprite's side in pixels: the cost is mostly per covered pixel.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 #include "engine/Camera.h"
 #include "engine/Picture.h"
+#include "engine/RasterSpans.h"
 #include "engine/Renderer.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/World.h"
@@ -36,7 +38,11 @@ void FrameOfSprites(benchmark::State& state, float rotatedShare) {
     sr->color = {1, 1, 1, 0.5f + unit(rng) / 2};
     sr->SetSortingOrder(i % 7);
   }
-  for (auto _ : state) renderer.RenderFrame();
+  // Whole frames: an unchanged scene would otherwise draw nothing after the first.
+  for (auto _ : state) {
+    renderer.Invalidate();
+    renderer.RenderFrame();
+  }
   state.counters["Mpixels"] = kSprites * double(side) * side / 1e6;
 }
 
@@ -47,12 +53,50 @@ BENCHMARK(BM_RenderAxisAligned)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMi
 BENCHMARK(BM_RenderMixedRotation)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderAllRotated)->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
+// The same 500 sprites with one of them moving: the cost of a frame that changes a little
+// (recording, comparing, redrawing one small rectangle).
+void BM_RenderOneSpriteMoves(benchmark::State& state) {
+  World world;
+  Renderer renderer({.headless = true, .width = 2208, .height = 1242});
+  world.CreateObject("Main Camera")->AddComponent<Camera>();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> x(-1000, 1000), y(-560, 560);
+  auto sprite = Sprite::FromTexture(renderer.CreateTexture(*Picture::Create(64, 64, Color::FromBytes(200, 120, 40, 255))));
+  Transform* moving = nullptr;
+  for (int i = 0; i < kSprites; ++i) {
+    GameObject* go = world.CreateObject("s");
+    go->GetTransform()->SetLocalPosition({x(rng), y(rng), 0});
+    go->AddComponent<SpriteRenderer>()->sprite = sprite;
+    moving = go->GetTransform();
+  }
+  float step = 0;
+  for (auto _ : state) {
+    moving->SetLocalPosition({std::sin(step += 0.01f) * 500, 0, 0});
+    renderer.RenderFrame();
+  }
+}
+BENCHMARK(BM_RenderOneSpriteMoves)->Unit(benchmark::kMillisecond);
+
+// The mixed frame with each span kernel, for the speed-up of the SIMD spans.
+void BM_RenderMixedRotationSpans(benchmark::State& state, const char* level) {
+  RasterSpans::ForceLevel(level);
+  state.SetLabel(RasterSpans::Level());
+  FrameOfSprites(state, 0.25f);
+  RasterSpans::ForceLevel(nullptr);
+}
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, scalar, "scalar")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, sse2, "sse2")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, avx2, "avx2")->Arg(64)->Unit(benchmark::kMillisecond);
+
 // A frame with nothing but the clear, for scale.
 void BM_RenderEmptyFrame(benchmark::State& state) {
   World world;
   Renderer renderer({.headless = true, .width = 2208, .height = 1242});
   world.CreateObject("Main Camera")->AddComponent<Camera>();
-  for (auto _ : state) renderer.RenderFrame();
+  for (auto _ : state) {
+    renderer.Invalidate();
+    renderer.RenderFrame();
+  }
 }
 BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond);
 

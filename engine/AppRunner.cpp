@@ -100,6 +100,7 @@ bool AppRunner::Start() {
   ro.height = options_.height;
   ro.fullscreen = options_.fullscreen;
   ro.vsync = options_.vsync;
+  ro.renderer = options_.renderer;
   renderer_ = std::make_unique<Renderer>(ro);
   if (!renderer_->Ok()) {
     Log::Error(options_.headless ? "Could not create the offscreen renderer" : "Could not open a window");
@@ -199,11 +200,12 @@ void AppRunner::RunAfterFrame() {
 }
 
 void AppRunner::Pace(uint64_t frameStart, double frameSeconds) {
-  // Vsync usually does the waiting; this keeps a window without it near the frame rate.
+  // Sleep until the next frame is due or input comes, whichever is first: a frame that has
+  // input then starts at once (and presents as soon as drawn), and an idle one costs a wake-up.
   double freq = double(SDL_GetPerformanceFrequency());
   double spent = double(SDL_GetPerformanceCounter() - frameStart) / freq;
   double left = frameSeconds - spent;
-  if (left > 0.001) SDL_Delay(Uint32(left * 1000));
+  if (left > 0.001) SDL_WaitEventTimeout(nullptr, int(left * 1000));
 }
 
 int AppRunner::Run() {

@@ -33,6 +33,7 @@ struct AppOptions {
   std::string dumpFile;        // at exit
   bool audioDevice = true;     // headless never opens one
   bool vsync = true;
+  std::string renderer = "auto";  // a window's renderer: auto, gpu or software
   // Prints "pixel X,Y = R G B A" of the final frame (a check tool for end-to-end tests).
   std::optional<std::pair<int, int>> probePixel;
 };

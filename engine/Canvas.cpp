@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
+#include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 #include "engine/Transform.h"
 
@@ -155,7 +156,15 @@ void Canvas::Draw(const RenderContext& context) {
   if (!GetGameObject() || !DrawsItself() || !ShownByAncestors(this)) return;
   if (IsRootCanvas()) UpdateLayout();
   Affine2D worldToScreen = WorldToScreenMatrix();
-  for (Graphic* g : DrawList()) g->DrawGraphic(context, worldToScreen * g->GetTransform()->LocalToWorld());
+  RenderContext own = context;
+  for (Graphic* g : DrawList()) {
+    // Each graphic is its own drawer, so one appearing leaves its neighbours' items matched.
+    own.drawer = reinterpret_cast<uintptr_t>(g);
+    own.clip = RectMask::ClipFor(*g->GetGameObject());
+    if (context.clip.w >= 0 && own.clip.w >= 0 && !SDL_IntersectRect(&own.clip, &context.clip, &own.clip)) continue;
+    if (own.clip.w < 0) own.clip = context.clip;
+    g->DrawGraphic(own, worldToScreen * g->GetTransform()->LocalToWorld());
+  }
 }
 
 float CanvasScaler::ScaleFactorFor(int screenW, int screenH) const {

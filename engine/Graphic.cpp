@@ -1,7 +1,10 @@
 #include "engine/Graphic.h"
 
+#include <cmath>
+
 #include "engine/Canvas.h"
 #include "engine/GameObject.h"
+#include "engine/RectMask.h"
 #include "engine/RectTransform.h"
 
 namespace engine {
@@ -24,7 +27,12 @@ Canvas* Graphic::GetCanvas() const {
 
 bool Graphic::Raycast(Vec2 screenPx) const {
   RectTransform* rt = GetRectTransform();
-  return rt && rt->ContainsScreenPoint(screenPx);
+  if (!rt || !rt->ContainsScreenPoint(screenPx)) return false;
+  // What a RectMask hides cannot be pressed either.
+  SDL_Rect clip = RectMask::ClipFor(*GetGameObject(), true);
+  if (clip.w < 0) return true;
+  SDL_Point p{int(std::floor(screenPx.x)), int(std::floor(screenPx.y))};
+  return SDL_PointInRect(&p, &clip);
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/DrawList.h"
 #include "engine/Log.h"
+#include "engine/RasterSpans.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -197,29 +199,13 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
 
-[[gnu::always_inline]] inline uint32_t Lerp2(uint32_t a, uint32_t b, uint32_t f) {  // f 0..256
-  uint32_t rb = (((a & 0xFF00FFu) * (256 - f) + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-  uint32_t ag = (((a >> 8) & 0xFF00FFu) * (256 - f) + ((b >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
+using RasterSpans::Lerp2;
+using RasterSpans::Over;
 
 [[gnu::always_inline]] inline uint32_t ScaleAll(uint32_t p, uint32_t f) {  // every lane times f / 256, f 0..256
   uint32_t rb = (((p & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
   uint32_t ag = (((p >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
   return rb | ag;
-}
-
-// Premultiplied source over the destination.
-[[gnu::always_inline]] inline uint32_t Over(uint32_t src, uint32_t dst) {
-  uint32_t a = src >> kAlphaShift;
-  if (a == 255) return src;
-  if (src == 0) return dst;
-  uint32_t inv = 255 - a;
-  uint32_t rb = (dst & 0xFF00FFu) * inv;
-  rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
-  uint32_t ag = ((dst >> 8) & 0xFF00FFu) * inv;
-  ag = (ag + ((ag >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
-  return src + (rb | ag);
 }
 
 // A tint as per-lane factors (0..256) for premultiplied pixels: color times its alpha.
@@ -319,25 +305,12 @@ void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, 
     out[k] = Over(TintPixel<K>(tint, texel), out[k]);
   };
   for (int64_t k = 0; k < a; ++k) clamped(k);
-  int64_t u = fu + a * du, v = fv + a * dv;
-  if (dv == 0) {
-    // Rows of the texture stay the same along the span (no rotation).
-    const uint32_t* r0 = tex + (v >> 16) * w;
-    const uint32_t* r1 = r0 + w;
-    uint32_t wv = uint32_t(v >> 8) & 0xFF;
-    for (int64_t k = a; k < b; ++k, u += du) {
-      int64_t iu = u >> 16;
-      uint32_t wu = uint32_t(u >> 8) & 0xFF;
-      uint32_t texel = Lerp2(Lerp2(r0[iu], r0[iu + 1], wu), Lerp2(r1[iu], r1[iu + 1], wu), wv);
-      out[k] = Over(TintPixel<K>(tint, texel), out[k]);
-    }
-  } else {
-    for (int64_t k = a; k < b; ++k, u += du, v += dv) {
-      const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
-      uint32_t wu = uint32_t(u >> 8) & 0xFF, wv = uint32_t(v >> 8) & 0xFF;
-      uint32_t texel = Lerp2(Lerp2(p[0], p[1], wu), Lerp2(p[w], p[w + 1], wu), wv);
-      out[k] = Over(TintPixel<K>(tint, texel), out[k]);
-    }
+  if (b > a) {
+    RasterSpans::Span span{out + a, b - a, fu + a * du, fv + a * dv, du, dv, tex, w, RasterSpans::TintKind::None, {}};
+    if constexpr (K == TintKind::Uniform) span.kind = RasterSpans::TintKind::Uniform;
+    if constexpr (K == TintKind::PerLane) span.kind = RasterSpans::TintKind::PerLane;
+    for (int i = 0; i < 4; ++i) span.tint[i] = tint.lane[i];
+    RasterSpans::Run(span);
   }
   for (int64_t k = b; k < n; ++k) clamped(k);
 }
@@ -413,7 +386,9 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
   constexpr int kPrefetchRows = 4;
   for (int row = rowFirst; row < rowEnd; ++row) {
     int64_t cy = int64_t(row) * kSub + kSub / 2;
-    int64_t lo = clip.x, hi = int64_t(clip.x) + clip.w;
+    // The span is cut by the surface first and by the clip after, and texel steps start from
+    // the surface's cut: a clipped redraw then samples exactly what a full one does.
+    int64_t lo = 0, hi = s->w;
     for (int k = 0; k < n && lo < hi; ++k) {
       const Edge& e = edges[k];
       // Inside when cross(d, centre - a) > 0, i.e. C + K * column > 0.
@@ -427,6 +402,9 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
         hi = std::min(hi, e.inclusive ? FloorDiv(c, -kk) + 1 : CeilDiv(c, -kk));
       }
     }
+    const int64_t spanStart = lo;
+    lo = std::max<int64_t>(lo, clip.x);
+    hi = std::min<int64_t>(hi, int64_t(clip.x) + clip.w);
     if (lo >= hi) continue;
     uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(row) * s->pitch);
     // Small polygons land anywhere in a large frame: ask for the rows below early, since
@@ -435,7 +413,7 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
       const uint8_t* ahead = reinterpret_cast<const uint8_t*>(out + lo) + kPrefetchRows * size_t(s->pitch);
       for (int64_t bytes = 0; bytes < (hi - lo) * 4 + 64; bytes += 64) __builtin_prefetch(ahead + bytes, 1);
     }
-    double yc = row + 0.5, x0 = lo + 0.5;
+    double yc = row + 0.5, x0 = spanStart + 0.5;
 
     if (!image) {
       for (int64_t col = lo; col < hi; ++col) {
@@ -454,6 +432,8 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
     // Texel centres sit at +0.5: sample at (u - 0.5, v - 0.5) in 16.16 fixed point.
     int64_t fu = std::llround((pu.At(x0, yc) - 0.5) * 65536), fv = std::llround((pv.At(x0, yc) - 0.5) * 65536);
     int64_t du = std::llround(pu.dx * 65536), dv = std::llround(pv.dx * 65536);
+    fu += (lo - spanStart) * du;
+    fv += (lo - spanStart) * dv;
     const uint32_t* tex = image->px.data();
     const int w = image->w;
     if (sameColor) {
@@ -482,7 +462,7 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
 
 // The software target of this renderer when it can be drawn on directly now: anything SDL
 // has queued goes first, and a changed viewport or scale is left to SDL.
-const SoftTarget* ReadySoftTarget(SDL_Renderer* sdl, SDL_Rect& clip) {
+const SoftTarget* ReadySoftTarget(SDL_Renderer* sdl, const SDL_Rect* want, SDL_Rect& clip) {
   const SoftTarget* target = FindSoftTarget(sdl);
   if (!target || !target->surface->pixels || SDL_MUSTLOCK(target->surface)) return nullptr;
   SDL_Rect viewport;
@@ -498,6 +478,7 @@ const SoftTarget* ReadySoftTarget(SDL_Renderer* sdl, SDL_Rect& clip) {
     SDL_RenderGetClipRect(sdl, &c);
     if (!SDL_IntersectRect(&full, &c, &clip)) clip = {0, 0, 0, 0};
   }
+  if (want && !SDL_IntersectRect(&clip, want, &clip)) clip = {0, 0, 0, 0};
   SDL_RenderFlush(sdl);
   return target;
 }
@@ -506,9 +487,21 @@ const SoftTarget* ReadySoftTarget(SDL_Renderer* sdl, SDL_Rect& clip) {
 
 // ---- Texture ----
 
-Texture::Texture(SDL_Texture* texture, int width, int height) : texture_(texture), width_(width), height_(height) {
+namespace {
+uint64_t gTextureVersions = 0;
+
+// Particles and text runs hand over bare SDL textures; their versions come from here.
+std::unordered_map<const SDL_Texture*, const Texture*>& TexturesBySdl() {
+  static std::unordered_map<const SDL_Texture*, const Texture*> map;
+  return map;
+}
+}  // namespace
+
+Texture::Texture(SDL_Texture* texture, int width, int height)
+    : texture_(texture), width_(width), height_(height), version_(++gTextureVersions), changeBase_(version_) {
   Renderer* r = Renderer::Current();
   LiveTextures()[this] = {&texture_, r ? r->Sdl() : nullptr, nullptr};
+  if (texture_) TexturesBySdl()[texture_] = this;
 }
 
 Texture::~Texture() {
@@ -517,6 +510,7 @@ Texture::~Texture() {
     DropCpu(it->second);
     LiveTextures().erase(it);
   }
+  std::erase_if(TexturesBySdl(), [this](const auto& entry) { return entry.second == this; });
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
@@ -532,6 +526,24 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
     CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
   }
+  if (changed_.w <= 0 || changed_.h <= 0) changed_ = part;
+  else SDL_UnionRect(&changed_, &part, &changed_);
+  version_ = ++gTextureVersions;
+}
+
+bool Texture::ChangedSince(uint64_t seen, SDL_Rect& area) const {
+  if (seen == version_) {
+    area = {0, 0, 0, 0};
+    return true;
+  }
+  if (seen != changeBase_) return false;
+  area = changed_;
+  return true;
+}
+
+void Texture::SettleChanges() {
+  changeBase_ = version_;
+  changed_ = {0, 0, 0, 0};
 }
 
 // ---- Sprite ----
@@ -555,18 +567,20 @@ SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte
 // Two triangles over four corners given in order from the top-left on screen: in that order
 // SDL's own software renderer recognises an unturned quad and blits it.
 const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
-}  // namespace
 
-void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& world, Color tint) const {
-  DrawSpriteScreen(sprite, worldToScreen * world, tint);
-}
+// SDL draws what the software path cannot within the same clip.
+struct SdlClip {
+  SDL_Renderer* sdl;
+  SdlClip(SDL_Renderer* r, const SDL_Rect* clip) : sdl(clip ? r : nullptr) {
+    if (sdl) SDL_RenderSetClipRect(sdl, clip);
+  }
+  ~SdlClip() {
+    if (sdl) SDL_RenderSetClipRect(sdl, nullptr);
+  }
+};
 
-// The sprite's local quad spans its world size around the pivot with y up, so a screen
-// matrix coming from the world (or a canvas) carries the flip to y down.
-void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& screen, Color tint) const {
-  if (!sdl || !sprite.texture || !sprite.texture->Sdl() || tint.a <= 0) return;
+void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen, Color tint, const SDL_Rect* want) {
   const Texture& tex = *sprite.texture;
-  if (tex.Width() <= 0 || tex.Height() <= 0) return;
   Vec2 size = sprite.WorldSize();
   float x0 = -sprite.pivot.x * size.x, x1 = x0 + size.x;
   float y0 = -sprite.pivot.y * size.y, y1 = y0 + size.y;
@@ -578,7 +592,7 @@ void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& scree
   SDL_Rect clip;
   auto cpu = CpuBySdl().find(tex.Sdl());
   if (cpu != CpuBySdl().end()) {
-    const SoftTarget* target = ReadySoftTarget(sdl, clip);
+    const SoftTarget* target = ReadySoftTarget(sdl, want, clip);
     if (target && target->lanes == cpu->second->lanes) {
       // Unturned and one texel per pixel: snap to whole pixels, which copies texels as they
       // are instead of blurring them by a fraction of a pixel.
@@ -604,11 +618,11 @@ void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& scree
   float vTop = r.y / tex.Height(), vBottom = (r.y + r.height) / tex.Height();
   SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, vTop}}, {{tr.x, tr.y}, c, {u1, vTop}},
                      {{br.x, br.y}, c, {u1, vBottom}}, {{bl.x, bl.y}, c, {u0, vBottom}}};
+  SdlClip scope(sdl, want);
   SDL_RenderGeometry(sdl, tex.Sdl(), v, 4, kQuadIndices, 6);
 }
 
-void RenderContext::FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const {
-  if (!sdl || color.a <= 0) return;
+void ExecQuad(SDL_Renderer* sdl, const Rect& local, const Affine2D& screen, Color color, const SDL_Rect* want) {
   SDL_Color c = ToSdl(color);
   auto corner = [&](float x, float y) {
     Vec3 p = screen.Apply({x, y, 0});
@@ -617,19 +631,19 @@ void RenderContext::FillQuadScreen(const Rect& local, const Affine2D& screen, Co
   SDL_Vertex v[4] = {corner(local.x, local.YMax()), corner(local.XMax(), local.YMax()), corner(local.XMax(), local.y),
                      corner(local.x, local.y)};
   SDL_Rect clip;
-  if (const SoftTarget* target = ReadySoftTarget(sdl, clip)) {
+  if (const SoftTarget* target = ReadySoftTarget(sdl, want, clip)) {
     RasterVertex rv[4];
     for (int i = 0; i < 4; ++i) rv[i] = {v[i].position.x, v[i].position.y, 0, 0, c};
     RasterPolygon(*target, clip, rv, 4, nullptr, {});
     return;
   }
   // Untextured geometry blends by the renderer's draw mode.
+  SdlClip scope(sdl, want);
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   SDL_RenderGeometry(sdl, nullptr, v, 4, kQuadIndices, 6);
 }
 
-void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
-  if (!sdl || vertices.size() < 3) return;
+void ExecGeometry(SDL_Renderer* sdl, SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const SDL_Rect* want) {
   size_t count = vertices.size() - vertices.size() % 3;
   const CpuImage* image = nullptr;
   if (texture) {
@@ -637,8 +651,9 @@ void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Ver
     if (it != CpuBySdl().end()) image = it->second;
   }
   SDL_Rect clip;
-  const SoftTarget* target = (!texture || image) ? ReadySoftTarget(sdl, clip) : nullptr;
+  const SoftTarget* target = (!texture || image) ? ReadySoftTarget(sdl, want, clip) : nullptr;
   if (!target || (image && image->lanes != target->lanes)) {
+    SdlClip scope(sdl, want);
     if (!texture) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl, texture, vertices.data(), int(count), nullptr, 0);
     return;
@@ -652,6 +667,94 @@ void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Ver
       rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
     }
     RasterPolygon(*target, clip, rv, 3, image, box);
+  }
+}
+
+const SDL_Rect* ClipOrNull(const SDL_Rect& clip) { return clip.w >= 0 ? &clip : nullptr; }
+}  // namespace
+
+void RenderContext::Record(DrawItem&& item) const {
+  item.drawer = drawer;
+  item.clip = clip;
+  if (SDL_RenderIsClipEnabled(sdl)) {  // a drawer's own clip on the SDL renderer holds too
+    SDL_Rect own;
+    SDL_RenderGetClipRect(sdl, &own);
+    if (item.clip.w < 0) item.clip = own;
+    else if (!SDL_IntersectRect(&item.clip, &own, &item.clip)) item.clip = {0, 0, 0, 0};
+  }
+  item.index = (!record->empty() && record->back().drawer == drawer) ? record->back().index + 1 : 0;
+  if (item.texture) item.textureVersion = item.texture->Version();
+  DrawList::Finish(item, screenWidth, screenHeight);
+  if (item.bounds.w > 0 && item.bounds.h > 0) record->push_back(std::move(item));
+}
+
+void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& world, Color tint) const {
+  DrawSpriteScreen(sprite, worldToScreen * world, tint);
+}
+
+// The sprite's local quad spans its world size around the pivot with y up, so a screen
+// matrix coming from the world (or a canvas) carries the flip to y down.
+void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& screen, Color tint) const {
+  if (!sdl || !sprite.texture || !sprite.texture->Sdl() || tint.a <= 0) return;
+  if (sprite.texture->Width() <= 0 || sprite.texture->Height() <= 0) return;
+  if (record) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Sprite;
+    item.sprite = sprite;
+    item.texture = sprite.texture.get();
+    item.screen = screen;
+    item.color = tint;
+    Record(std::move(item));
+    return;
+  }
+  ExecSprite(sdl, sprite, screen, tint, ClipOrNull(clip));
+}
+
+void RenderContext::FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const {
+  if (!sdl || color.a <= 0) return;
+  if (record) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Quad;
+    item.local = local;
+    item.screen = screen;
+    item.color = color;
+    Record(std::move(item));
+    return;
+  }
+  ExecQuad(sdl, local, screen, color, ClipOrNull(clip));
+}
+
+void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
+  if (!sdl || vertices.size() < 3) return;
+  if (record) {
+    DrawItem item;
+    item.kind = DrawItem::Kind::Geometry;
+    item.sdlTexture = texture;
+    if (texture) {
+      auto it = TexturesBySdl().find(texture);
+      if (it != TexturesBySdl().end()) item.texture = it->second;
+    }
+    item.vertices = vertices;
+    Record(std::move(item));
+    return;
+  }
+  ExecGeometry(sdl, texture, vertices, ClipOrNull(clip));
+}
+
+void RenderContext::Execute(const DrawItem& item, const SDL_Rect& area) const {
+  if (!sdl) return;
+  SDL_Rect within = area;
+  if (item.clip.w >= 0 && !SDL_IntersectRect(&area, &item.clip, &within)) return;
+  switch (item.kind) {
+    case DrawItem::Kind::Sprite:
+      if (item.sprite.texture && item.sprite.texture->Sdl()) ExecSprite(sdl, item.sprite, item.screen, item.color, &within);
+      break;
+    case DrawItem::Kind::Quad:
+      ExecQuad(sdl, item.local, item.screen, item.color, &within);
+      break;
+    case DrawItem::Kind::Geometry:
+      ExecGeometry(sdl, item.sdlTexture, item.vertices, &within);
+      break;
   }
 }
 

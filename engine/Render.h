@@ -39,9 +39,18 @@ class Texture {
   // Replaces the pixels (RGBA32, same size); for canvases painted on the CPU.
   void Update(const void* rgba, int pitch, const SDL_Rect* area = nullptr);
 
+  // Content versions, unique across textures, so the Renderer redraws only what changed.
+  uint64_t Version() const { return version_; }
+  // The texels changed since version `seen`; false when unknown (redraw the whole use).
+  bool ChangedSince(uint64_t seen, SDL_Rect& area) const;
+  // The Renderer has drawn the current version; changes are collected afresh from here.
+  void SettleChanges();
+
  private:
   SDL_Texture* texture_;
   int width_, height_;
+  uint64_t version_, changeBase_;
+  SDL_Rect changed_{0, 0, 0, 0};
 };
 
 // A rectangle of a texture with a pivot (0..1 from its lower-left) and pixels per world unit.
@@ -55,12 +64,21 @@ struct Sprite {
                                              float pixelsPerUnit = 1);
 };
 
+struct DrawItem;
+
 // Handed to every Renderable when it draws. Screen space is window pixels, origin top-left.
 class RenderContext {
  public:
   SDL_Renderer* sdl = nullptr;
   int screenWidth = 0, screenHeight = 0;
   Affine2D worldToScreen;  // the main camera's view
+  // When set (the Renderer's frames), primitives are recorded here and drawn later, only
+  // where the picture changed; otherwise they draw at once.
+  std::vector<DrawItem>* record = nullptr;
+  // Who draws (a renderable, a UI graphic): matches this frame's items to the last frame's.
+  uint64_t drawer = 0;
+  // Screen pixels the drawer may touch (a RectMask above it); w < 0: anywhere.
+  SDL_Rect clip{0, 0, -1, -1};
 
   Vec2 WorldToScreen(Vec3 p) const { return worldToScreen.Apply(p).XY(); }
   // A sprite placed by a world matrix (its local units are world units), tinted.
@@ -71,6 +89,11 @@ class RenderContext {
   void FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const;
   // Many textured, colored triangles in one call (particles, text runs).
   void DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
+  // Draws a recorded item now, limited to clip (screen pixels).
+  void Execute(const DrawItem& item, const SDL_Rect& clip) const;
+
+ private:
+  void Record(DrawItem&& item) const;
 };
 
 class Renderable : public Behaviour {

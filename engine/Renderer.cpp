@@ -3,11 +3,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Picture.h"
+#include "engine/RectMask.h"
 #include "engine/Resources.h"
 #include "engine/World.h"
 
@@ -38,6 +41,69 @@ bool DrawsBefore(const Renderable* a, const Renderable* b) {
 
 Renderer* Renderer::Current() { return Live().empty() ? nullptr : Live().back(); }
 
+bool Renderer::IsCpuRasteriser(const std::string& glRendererName) {
+  std::string name = glRendererName;
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast"})
+    if (name.find(cpu) != std::string::npos) return true;
+  return false;
+}
+
+std::string Renderer::ChooseBackend(const std::string& requested, const std::string& glRendererName, std::string& why) {
+  if (requested == "gpu" || requested == "software") {
+    why = "asked for";
+    return requested;
+  }
+  if (requested != "auto" && !requested.empty()) Log::Warning("Unknown renderer '" + requested + "'; choosing one");
+  if (IsCpuRasteriser(glRendererName)) {
+    why = "the GPU driver " + glRendererName + " is a CPU rasteriser";
+    return "software";
+  }
+  why = glRendererName.empty() ? "no GL renderer name" : "GPU " + glRendererName;
+  return "gpu";
+}
+
+namespace {
+// The GL_RENDERER string of a throwaway hidden context; "" when GL is not there.
+std::string ProbeGlRenderer() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) return "";
+  std::string name;
+  if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+      if (const unsigned char* text = get(kGlRenderer)) name = reinterpret_cast<const char*>(text);
+    SDL_GL_DeleteContext(gl);
+  }
+  SDL_DestroyWindow(probe);
+  return name;
+}
+}  // namespace
+
+bool Renderer::CreateWindowRenderer(std::string& note) {
+  std::string gl = options_.renderer == "gpu" || options_.renderer == "software" ? "" : ProbeGlRenderer();
+  std::string why;
+  std::string choice = ChooseBackend(options_.renderer, gl, why);
+  // Our own rasteriser presents through shared memory, not through a GL texture.
+  if (choice == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                             options_.height, flags);
+  if (!window_) {
+    Log::Error(std::string("Could not open the window: ") + SDL_GetError());
+    return false;
+  }
+  if (choice == "gpu") {
+    Uint32 accel = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdl_ = SDL_CreateRenderer(window_, -1, accel);
+    if (!sdl_) why += std::string("; no accelerated renderer: ") + SDL_GetError();
+  }
+  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  note = " (" + why + ")";
+  return sdl_ != nullptr;
+}
+
 Renderer::Renderer(Options options) : options_(std::move(options)) {
   options_.width = std::max(options_.width, 1);
   options_.height = std::max(options_.height, 1);
@@ -62,24 +128,12 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
       return;
     }
   } else {
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                               options_.height, flags);
-    if (!window_) {
-      Log::Error(std::string("Could not open the window: ") + SDL_GetError());
-      return;
-    }
-    Uint32 accel = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdl_ = SDL_CreateRenderer(window_, -1, accel);
-    if (!sdl_) {
-      fallbackReason = SDL_GetError();
-      sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!sdl_) {
-      Log::Error(std::string("Could not create a renderer: ") + SDL_GetError());
+    if (!CreateWindowRenderer(fallbackReason)) {
+      if (window_) Log::Error(std::string("Could not create a renderer: ") + SDL_GetError());
       return;
     }
   }
+  SDL_AddEventWatch(&Renderer::OnWindowEvent, this);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(sdl_, &info) == 0 && info.name) backend_ = info.name;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
@@ -87,10 +141,26 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
   UpdateSoftwareTarget();
   Log::Info("Renderer: " + backend_ + (options_.headless ? ", headless " : ", window ") + std::to_string(Width()) +
             "x" + std::to_string(Height()) +
-            (fallbackReason.empty() ? "" : " (no accelerated renderer: " + fallbackReason + ")"));
+            fallbackReason);
+}
+
+int Renderer::OnWindowEvent(void* self, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT) return 0;
+  switch (event->window.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      static_cast<Renderer*>(self)->Invalidate();
+      break;
+    default:
+      break;
+  }
+  return 0;
 }
 
 Renderer::~Renderer() {
+  SDL_DelEventWatch(&Renderer::OnWindowEvent, this);
   Detach();
   textures_.clear();
   if (sdl_) {
@@ -186,24 +256,42 @@ void Renderer::UpdateSoftwareTarget() {
   detail::SetSoftwareTarget(sdl_, target_ ? target_ : SDL_GetWindowSurface(window_));
 }
 
-void Renderer::DrawScene() {
-  UpdateSoftwareTarget();
+SDL_Color Renderer::Background() const {
   Camera* cam = Camera::Main();
-  SDL_Color bg = cam ? SDL_Color{Uint8(Clamp01(cam->backgroundColor.r) * 255 + 0.5f),
-                                 Uint8(Clamp01(cam->backgroundColor.g) * 255 + 0.5f),
-                                 Uint8(Clamp01(cam->backgroundColor.b) * 255 + 0.5f), 255}
-                     : SDL_Color{0, 0, 0, 255};
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
-  SDL_RenderClear(sdl_);
+  if (!cam) return {0, 0, 0, 255};
+  return {Uint8(Clamp01(cam->backgroundColor.r) * 255 + 0.5f), Uint8(Clamp01(cam->backgroundColor.g) * 255 + 0.5f),
+          Uint8(Clamp01(cam->backgroundColor.b) * 255 + 0.5f), 255};
+}
 
+SDL_Surface* Renderer::SoftwareSurface() const {
+  if (!software_) return nullptr;
+  return target_ ? target_ : SDL_GetWindowSurface(window_);
+}
+
+void Renderer::Clear(const SDL_Rect& area, SDL_Color bg) {
+  if (SDL_Surface* surface = SoftwareSurface()) {
+    SDL_RenderFlush(sdl_);
+    SDL_FillRect(surface, &area, SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, bg.a));
+    return;
+  }
+  // Only the area: a software window without a surface of its own keeps the rest.
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
+  SDL_RenderFillRect(sdl_, &area);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
+std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
+  RectMask::NewFrame();
   std::vector<Renderable*> world, overlay;
   for (Renderable* r : Renderable::All())
     if (r->IsActiveAndEnabled()) (r->IsScreenOverlay() ? overlay : world).push_back(r);
   std::sort(world.begin(), world.end(), DrawsBefore);
   std::sort(overlay.begin(), overlay.end(), DrawsBefore);
 
-  RenderContext context = Context();
+  std::vector<DrawItem> items;
+  RenderContext recording = context;
+  recording.record = &items;
   // Drawing may destroy renderables (rarely): then skip any that went away meanwhile.
   uint64_t removals = detail::RenderableRemovals();
   auto drawAll = [&](const std::vector<Renderable*>& list) {
@@ -212,18 +300,69 @@ void Renderer::DrawScene() {
         const auto& live = Renderable::All();
         if (std::find(live.begin(), live.end(), r) == live.end()) continue;
       }
-      r->Draw(context);
+      recording.drawer = r->CreationIndex();
+      recording.clip = r->GetGameObject() ? RectMask::ClipFor(*r->GetGameObject()) : SDL_Rect{0, 0, -1, -1};
+      r->Draw(recording);
     }
   };
   drawAll(world);
   drawAll(overlay);
+  return items;
 }
 
 void Renderer::RenderFrame() {
+  lastDrawn_ = false;
   if (!sdl_) return;
-  DrawScene();
-  if (window_) SDL_RenderPresent(sdl_);
-  else SDL_RenderFlush(sdl_);
+  UpdateSoftwareTarget();
+  RenderContext context = Context();
+  std::vector<DrawItem> items = RecordScene(context);
+  const int w = context.screenWidth, h = context.screenHeight;
+  const SDL_Rect screen{0, 0, w, h};
+  SDL_Color bg = Background();
+  const SDL_Surface* surface = SoftwareSurface();
+  bool full = forceFull_ || w != lastW_ || h != lastH_ || surface != lastSurface_ ||
+              std::memcmp(&bg, &lastBg_, sizeof bg) != 0;
+  std::vector<SDL_Rect> rects;
+  if (!full) rects = DrawList::Merge(DrawList::ChangedRects(trace_, items), w, h);
+  auto settle = [&] {
+    trace_ = DrawList::TraceOf(items);
+    for (const DrawItem& item : items)
+      if (item.texture) const_cast<Texture*>(item.texture)->SettleChanges();
+  };
+  if (!full && rects.empty()) {
+    ++stats_.framesSkipped;
+    settle();
+    return;
+  }
+  // A GPU frame is drawn whole: its back buffer keeps nothing of the last one.
+  if (full || !software_ || (rects.size() == 1 && rects[0].w == w && rects[0].h == h)) rects = {screen};
+
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  for (const SDL_Rect& area : rects) {
+    Clear(area, bg);
+    for (const DrawItem& item : items)
+      if (SDL_HasIntersection(&item.bounds, &area)) context.Execute(item, area);
+  }
+  if (window_) {
+    if (software_) {
+      SDL_RenderFlush(sdl_);
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
+    } else {
+      SDL_RenderPresent(sdl_);
+    }
+    ++stats_.framesPresented;
+  } else {
+    SDL_RenderFlush(sdl_);
+  }
+  ++stats_.framesDrawn;
+  for (const SDL_Rect& r : rects) stats_.pixelsRedrawn += int64_t(r.w) * r.h;
+  stats_.lastRects = rects;
+  lastDrawn_ = true;
+  forceFull_ = false;
+  lastW_ = w, lastH_ = h;
+  lastBg_ = bg;
+  lastSurface_ = surface;
+  settle();
 }
 
 void Renderer::Attach(World& world) {
@@ -251,7 +390,20 @@ std::shared_ptr<Picture> Renderer::ReadPixels() {
     SDL_RenderFlush(sdl_);
     return Picture::Adopt(SDL_DuplicateSurface(target_));
   }
-  DrawScene();
+  if (SDL_Surface* surface = SoftwareSurface()) {
+    // The window's surface holds the last frame as presented.
+    SDL_RenderFlush(sdl_);
+    return Picture::Adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
+  }
+  // A GPU's back buffer is undefined after present: draw the frame once more, unpresented.
+  forceFull_ = true;
+  {
+    RenderContext context = Context();
+    std::vector<DrawItem> items = RecordScene(context);
+    SDL_Rect screen{0, 0, context.screenWidth, context.screenHeight};
+    Clear(screen, Background());
+    for (const DrawItem& item : items) context.Execute(item, screen);
+  }
   int w = Width(), h = Height();
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return nullptr;

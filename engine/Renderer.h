@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "engine/DrawList.h"
 #include "engine/Math.h"
 #include "engine/Render.h"
 
@@ -25,6 +27,18 @@ class Renderer {
     bool fullscreen = false;
     std::string title = "Wimbly";
     bool vsync = true;  // window mode: present waits for the display
+    // Window mode: "gpu", "software" (our rasteriser, presented through shared memory), or
+    // "auto": software where the GPU driver turns out to be a CPU rasteriser.
+    std::string renderer = "auto";
+  };
+
+  // How frames went since the Renderer was made.
+  struct Stats {
+    uint64_t framesDrawn = 0;      // frames where something changed and was drawn
+    uint64_t framesSkipped = 0;    // nothing changed: neither drawn nor presented
+    uint64_t framesPresented = 0;  // window frames shown
+    int64_t pixelsRedrawn = 0;     // area of the rectangles drawn, summed
+    std::vector<SDL_Rect> lastRects;  // what the last drawn frame redrew
   };
 
   // The newest live Renderer, or null.
@@ -34,6 +48,12 @@ class Renderer {
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
+
+  // True when the GL renderer's name (GL_RENDERER) is one of Mesa's CPU rasterisers.
+  static bool IsCpuRasteriser(const std::string& glRendererName);
+  // "gpu" or "software" for a requested "auto" / "gpu" / "software" (anything else is
+  // "auto", logged) and the GL renderer's name ("" when there is no GL); why says which rule.
+  static std::string ChooseBackend(const std::string& requested, const std::string& glRendererName, std::string& why);
 
   // False when SDL could not give us anything to draw on; drawing then does nothing.
   bool Ok() const { return sdl_ != nullptr; }
@@ -61,10 +81,17 @@ class Renderer {
   // The view of the main camera at the current output size (identity-like when no camera:
   // world origin at the screen centre, 1 unit per reference pixel scaled by the expand match).
   RenderContext Context() const;
-  // Clears to the main camera's background (black without one), draws every enabled
-  // Renderable on an active object (world ones, then screen overlays, each sorted by
-  // layer, order, creation) and, with a window, presents.
+  // Records every enabled Renderable on an active object (world ones, then screen overlays,
+  // each sorted by layer, order, creation), compares with the last frame and draws only where
+  // the picture changed over the main camera's background (black without one): on a CPU
+  // surface just the changed rectangles, on a GPU the whole frame. Nothing changed: nothing is
+  // drawn or presented. With a window, presents what was drawn.
   void RenderFrame();
+  // The next frame is drawn in full (a new scene, a benchmark of whole frames).
+  void Invalidate() { forceFull_ = true; }
+  // Whether the last RenderFrame drew (and, in a window, presented) anything.
+  bool LastFrameDrawn() const { return lastDrawn_; }
+  const Stats& FrameStats() const { return stats_; }
   // Adds a Render-phase hook to the world that calls RenderFrame; removed with the Renderer.
   void Attach(World& world);
   void Detach();
@@ -77,8 +104,14 @@ class Renderer {
   bool SaveScreenshot(const std::string& pngPath);
 
  private:
-  void DrawScene();
+  std::vector<DrawItem> RecordScene(const RenderContext& context);
+  SDL_Color Background() const;
+  SDL_Surface* SoftwareSurface() const;
+  void Clear(const SDL_Rect& area, SDL_Color bg);
   void UpdateSoftwareTarget();
+  bool CreateWindowRenderer(std::string& note);
+  // A window shown again, uncovered or resized has lost what it showed: draw it all anew.
+  static int OnWindowEvent(void* self, SDL_Event* event);
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -91,6 +124,13 @@ class Renderer {
   int hookId_ = 0;
   std::shared_ptr<Renderer*> hookSelf_;  // emptied on Detach, for a hook left behind
   std::map<std::tuple<std::string, int, int>, std::shared_ptr<Texture>> textures_;
+  // The last frame as drawn, for the next one to compare with.
+  std::vector<DrawTrace> trace_;
+  bool forceFull_ = true, lastDrawn_ = false;
+  int lastW_ = 0, lastH_ = 0;
+  SDL_Color lastBg_{0, 0, 0, 0};
+  const SDL_Surface* lastSurface_ = nullptr;
+  Stats stats_;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/ParticleSystem.h"
 #include "engine/Renderer.h"
+#include "engine/RectMask.h"
 #include "engine/ScrollRect.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
@@ -60,9 +61,16 @@ P* BuildPaletteColumn(const std::string& name, Transform* ui, float x, int count
   RectTransform* view = AddBox(name, ui, {x, 0}, {240, 1242});
   view->GetGameObject()->AddComponent<Image>()->color = Color::Clear();  // the drag area
   auto* palette = view->GetGameObject()->AddComponent<P>();
-  AddSprite("Frame", view->GetTransform(), Picture("ui/palette_frame", 240, 1242), {x, 0, 0}, 4);
+  SpriteRenderer* frame = AddSprite("Frame", view->GetTransform(), Picture("ui/palette_frame", 240, 1242), {x, 0, 0}, 4);
   RectTransform* panel = AddBox("Panel", view->GetTransform(), {0, 0}, {200, 200});
   palette->panel = panel;
+  // Entries show only inside the frame's rounded strip (its border and the round of its
+  // corners kept clear), wherever the column has scrolled.
+  Rect bounds = frame->sprite ? frame->WorldBounds() : Rect{0, 0, 240, 1015};
+  Vec2 frameSize{bounds.width, bounds.height};
+  auto* mask = panel->GetGameObject()->AddComponent<RectMask>();
+  mask->area = AddBox("Window", view->GetTransform(), {0, 0}, {frameSize.x, frameSize.y});
+  mask->padding = {15, 20};
   for (int i = 0; i < count; ++i) {
     RectTransform* entry = AddBox("Entry" + std::to_string(i), panel->GetTransform(), {0, -kEntrySpacing * i}, {140, 140});
     entry->GetGameObject()->AddComponent<Image>()->color = Color::Clear();

@@ -25,6 +25,7 @@
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/menus/MenuScenes.h"
+#include "support/SceneSteps.h"
 #include "support/TempFiles.h"
 
 using namespace engine;
@@ -59,19 +60,9 @@ class MenusRoad : public ::testing::Test {
     Platform::SetLanguageOverride("");
     LocalizationManager::Reset();
   }
-  static void Register(World& world) {
-    scenes::RegisterDrawScenes(world);
-    scenes::RegisterDialogTemplates();
-    scenes::RegisterMenuScenes(world);
-  }
-  // Frames until pred holds, at most `seconds` of game time.
+  static void Register(World& world) { testsupport::RegisterAppScenes(world); }
   static bool StepUntil(AppRunner& runner, double seconds, const std::function<bool()>& pred) {
-    double end = runner.Elapsed() + seconds;
-    while (runner.Elapsed() < end) {
-      if (pred()) return true;
-      if (!runner.StepFrame()) return false;
-    }
-    return pred();
+    return testsupport::StepUntil(runner, seconds, pred);
   }
   static void TapSoon(AppRunner& runner, const std::string& name) {
     char line[160];

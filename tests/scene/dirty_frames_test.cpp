@@ -1,0 +1,152 @@
+// Frames drawn only where the picture changed, played headless on the real scenes: a redraw of
+// just the changed rectangles must equal a full redraw pixel for pixel, and screens where
+// nothing moves draw nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "engine/AppRunner.h"
+#include "engine/Platform.h"
+#include "engine/Picture.h"
+#include "engine/Renderer.h"
+#include "engine/World.h"
+#include "game/draw/DrawingGameManager.h"
+#include "game/draw/DrawingMenuController.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/menus/MainMenuBase.h"
+#include "support/SceneSteps.h"
+#include "support/TempFiles.h"
+
+using namespace engine;
+
+namespace {
+
+class DirtyFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::SetDataDir(dir.Path());
+    Platform::SetLanguageOverride("en");
+    LocalizationManager::Reset();
+    MainMenuBase::StartWithLoadingImage = false;
+    DrawingGameManager::StartWithLoadingImage = false;
+    DrawingGameManager::PageConfigName.clear();
+    DrawingMenuController::CategoryName = "animales";
+    DrawingGameManager::SceneReturnName = "DrawingMenu";
+    options.headless = true;
+    options.width = 552, options.height = 310;
+  }
+  void TearDown() override {
+    Platform::SetLanguageOverride("");
+    LocalizationManager::Reset();
+  }
+  static bool SamePixels(const Picture& a, const Picture& b, int& x, int& y) {
+    for (y = 0; y < a.Height(); ++y)
+      if (std::memcmp(a.Pixels() + y * a.Pitch(), b.Pixels() + y * b.Pitch(), size_t(a.Width()) * 4) != 0) {
+        for (x = 0; x < a.Width(); ++x)
+          if (std::memcmp(a.Pixels() + y * a.Pitch() + x * 4, b.Pixels() + y * b.Pitch() + x * 4, 4) != 0) break;
+        return false;
+      }
+    return true;
+  }
+  testsupport::TempDir dir;
+  AppOptions options;
+};
+
+struct Road {
+  const char* name;
+  const char* scene;
+  const char* ready;  // the scene the script starts in
+  const char* script;  // times from when that scene is active
+  double settled;      // from then on (0: never) each frame redraws under a fifth of the screen
+  friend void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+};
+
+// Clouds drifting and a dialog growing in over the main menu; a page opened from the gallery
+// and strokes drawn on it.
+const Road kRoads[] = {
+    {"MainMenuCloudsAndSettingsDialog", "Intro", "TottleMainMenu", "0.5 tap @SettingsButton\n", 0},
+    // Once the curtain is up, a stroke redraws little more than where it paints.
+    {"PageWithStrokes", "DrawingMenu", "DrawingMenu",
+     "0.3 tap @CatPage\n2.0 drag 150 60 300 150 0.4\n2.6 drag 160 200 320 90 0.3\n", 1.9},
+};
+
+class DirtyFramesRoad : public DirtyFrames, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(DirtyFramesRoad, EachRedrawOfChangedRectanglesEqualsAFullRedraw) {
+  const Road& road = GetParam();
+  options.scene = road.scene;
+  AppRunner runner(options);
+  testsupport::RegisterAppScenes(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == road.ready; }));
+  char shift[64];
+  std::snprintf(shift, sizeof shift, "%.3f", runner.Elapsed());
+  std::string script;
+  for (const char* line = road.script; *line;) {
+    const char* end = std::strchr(line, '\n');
+    double at = std::atof(line);
+    std::snprintf(shift, sizeof shift, "%.3f", runner.Elapsed() + at);
+    script += shift + std::string(std::strchr(line, ' '), end + 1);
+    line = end + 1;
+  }
+  runner.Script().LoadText(script);
+  Renderer& renderer = *runner.GetRenderer();
+  const int64_t screen = int64_t(options.width) * options.height;
+  const double start = runner.Elapsed();
+  int partial = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    ASSERT_TRUE(runner.StepFrame());
+    if (!renderer.LastFrameDrawn()) continue;
+    int64_t area = 0;
+    for (const SDL_Rect& r : renderer.FrameStats().lastRects) area += int64_t(r.w) * r.h;
+    partial += area < screen;
+    if (road.settled > 0 && runner.Elapsed() - start > road.settled) {
+      EXPECT_LT(area * 5, screen) << "frame " << frame << " redrew " << area << " pixels";
+    }
+    auto dirty = renderer.ReadPixels();
+    renderer.Invalidate();
+    renderer.RenderFrame();
+    auto full = renderer.ReadPixels();
+    ASSERT_TRUE(dirty && full);
+    int x = 0, y = 0;
+    ASSERT_TRUE(SamePixels(*dirty, *full, x, y)) << "frame " << frame << " differs at " << x << "," << y;
+  }
+  // Else this road never tried a partial redraw.
+  EXPECT_GT(partial, 0);
+  EXPECT_EQ(runner.Script().ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DirtyFramesRoad, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DirtyFrames, ScreensAtRestDrawAndPresentNothing) {
+  options.scene = "Intro";
+  AppRunner runner(options);
+  testsupport::RegisterAppScenes(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "TottleMainMenu"; }));
+  Renderer& renderer = *runner.GetRenderer();
+  testsupport::StepUntil(runner, 1, [] { return false; });
+  // The main menu after its intro: only the drifting clouds change, and each frame where
+  // nothing moved on screen is skipped.
+  auto last = renderer.ReadPixels();
+  const int64_t screen = int64_t(options.width) * options.height;
+  for (int frame = 0; frame < 120; ++frame) {
+    ASSERT_TRUE(runner.StepFrame());
+    auto now = renderer.ReadPixels();
+    int x = 0, y = 0;
+    if (!renderer.LastFrameDrawn()) {
+      EXPECT_TRUE(SamePixels(*last, *now, x, y)) << "frame " << frame;
+      continue;
+    }
+    int64_t area = 0;
+    for (const SDL_Rect& r : renderer.FrameStats().lastRects) area += int64_t(r.w) * r.h;
+    EXPECT_LT(area * 5, screen) << "frame " << frame << " redrew more than the clouds";
+    last = now;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The SIMD spans give the scalar span's bits, over sizes, alignments, tints and rotations.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/RasterSpans.h"
+
+using namespace engine;
+using RasterSpans::TintKind;
+
+namespace {
+
+constexpr int kTex = 256;
+
+struct Tint {
+  const char* name;
+  TintKind kind;
+  uint32_t lanes[4];
+};
+
+struct Step {
+  const char* name;
+  int64_t du, dv;
+  int64_t fracU, fracV;  // of the start, in 1/65536 texel
+};
+
+uint32_t Premultiplied(std::mt19937& rng) {
+  uint32_t a = rng() & 0xFF;
+  auto c = [&] { return a ? uint32_t(rng() % (a + 1)) : 0u; };
+  return c() | c() << 8 | c() << 16 | a << 24;
+}
+
+TEST(RasterSpans, SimdMatchesScalarBitForBit) {
+  std::mt19937 rng(11);
+  std::vector<uint32_t> tex(size_t(kTex) * kTex);
+  for (size_t i = 0; i < tex.size(); ++i) {
+    // Opaque, clear and half-clear texels, as pictures have them.
+    switch (i % 7) {
+      case 0: tex[i] = 0; break;
+      case 1: tex[i] = rng() | 0xFF000000u; break;
+      default: tex[i] = Premultiplied(rng);
+    }
+  }
+  const Tint tints[] = {
+      {"none", TintKind::None, {256, 256, 256, 256}},
+      {"half", TintKind::Uniform, {128, 128, 128, 128}},
+      {"clear", TintKind::Uniform, {0, 0, 0, 0}},
+      {"red", TintKind::PerLane, {230, 40, 12, 256}},
+      {"faded blue", TintKind::PerLane, {3, 60, 180, 181}},
+  };
+  const Step steps[] = {
+      {"texel per pixel", 65536, 0, 0, 0},
+      {"enlarged", 21845, 0, 12345, 40000},
+      {"shrunk", 150000, 0, 65535, 1},
+      {"mirrored", -40000, 0, 300, 65000},
+      {"turned", 46341, -46341, 777, 31000},
+      {"turned back", -30000, 52000, 60000, 5},
+  };
+  const int sizes[] = {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100};
+  for (const Tint& tint : tints)
+    for (const Step& step : steps)
+      for (int n : sizes)
+        for (int offset = 0; offset < 4; ++offset) {
+          SCOPED_TRACE(std::string(tint.name) + ", " + step.name + ", " + std::to_string(n) + " pixels from " +
+                       std::to_string(offset));
+          std::vector<uint32_t> dst(size_t(n) + 8);
+          for (size_t i = 0; i < dst.size(); ++i) dst[i] = i % 3 ? Premultiplied(rng) : uint32_t(rng());
+          RasterSpans::Span span{nullptr, n, (int64_t(kTex / 2) << 16) + step.fracU, (int64_t(kTex / 2) << 16) + step.fracV,
+                                 step.du, step.dv, tex.data(), kTex, tint.kind, {}};
+          for (int i = 0; i < 4; ++i) span.tint[i] = tint.lanes[i];
+          auto run = [&](void (*kernel)(const RasterSpans::Span&)) {
+            std::vector<uint32_t> out = dst;
+            RasterSpans::Span s = span;
+            s.out = out.data() + offset;
+            kernel(s);
+            return out;
+          };
+          std::vector<uint32_t> want = run(RasterSpans::Scalar);
+          EXPECT_EQ(run(RasterSpans::Sse2), want);
+          EXPECT_EQ(run(RasterSpans::Avx2), want);
+        }
+}
+
+TEST(RasterSpans, LevelsCanBeForcedAndComeBack) {
+  std::string best = RasterSpans::Level();
+  RasterSpans::ForceLevel("scalar");
+  EXPECT_EQ(std::string(RasterSpans::Level()), "scalar");
+  RasterSpans::ForceLevel("no such level");
+  EXPECT_EQ(std::string(RasterSpans::Level()), best);
+}
+
+}  // namespace
