@@ -154,8 +154,12 @@ void Sse2(const Span& s) { Scalar(s); }
 #if WIMBLY_AVX2
 // The whole section (lambdas included) is compiled for AVX2; Run calls it only where the
 // processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #define WIMBLY_AVX2_FN
 namespace {
 
@@ -224,7 +228,11 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
   }
   ScalarPixels(s, k);
 }
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #else
 void Avx2(const Span& s) { Sse2(s); }
 #endif

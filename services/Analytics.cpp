@@ -111,7 +111,10 @@ void Analytics::LogEvent(const std::string& name, const AnalyticsParams& params)
   event["name"] = name;
   event["ts"] = NowMs();
   Json p = Json::object();
-  for (auto& [k, v] : params) std::visit([&p, &k](const auto& x) { p[k] = x; }, v);
+  for (const auto& param : params) {
+    const std::string& key = param.first;  // a structured binding cannot be captured before C++20 everywhere
+    std::visit([&p, &key](const auto& x) { p[key] = x; }, param.second);
+  }
   event["params"] = std::move(p);
   std::string body = event.dump(-1, ' ', false, Json::error_handler_t::replace);
 

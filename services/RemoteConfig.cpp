@@ -55,7 +55,7 @@ int64_t ToInt(const std::string& text) {
 
 // A document's values, each checked against its default's type; a bad one keeps the value in
 // force for its key. Nothing is kept when the document as a whole is unusable.
-std::optional<std::map<std::string, ConfigVariant>> ReadDocument(const std::string& body) {
+std::optional<std::map<std::string, ConfigVariant>> ReadAgainstDefaults(const std::string& body) {
   Json doc = Json::parse(body, nullptr, false);
   if (doc.is_discarded()) {
     Log::Warning("Remote configuration: the answer is not JSON; the values in force stay");
@@ -166,7 +166,7 @@ void DoFetch(int64_t cacheExpiration, const std::function<void(TaskResult)>& don
     Log::Warning("Remote configuration: HTTP " + std::to_string(status) + " from " + where + "; the values in force stay");
     return fail(FetchFailure::Error, "HttpStatus", "HTTP " + std::to_string(status));
   }
-  auto document = ReadDocument(r.response.body);
+  auto document = ReadAgainstDefaults(r.response.body);
   if (!document) return fail(FetchFailure::Error, "BadDocument", "unusable document");
   {
     std::lock_guard lock(s.mutex);
@@ -330,6 +330,10 @@ void RemoteConfig::Reset() {
   s.fetchedEtag.clear();
   s.lastRequest = 0;
   s.info = {};
+}
+
+std::optional<std::map<std::string, ConfigVariant>> RemoteConfig::ReadDocument(const std::string& body) {
+  return ReadAgainstDefaults(body);
 }
 
 }  // namespace services

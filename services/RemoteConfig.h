@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -65,6 +66,9 @@ class RemoteConfig {
   static void OnStoreOpened();
   // Forgets everything held in memory (tests, between runs of the client).
   static void Reset();
+  // A fetched document read against the registered defaults: the values it would put in
+  // force, or nothing when it is unusable as a whole (logged). Any thread.
+  static std::optional<std::map<std::string, ConfigVariant>> ReadDocument(const std::string& body);
 };
 
 }  // namespace services
