@@ -106,7 +106,8 @@ void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) 
 
 // Every live Texture: the address of its SDL handle, the SDL renderer it was made for (the
 // current Renderer's unless the Renderer claims it) and, for software targets, its pixels.
-// Destroying an SDL renderer frees its textures, so their handles are emptied then.
+// On a software target the CPU copy is the only one (the handle stays null). Destroying an SDL
+// renderer frees its textures, so their handles and copies are emptied then.
 struct LiveTexture {
   SDL_Texture** handle;
   SDL_Renderer* owner;
@@ -118,16 +119,9 @@ std::unordered_map<const Texture*, LiveTexture>& LiveTextures() {
   return live;
 }
 
-// DrawGeometry gets bare SDL textures.
-std::unordered_map<const SDL_Texture*, const CpuImage*>& CpuBySdl() {
-  static std::unordered_map<const SDL_Texture*, const CpuImage*> images;
-  return images;
-}
-
-void DropCpu(LiveTexture& entry) {
-  if (!entry.cpu) return;
-  CpuBySdl().erase(*entry.handle);
-  entry.cpu.reset();
+const CpuImage* CpuOf(const Texture* texture) {
+  auto it = LiveTextures().find(texture);
+  return it == LiveTextures().end() ? nullptr : it->second.cpu.get();
 }
 
 }  // namespace
@@ -141,10 +135,12 @@ void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface) {
   if (surface && LanesOf(surface->format, lanes)) targets.push_back({sdl, surface, lanes});
 }
 
+bool DrawsOnCpu(SDL_Renderer* sdl) { return FindSoftTarget(sdl) != nullptr; }
+
 void DisownTextures(SDL_Renderer* renderer) {
   for (auto& [texture, entry] : LiveTextures())
-    if (entry.owner == renderer && *entry.handle) {
-      DropCpu(entry);
+    if (entry.owner == renderer) {
+      entry.cpu.reset();
       *entry.handle = nullptr;
     }
 }
@@ -156,16 +152,15 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
   if (it == LiveTextures().end()) return;
   LiveTexture& entry = it->second;
   entry.owner = owner;
-  DropCpu(entry);
+  entry.cpu.reset();
   const SoftTarget* target = FindSoftTarget(owner);
-  if (!target || !*entry.handle || texture->Width() <= 0 || texture->Height() <= 0) return;
+  if (!target || texture->Width() <= 0 || texture->Height() <= 0) return;
   auto image = std::make_unique<CpuImage>();
   image->w = texture->Width();
   image->h = texture->Height();
   image->lanes = target->lanes;
   image->px.assign(size_t(image->w) * image->h, 0);
   if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
-  CpuBySdl()[*entry.handle] = image.get();
   entry.cpu = std::move(image);
 }
 
@@ -512,19 +507,17 @@ Texture::Texture(SDL_Texture* texture, int width, int height) : texture_(texture
 }
 
 Texture::~Texture() {
-  auto it = LiveTextures().find(this);
-  if (it != LiveTextures().end()) {
-    DropCpu(it->second);
-    LiveTextures().erase(it);
-  }
+  LiveTextures().erase(this);
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
+bool Texture::Empty() const { return !texture_ && !CpuOf(this); }
+
 void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
-  if (!texture_ || !rgba) return;
+  if (!rgba) return;
   SDL_Rect all{0, 0, width_, height_}, part = all;
   if (area && !SDL_IntersectRect(area, &all, &part)) return;
-  if (SDL_UpdateTexture(texture_, &part, rgba, pitch) != 0)
+  if (texture_ && SDL_UpdateTexture(texture_, &part, rgba, pitch) != 0)
     Log::Warning(std::string("Could not update a texture: ") + SDL_GetError());
   auto it = LiveTextures().find(this);
   if (it != LiveTextures().end() && it->second.cpu) {
@@ -564,7 +557,7 @@ void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& world, Colo
 // The sprite's local quad spans its world size around the pivot with y up, so a screen
 // matrix coming from the world (or a canvas) carries the flip to y down.
 void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& screen, Color tint) const {
-  if (!sdl || !sprite.texture || !sprite.texture->Sdl() || tint.a <= 0) return;
+  if (!sdl || !sprite.texture || tint.a <= 0) return;
   const Texture& tex = *sprite.texture;
   if (tex.Width() <= 0 || tex.Height() <= 0) return;
   Vec2 size = sprite.WorldSize();
@@ -576,10 +569,9 @@ void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& scree
   Vec3 bl = screenOf(x0, y0), br = screenOf(x1, y0), tr = screenOf(x1, y1), tl = screenOf(x0, y1);
 
   SDL_Rect clip;
-  auto cpu = CpuBySdl().find(tex.Sdl());
-  if (cpu != CpuBySdl().end()) {
+  if (const CpuImage* cpu = CpuOf(&tex)) {
     const SoftTarget* target = ReadySoftTarget(sdl, clip);
-    if (target && target->lanes == cpu->second->lanes) {
+    if (target && target->lanes == cpu->lanes) {
       // Unturned and one texel per pixel: snap to whole pixels, which copies texels as they
       // are instead of blurring them by a fraction of a pixel.
       if (r.width > 0 && r.height > 0 && std::fabs(bl.y - br.y) < 1e-3f && std::fabs(bl.x - tl.x) < 1e-3f &&
@@ -591,7 +583,7 @@ void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& scree
                            {br.x, br.y, r.x + r.width, r.y + r.height, c},
                            {tr.x, tr.y, r.x + r.width, r.y, c},
                            {tl.x, tl.y, r.x, r.y, c}};
-      const CpuImage& image = *cpu->second;
+      const CpuImage& image = *cpu;
       TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1), std::clamp(int(std::floor(r.y)), 0, image.h - 1),
                    std::clamp(int(std::ceil(r.x + r.width)) - 1, 0, image.w - 1),
                    std::clamp(int(std::ceil(r.y + r.height)) - 1, 0, image.h - 1)};
@@ -599,6 +591,7 @@ void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& scree
       return;
     }
   }
+  if (!tex.Sdl()) return;  // its only copy is for a software target that cannot take it now
 
   float u0 = r.x / tex.Width(), u1 = (r.x + r.width) / tex.Width();
   float vTop = r.y / tex.Height(), vBottom = (r.y + r.height) / tex.Height();
@@ -628,19 +621,16 @@ void RenderContext::FillQuadScreen(const Rect& local, const Affine2D& screen, Co
   SDL_RenderGeometry(sdl, nullptr, v, 4, kQuadIndices, 6);
 }
 
-void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
+void RenderContext::DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
   if (!sdl || vertices.size() < 3) return;
   size_t count = vertices.size() - vertices.size() % 3;
-  const CpuImage* image = nullptr;
-  if (texture) {
-    auto it = CpuBySdl().find(texture);
-    if (it != CpuBySdl().end()) image = it->second;
-  }
+  const CpuImage* image = texture ? CpuOf(texture) : nullptr;
   SDL_Rect clip;
   const SoftTarget* target = (!texture || image) ? ReadySoftTarget(sdl, clip) : nullptr;
   if (!target || (image && image->lanes != target->lanes)) {
+    if (texture && !texture->Sdl()) return;  // as in DrawSpriteScreen
     if (!texture) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl, texture, vertices.data(), int(count), nullptr, 0);
+    SDL_RenderGeometry(sdl, texture ? texture->Sdl() : nullptr, vertices.data(), int(count), nullptr, 0);
     return;
   }
   float tw = image ? float(image->w) : 1, th = image ? float(image->h) : 1;

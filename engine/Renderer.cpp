@@ -18,6 +18,7 @@ namespace detail {
 // renderer draws on (primitives then draw there directly, from CPU copies of the textures).
 void DisownTextures(SDL_Renderer* renderer);
 void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch);
+bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
 }
@@ -120,6 +121,7 @@ int Renderer::Height() const {
 
 std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
   if (!sdl_ || !picture.Surface()) return nullptr;
+  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(picture.Width(), picture.Height(), picture.Pixels(), picture.Pitch());
   SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, picture.Surface());
   if (!t) {
     Log::Warning(std::string("Could not create a texture: ") + SDL_GetError());
@@ -133,6 +135,7 @@ std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
 
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
   if (!sdl_ || width <= 0 || height <= 0) return nullptr;
+  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
   SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!t) {
     Log::Warning(std::string("Could not create a streaming texture: ") + SDL_GetError());
@@ -141,6 +144,14 @@ std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height)
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   auto texture = std::make_shared<Texture>(t, width, height);
   detail::ClaimTexture(texture.get(), sdl_, nullptr, 0);
+  return texture;
+}
+
+// The engine draws software targets from its own premultiplied copy: an SDL copy beside it
+// would only double the memory.
+std::shared_ptr<Texture> Renderer::CpuTexture(int width, int height, const void* rgba, int pitch) {
+  auto texture = std::make_shared<Texture>(nullptr, width, height);
+  detail::ClaimTexture(texture.get(), sdl_, rgba, pitch);
   return texture;
 }
 

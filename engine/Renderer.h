@@ -79,6 +79,7 @@ class Renderer {
  private:
   void DrawScene();
   void UpdateSoftwareTarget();
+  std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch);
 
   Options options_;
   SDL_Window* window_ = nullptr;

@@ -442,9 +442,9 @@ TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
   painter->paint = [&](const engine::RenderContext& context) {
     SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Vertex> tri = {{{10, 10}, white, {0, 0}}, {{60, 10}, white, {1, 0}}, {{10, 60}, white, {0, 1}}};
-    context.DrawGeometry(texture->Sdl(), tri);
+    context.DrawGeometry(texture.get(), tri);
     std::vector<SDL_Vertex> over = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
-    context.DrawGeometry(foreign->Sdl(), over);
+    context.DrawGeometry(foreign.get(), over);
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}}, {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
@@ -525,9 +525,9 @@ TEST_F(RenderTest, TexturesOutlivingTheirRendererBecomeEmpty) {
   {
     Renderer other({.headless = true, .width = 16, .height = 16});
     kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::White())));
-    ASSERT_NE(kept->texture->Sdl(), nullptr);
+    ASSERT_FALSE(kept->texture->Empty());
   }
-  EXPECT_EQ(kept->texture->Sdl(), nullptr);
+  EXPECT_TRUE(kept->texture->Empty());
   std::vector<uint8_t> pixels(4 * 4 * 4, 0);
   kept->texture->Update(pixels.data(), 16);  // ignored
   Place(kept, {0, 0, 0});
@@ -590,6 +590,33 @@ TEST_F(RenderTest, ScaledTexturesBlendSymmetricallyAboutTexelEdges) {
   Rgb nearSeam = At(*frame, 108, y);  // 1.5 px from the seam: a mix, mostly red
   EXPECT_GT(nearSeam[0], 140);
   EXPECT_LT(nearSeam[0], 200);
+}
+
+TEST_F(RenderTest, SoftwareTargetsHoldEachTextureOnlyAsTheEngineCopy) {
+  // Drawn from the engine's premultiplied copy: an SDL texture beside it would double the memory.
+  auto streaming = renderer.CreateStreamingTexture(4, 4);
+  ASSERT_TRUE(streaming);
+  std::vector<uint8_t> green(4 * 4 * 4, 0);
+  for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+  streaming->Update(green.data(), 16);
+  struct Case {
+    const char* name;
+    std::shared_ptr<engine::Texture> texture;
+    Rgb want;
+  } cases[] = {
+      {"picture", renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(255, 0, 0))), kRed},
+      {"streaming", streaming, kGreen},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.texture);
+    EXPECT_EQ(c.texture->Sdl(), nullptr);
+    EXPECT_FALSE(c.texture->Empty());
+    auto* sr = Place(Sprite::FromTexture(c.texture, {0.5f, 0.5f}, 0.01f), {0, 0, 0});
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), c.want));
+    world.Destroy(sr->GetGameObject());
+    world.Step(0.01);
+  }
 }
 
 TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
