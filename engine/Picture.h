@@ -31,6 +31,8 @@ class Picture {
   // All return null on failure and log nothing: the caller knows what the picture was for.
   // PNG, JPEG (and whatever else SDL_image reads) from memory.
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
+  // An SVG from memory rasterised at width x height (0 keeps the aspect ratio).
+  static std::shared_ptr<Picture> DecodeSvg(const void* bytes, size_t size, int width, int height);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect
   // ratio), else at its natural size; raster files ignore the size.
   static std::shared_ptr<Picture> LoadFile(const std::string& path, int width = 0, int height = 0);

@@ -160,7 +160,8 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
   auto key = std::make_tuple(resourcePath, std::max(width, 0), std::max(height, 0));
   auto it = textures_.find(key);
   if (it == textures_.end()) {
-    auto picture = Resources::LoadPicture(resourcePath, width, height);
+    // Read, uploaded and let go: the texture is the one copy kept.
+    auto picture = Resources::ReadPicture(resourcePath, width, height);
     if (!picture) {
       // Resources already warned about a refused path; a missing one is ours to report.
       if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
@@ -244,16 +245,24 @@ void Renderer::Attach(World& world) {
   hookId_ = world.AddHook(FramePhase::Render, [self = hookSelf_] {
     if (*self) (*self)->RenderFrame();
   });
+  // The scene that went takes its pictures along; those the new one shares stay loaded.
+  sceneHookId_ = world.AddHook(FramePhase::SceneLoaded, [self = hookSelf_] {
+    Resources::UnloadUnused();
+    if (*self) (*self)->UnloadUnused();
+  });
 }
 
 void Renderer::Detach() {
   // The World may be gone already and cannot tell us: only the current one, which is surely
   // alive, gets its hook removed; any other keeps a hook that does nothing.
   if (hookSelf_) *hookSelf_ = nullptr;
-  if (attachedWorld_ && hookId_ && World::Current() == attachedWorld_) attachedWorld_->RemoveHook(hookId_);
+  if (attachedWorld_ && hookId_ && World::Current() == attachedWorld_) {
+    attachedWorld_->RemoveHook(hookId_);
+    attachedWorld_->RemoveHook(sceneHookId_);
+  }
   hookSelf_.reset();
   attachedWorld_ = nullptr;
-  hookId_ = 0;
+  hookId_ = sceneHookId_ = 0;
 }
 
 std::shared_ptr<Picture> Renderer::ReadPixels() {

@@ -65,7 +65,8 @@ class Renderer {
   // Renderable on an active object (world ones, then screen overlays, each sorted by
   // layer, order, creation) and, with a window, presents.
   void RenderFrame();
-  // Adds a Render-phase hook to the world that calls RenderFrame; removed with the Renderer.
+  // Adds a Render-phase hook to the world that calls RenderFrame, and one that unloads unused
+  // pictures once a new scene is built; removed with the Renderer.
   void Attach(World& world);
   void Detach();
 
@@ -89,7 +90,7 @@ class Renderer {
   bool ownsSdlVideo_ = false;
   bool software_ = false;  // drawing on a CPU surface (headless or a software window)
   World* attachedWorld_ = nullptr;
-  int hookId_ = 0;
+  int hookId_ = 0, sceneHookId_ = 0;
   std::shared_ptr<Renderer*> hookSelf_;  // emptied on Detach, for a hook left behind
   std::map<std::tuple<std::string, int, int>, std::shared_ptr<Texture>> textures_;
 };

@@ -661,6 +661,51 @@ TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
   engine::Platform::SetAssetsDir("");
 }
 
+TEST_F(RenderTest, LeavingASceneReleasesItsPicturesAndKeepsThoseTheNextShares) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "pictures");
+  for (const char* name : {"shared", "own"}) {
+    auto dot = Picture::Create(8, 4, Color::FromBytes(255, 0, 0));
+    ASSERT_EQ(IMG_SavePNG(dot->Surface(), (tmp.path / "pictures" / (std::string(name) + ".png")).c_str()), 0);
+  }
+  engine::Platform::SetAssetsDir(tmp.path.string());
+  engine::Resources::Clear();
+  renderer.Attach(world);
+  auto show = [this](const std::string& picture) {
+    Place(renderer.LoadSprite("pictures/" + picture), {0, 0, 0});
+  };
+  world.RegisterScene("First", [&] {
+    show("shared");
+    show("own");
+  });
+  world.RegisterScene("Second", [&] { show("shared"); });
+  world.RegisterScene("Empty", [] {});
+
+  world.LoadScene("First");
+  std::weak_ptr<engine::Texture> shared = renderer.LoadSprite("pictures/shared")->texture;
+  std::weak_ptr<engine::Texture> own = renderer.LoadSprite("pictures/own")->texture;
+  {
+    // Read, uploaded and let go: no decoded copy stays behind in the resources.
+    auto blue = Picture::Create(8, 4, Color::FromBytes(0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(blue->Surface(), (tmp.path / "pictures" / "own.png").c_str()), 0);
+    auto reread = engine::Resources::LoadPicture("pictures/own");
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(Near(At(*reread, 0, 0), kBlue));
+    engine::Resources::Clear();
+  }
+  world.LoadScene("Second");
+  EXPECT_TRUE(own.expired());
+  EXPECT_FALSE(shared.expired());
+  EXPECT_EQ(renderer.CachedTextureCount(), 1u);
+  world.LoadScene("Empty");
+  EXPECT_TRUE(shared.expired());
+  EXPECT_EQ(renderer.CachedTextureCount(), 0u);
+
+  renderer.Detach();
+  engine::Resources::Clear();
+  engine::Platform::SetAssetsDir("");
+}
+
 TEST_F(RenderTest, ScreenshotDecodesToTheSamePixels) {
   Place(Solid(Color::FromBytes(255, 0, 0), 400, 400), {-300, 100, 0});
   auto* tinted = Place(Solid(Color::White(), 300, 500), {400, -100, 0});
