@@ -82,8 +82,8 @@ struct File {
 
 // The entry's picture, or nullopt when there is none; null inside when it is stale or damaged
 // (damage logged).
-std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const std::string& file, uint64_t sourceHash,
-                                                  int width, int height) {
+// The key holds the size asked for; the rasteriser may round the other side up by a pixel.
+std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const std::string& file, uint64_t sourceHash) {
   File in(std::fopen(path.c_str(), "rb"));
   if (!in.f) return std::nullopt;
   auto damaged = [&](const char* why) {
@@ -100,7 +100,6 @@ std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const
   // Another file or another version of this one: not damage, just not ours.
   if (name != file || h.sourceHash != sourceHash) return std::shared_ptr<Picture>();
   if (h.width == 0 || h.height == 0 || h.width > 16384 || h.height > 16384) return damaged("bad size");
-  if ((width > 0 && int(h.width) != width) || (height > 0 && int(h.height) != height)) return std::shared_ptr<Picture>();
   auto picture = Picture::Create(int(h.width), int(h.height), Color{0, 0, 0, 0});
   if (!picture) return std::shared_ptr<Picture>();
   const size_t rowBytes = size_t(h.width) * 4;
@@ -160,7 +159,7 @@ std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int widt
   uint64_t sourceHash = Fnv1a(bytes->data(), bytes->size());
   std::string path = EntryPath(file, width, height);
   if (!path.empty()) {
-    if (auto entry = ReadEntry(path, file, sourceHash, width, height); entry && *entry) {
+    if (auto entry = ReadEntry(path, file, sourceHash); entry && *entry) {
       ++readCount;
       return *entry;
     }

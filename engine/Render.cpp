@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -45,11 +47,28 @@ struct Lanes {
   bool operator==(const Lanes&) const = default;
 };
 
+// Leaves new elements uninitialised: an upload writes every pixel anyway.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A texture's pixels, premultiplied by alpha, in its target's lanes.
 struct CpuImage {
   int w = 0, h = 0;
   Lanes lanes;
-  std::vector<uint32_t> px;
+  std::vector<uint32_t, UninitialisedAllocator<uint32_t>> px;
 };
 
 struct SoftTarget {
@@ -98,6 +117,15 @@ void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) 
     for (int x = 0; x < area.w; ++x) alphaAnd &= src[x * 4 + 3];
     if (rgbaOrder && alphaAnd == 255) {
       std::memcpy(dst, src, size_t(area.w) * 4);
+      continue;
+    }
+    if (rgbaOrder) {
+      // Drawn art is mostly fully clear or fully solid: only its edges need the arithmetic.
+      for (int x = 0; x < area.w; ++x) {
+        uint8_t a = src[x * 4 + 3];
+        if (a == 255) std::memcpy(dst + x, src + x * 4, 4);
+        else dst[x] = a == 0 ? 0 : Premultiplied(src + x * 4, l);
+      }
       continue;
     }
     for (int x = 0; x < area.w; ++x) dst[x] = Premultiplied(src + x * 4, l);
@@ -159,8 +187,9 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
   image->w = texture->Width();
   image->h = texture->Height();
   image->lanes = target->lanes;
-  image->px.assign(size_t(image->w) * image->h, 0);
+  image->px.resize(size_t(image->w) * image->h);
   if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
+  else std::fill(image->px.begin(), image->px.end(), 0u);
   entry.cpu = std::move(image);
 }
 

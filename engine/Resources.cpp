@@ -130,11 +130,11 @@ std::shared_ptr<Picture> FindOrDecode(const std::string& path, int width, int he
     LogNotFound(path);
     return nullptr;
   }
-  bool svgAtSize = keys.isSized && IsSvg(file);
+  bool svg = IsSvg(file), svgAtSize = keys.isSized && svg;
   if (keys.isSized && !svgAtSize) {
     if (auto hit = Cached(keys.plain)) return std::static_pointer_cast<Picture>(hit);
   }
-  std::shared_ptr<Picture> picture = svgAtSize ? PictureCache::LoadSvg(file, width, height) : Picture::LoadFile(file);
+  std::shared_ptr<Picture> picture = svg ? PictureCache::LoadSvg(file, width, height) : Picture::LoadFile(file);
   if (!picture) {
     LogUndecodable(path);
     return nullptr;
