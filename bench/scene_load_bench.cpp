@@ -26,13 +26,6 @@ using namespace engine;
 namespace {
 
 struct Road {
-  static Renderer::Options Headless() {
-    Renderer::Options o;
-    o.headless = true;
-    o.width = 2208, o.height = 1242;
-    return o;
-  }
-
   Road() : dir(std::filesystem::temp_directory_path() / ("wimbly-scene-bench-" + std::to_string(::getpid()))) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
@@ -67,7 +60,7 @@ struct Road {
 
   std::filesystem::path dir;
   World world;
-  Renderer renderer{Headless()};
+  Renderer renderer{{.headless = true, .width = 2208, .height = 1242}};
 };
 
 // The scene the timed one is entered from.
