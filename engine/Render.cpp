@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Picture.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -64,11 +65,24 @@ struct UninitialisedAllocator : std::allocator<T> {
   }
 };
 
-// A texture's pixels, premultiplied by alpha, in its target's lanes.
+// A texture's pixels, premultiplied by alpha, in its target's lanes: its own, or those of a
+// picture that already reads so (black outlines, opaque photos), shared instead of copied.
 struct CpuImage {
   int w = 0, h = 0;
   Lanes lanes;
-  std::vector<uint32_t, UninitialisedAllocator<uint32_t>> px;
+  const uint32_t* px = nullptr;  // w * h, rows packed
+  std::vector<uint32_t, UninitialisedAllocator<uint32_t>> own;
+  std::shared_ptr<const Picture> shared;
+
+  // Before writing: a shared picture's pixels become a copy of our own.
+  uint32_t* Writable() {
+    if (shared) {
+      own.assign(px, px + size_t(w) * h);
+      shared.reset();
+    }
+    px = own.data();
+    return own.data();
+  }
 };
 
 struct SoftTarget {
@@ -112,7 +126,7 @@ void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) 
   const bool rgbaOrder = l.r == 0 && l.g == 8 && l.b == 16 && l.a == 24 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
   for (int y = 0; y < area.h; ++y) {
     const uint8_t* src = rgba + size_t(y) * pitch;
-    uint32_t* dst = image.px.data() + size_t(area.y + y) * image.w + area.x;
+    uint32_t* dst = image.Writable() + size_t(area.y + y) * image.w + area.x;
     uint8_t alphaAnd = 255;
     for (int x = 0; x < area.w; ++x) alphaAnd &= src[x * 4 + 3];
     if (rgbaOrder && alphaAnd == 255) {
@@ -173,9 +187,29 @@ void DisownTextures(SDL_Renderer* renderer) {
     }
 }
 
+// Straight RGBA that premultiplies to itself: every pixel solid, or black at any alpha.
+bool ReadsAsPremultiplied(const Picture& picture, const Lanes& l) {
+  if (!(l == Lanes{}) || SDL_BYTEORDER != SDL_LIL_ENDIAN || picture.Pitch() != picture.Width() * 4) return false;
+  const uint8_t* bytes = picture.Pixels();
+  const size_t n = size_t(picture.Width()) * picture.Height();
+  // Branch-free over a row at a time, so that it vectorises: this runs over whole pages.
+  for (size_t start = 0; start < n; start += 4096) {
+    uint32_t bad = 0;
+    for (size_t i = start, end = std::min(n, start + 4096); i < end; ++i) {
+      uint32_t p;
+      std::memcpy(&p, bytes + i * 4, 4);
+      bad |= uint32_t((p >> 24) != 255) & uint32_t((p & 0xFFFFFFu) != 0);
+    }
+    if (bad) return false;
+  }
+  return true;
+}
+
 // The Renderer's own textures belong to it even when another one is current. With a software
-// target they also keep their pixels on the CPU (rgba may be null: transparent).
-void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch) {
+// target they also keep their pixels on the CPU (rgba may be null: transparent), shared with
+// the picture they came from where its pixels read as premultiplied already.
+void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
+                  std::shared_ptr<const Picture> share) {
   auto it = LiveTextures().find(texture);
   if (it == LiveTextures().end()) return;
   LiveTexture& entry = it->second;
@@ -187,9 +221,15 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
   image->w = texture->Width();
   image->h = texture->Height();
   image->lanes = target->lanes;
-  image->px.resize(size_t(image->w) * image->h);
-  if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
-  else std::fill(image->px.begin(), image->px.end(), 0u);
+  if (share && share->Width() == image->w && share->Height() == image->h && ReadsAsPremultiplied(*share, image->lanes)) {
+    image->px = reinterpret_cast<const uint32_t*>(share->Pixels());
+    image->shared = std::move(share);
+  } else {
+    image->own.resize(size_t(image->w) * image->h);
+    image->px = image->own.data();
+    if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
+    else std::fill(image->own.begin(), image->own.end(), 0u);
+  }
   entry.cpu = std::move(image);
 }
 
@@ -313,7 +353,7 @@ void StepRange(int64_t f, int64_t d, int64_t lo, int64_t hiExcl, int64_t n, int6
 template <TintKind K>
 void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, int64_t dv, const CpuImage& image,
                   const TexelBox& box, const Tint tint) {  // by value: out must not alias it
-  const uint32_t* tex = image.px.data();
+  const uint32_t* tex = image.px;
   const int64_t w = image.w;
   if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
     // One texel per pixel, centres aligned: the texels as they are.
@@ -478,7 +518,7 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
     // Texel centres sit at +0.5: sample at (u - 0.5, v - 0.5) in 16.16 fixed point.
     int64_t fu = std::llround((pu.At(x0, yc) - 0.5) * 65536), fv = std::llround((pv.At(x0, yc) - 0.5) * 65536);
     int64_t du = std::llround(pu.dx * 65536), dv = std::llround(pv.dx * 65536);
-    const uint32_t* tex = image->px.data();
+    const uint32_t* tex = image->px;
     const int w = image->w;
     if (sameColor) {
       uint32_t* dst = out + lo;

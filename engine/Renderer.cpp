@@ -17,7 +17,8 @@ namespace detail {
 // Render.cpp: which SDL renderer a Texture's handle dies with, and the CPU surface a software
 // renderer draws on (primitives then draw there directly, from CPU copies of the textures).
 void DisownTextures(SDL_Renderer* renderer);
-void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch);
+void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
+                  std::shared_ptr<const Picture> share = nullptr);
 bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
@@ -133,6 +134,13 @@ std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
   return texture;
 }
 
+std::shared_ptr<Texture> Renderer::CreateTexture(std::shared_ptr<const Picture> picture) {
+  if (!picture) return nullptr;
+  if (sdl_ && picture->Surface() && detail::DrawsOnCpu(sdl_))
+    return CpuTexture(picture->Width(), picture->Height(), picture->Pixels(), picture->Pitch(), picture);
+  return CreateTexture(*picture);
+}
+
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
   if (!sdl_ || width <= 0 || height <= 0) return nullptr;
   if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
@@ -149,9 +157,10 @@ std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height)
 
 // The engine draws software targets from its own premultiplied copy: an SDL copy beside it
 // would only double the memory.
-std::shared_ptr<Texture> Renderer::CpuTexture(int width, int height, const void* rgba, int pitch) {
+std::shared_ptr<Texture> Renderer::CpuTexture(int width, int height, const void* rgba, int pitch,
+                                              std::shared_ptr<const Picture> share) {
   auto texture = std::make_shared<Texture>(nullptr, width, height);
-  detail::ClaimTexture(texture.get(), sdl_, rgba, pitch);
+  detail::ClaimTexture(texture.get(), sdl_, rgba, pitch, std::move(share));
   return texture;
 }
 

@@ -48,6 +48,9 @@ class Renderer {
 
   // Null on failure (logged).
   std::shared_ptr<Texture> CreateTexture(const Picture& picture);
+  // The same for a picture that stays unchanged while the texture lives: a software target
+  // may then draw from the picture's own pixels instead of a copy.
+  std::shared_ptr<Texture> CreateTexture(std::shared_ptr<const Picture> picture);
   // RGBA32, alpha-blended, filled by Texture::Update.
   std::shared_ptr<Texture> CreateStreamingTexture(int width, int height);
   // A picture resource as a sprite (pixelsPerUnit 1); textures are cached by path and size.
@@ -80,7 +83,8 @@ class Renderer {
  private:
   void DrawScene();
   void UpdateSoftwareTarget();
-  std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch);
+  std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch,
+                                      std::shared_ptr<const Picture> share = nullptr);
 
   Options options_;
   SDL_Window* window_ = nullptr;

@@ -619,6 +619,41 @@ TEST_F(RenderTest, SoftwareTargetsHoldEachTextureOnlyAsTheEngineCopy) {
   }
 }
 
+TEST_F(RenderTest, KeptPicturesThatReadAsPremultipliedShareTheirPixelsUntilUpdated) {
+  struct Case {
+    const char* name;
+    Color color;
+    bool shared;  // the texture shows later changes to the picture
+  } cases[] = {
+      {"black outline, half clear", Color{0, 0, 0, 0.5f}, true},
+      {"solid", Color::FromBytes(255, 0, 0), true},
+      {"colored, half clear", Color{1, 0, 0, 0.5f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picture = Picture::Create(4, 4, c.color);
+    auto copied = renderer.CreateTexture(*picture);
+    auto texture = renderer.CreateTexture(std::shared_ptr<const Picture>(picture));
+    ASSERT_TRUE(texture && copied);
+    auto* a = Place(Sprite::FromTexture(copied, {0.5f, 0.5f}, 0.01f), {-600, 0, 0});
+    auto* b = Place(Sprite::FromTexture(texture, {0.5f, 0.5f}, 0.01f), {600, 0, 0});
+    auto frame = Frame();
+    EXPECT_TRUE(Near(WorldPixel(*frame, {600, 0}), WorldPixel(*frame, {-600, 0}), 0));
+
+    SDL_FillRect(picture->Surface(), nullptr, SDL_MapRGBA(picture->Surface()->format, 0, 0, 255, 255));
+    EXPECT_EQ(Near(WorldPixel(*Frame(), {600, 0}), kBlue), c.shared);
+    // An update writes to a copy of the texture's own, never to the picture.
+    std::vector<uint8_t> green(4 * 4 * 4, 0);
+    for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    texture->Update(green.data(), 16);
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {600, 0}), kGreen));
+    EXPECT_TRUE(Near(At(*picture, 0, 0), kBlue));
+    world.Destroy(a->GetGameObject());
+    world.Destroy(b->GetGameObject());
+    world.Step(0.01);
+  }
+}
+
 TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
   TempDir tmp;
   fs::create_directories(tmp.path / "pictures");
