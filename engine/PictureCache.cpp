@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/Picture.h"
@@ -111,6 +115,39 @@ std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const
   return picture;
 }
 
+// Each window size makes its own entries: past this the least recently used ones go.
+constexpr uintmax_t kBudgetBytes = 256u << 20;
+
+// Once a run for each folder, before its first new entry: oldest first until three quarters of
+// the budget.
+void TrimOnce(const std::string& dir) {
+  static std::mutex mutex;
+  static std::set<std::string> trimmed;
+  {
+    std::lock_guard lock(mutex);
+    if (!trimmed.insert(dir).second) return;
+  }
+  {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> entries;
+    uintmax_t total = 0;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      if (!e.is_regular_file(ec)) continue;
+      total += e.file_size(ec);
+      entries.emplace_back(e.last_write_time(ec), e.path());
+    }
+    if (total <= kBudgetBytes) return;
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [time, path] : entries) {
+      if (total <= kBudgetBytes / 4 * 3) break;
+      uintmax_t size = fs::file_size(path, ec);
+      if (fs::remove(path, ec)) total -= size;
+    }
+    Log::Info("Picture cache trimmed to " + std::to_string(total >> 20) + " MB");
+  }
+}
+
 // No fsync: a cut-off entry fails its checks and is rebuilt, which costs less than waiting.
 void WriteEntry(const std::string& dir, const std::string& path, const std::string& file, uint64_t sourceHash,
                 const Picture& picture) {
@@ -118,6 +155,7 @@ void WriteEntry(const std::string& dir, const std::string& path, const std::stri
     Log::Warning("Picture cache folder " + dir + " could not be made; pictures are not kept");
     return;
   }
+  TrimOnce(dir);
   static std::atomic<unsigned> serial{0};
   std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
   Header h;
@@ -161,6 +199,8 @@ std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int widt
   if (!path.empty()) {
     if (auto entry = ReadEntry(path, file, sourceHash); entry && *entry) {
       ++readCount;
+      std::error_code ec;  // recently used: the last to be trimmed
+      std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
       return *entry;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,4 +142,23 @@ TEST_F(PictureCacheTest, WithoutAWritableCacheFolderThePictureStillComes) {
   EXPECT_EQ(picture->Width(), 80);
   EXPECT_EQ(watch.Count("could not be made"), 1);
   EXPECT_EQ(PictureCache::LoadSvg(dir / "art/none.svg", 80, 40), nullptr);
+}
+
+TEST_F(PictureCacheTest, AnOverfullCacheLetsItsOldestEntriesGo) {
+  // Sparse files: their sizes count, they take no disk.
+  fs::path folder = fs::path(dir / "cache/wimbly/pictures");
+  fs::create_directories(folder);
+  auto entry = [&](const char* name, int hoursAgo) {
+    fs::path p = folder / name;
+    std::ofstream(p.string()).close();
+    fs::resize_file(p, uintmax_t(150) << 20);
+    fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+    return p;
+  };
+  fs::path oldest = entry("a.px", 30), older = entry("b.px", 20), recent = entry("c.px", 1);
+  ASSERT_TRUE(Load());
+  EXPECT_FALSE(fs::exists(oldest));
+  EXPECT_FALSE(fs::exists(older));
+  EXPECT_TRUE(fs::exists(recent));
+  EXPECT_TRUE(fs::exists(PictureCache::EntryPath(svg, 80, 40)));
 }
