@@ -24,8 +24,8 @@ road() {  # size label
     --scene Intro --data-dir "$work/data" --seconds 60 --script "$work/tour.txt" >/dev/null 2>&1
   local kib
   kib=$(sed -n 's/.*Maximum resident set size (kbytes): *//p' "$work/time.txt")
-  printf '%-10s %-12s peak %7.1f MB (%6.1f MiB)   %s screenshots\n' "$size" "$label" "$(bc -l <<<"$kib * 1024 / 1000000")" \
-    "$(bc -l <<<"$kib / 1024")" "$(find "$shots" -name '*.png' | wc -l)"
+  printf '%-10s %-12s peak %7.1f MB (%6.1f MiB)   %s screenshots\n' "$size" "$label" "$(awk "BEGIN {print $kib * 1024 / 1e6}")" \
+    "$(awk "BEGIN {print $kib / 1024}")" "$(find "$shots" -name '*.png' | wc -l)"
   if [[ -n $keep ]]; then mkdir -p "$keep/$size" && cp "$shots"/*.png "$keep/$size/"; fi
 }
 
