@@ -103,7 +103,6 @@ void DrawList::Finish(DrawItem& item, int screenW, int screenH) {
     }
     case DrawItem::Kind::Geometry: {
       h.Add(item.texture);
-      h.Add(item.sdlTexture);
       if (!item.vertices.empty()) h.Bytes(item.vertices.data(), item.vertices.size() * sizeof(SDL_Vertex));
       std::vector<Vec2> points(item.vertices.size());
       for (size_t i = 0; i < points.size(); ++i) points[i] = {item.vertices[i].position.x, item.vertices[i].position.y};

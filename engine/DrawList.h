@@ -28,7 +28,6 @@ struct DrawItem {
   Affine2D screen;
   Color color;
   Rect local;
-  SDL_Texture* sdlTexture = nullptr;
   std::vector<SDL_Vertex> vertices;
 };
 

@@ -208,24 +208,24 @@ ParticleSystem::ParticleView ParticleSystem::GetParticle(int index) const {
   return {{q.x, q.y}, {q.vx, q.vy}, q.age, q.lifetime, q.size, {q.r, q.g, q.b, q.a}};
 }
 
-SDL_Texture* ParticleSystem::TextureFor(const RenderContext& context, Rect& uv) {
-  if (sprite && sprite->texture && sprite->texture->Sdl() && sprite->texture->Width() > 0 &&
+const Texture* ParticleSystem::TextureFor(const RenderContext& context, Rect& uv) {
+  if (sprite && sprite->texture && !sprite->texture->Empty() && sprite->texture->Width() > 0 &&
       sprite->texture->Height() > 0) {
     float w = float(sprite->texture->Width()), h = float(sprite->texture->Height());
     uv = {sprite->rect.x / w, sprite->rect.y / h, sprite->rect.width / w, sprite->rect.height / h};
-    return sprite->texture->Sdl();
+    return sprite->texture.get();
   }
   uv = {0, 0, 1, 1};
   // Tried once per SDL renderer: a failure is logged once, not every frame. A texture whose
   // renderer went away has lost its handle; a new renderer (maybe at the same address)
   // gets a new dot.
-  bool lost = dot_ && !dot_->Sdl();
-  if (dotOwner_ == context.sdl && !lost) return dot_ ? dot_->Sdl() : nullptr;
+  bool lost = dot_ && dot_->Empty();
+  if (dotOwner_ == context.sdl && !lost) return dot_.get();
   dot_.reset();
   dotOwner_ = context.sdl;
   if (gDotOwner == context.sdl) {
     dot_ = gDot.lock();
-    if (dot_ && !dot_->Sdl()) dot_.reset();
+    if (dot_ && dot_->Empty()) dot_.reset();
   }
   if (!dot_) {
     Renderer* renderer = Renderer::Current();
@@ -240,13 +240,13 @@ SDL_Texture* ParticleSystem::TextureFor(const RenderContext& context, Rect& uv) 
     gDot = dot_;
     gDotOwner = context.sdl;
   }
-  return dot_->Sdl();
+  return dot_.get();
 }
 
 void ParticleSystem::Draw(const RenderContext& context) {
   if (particles_.empty() || !context.sdl) return;
   Rect uv;
-  SDL_Texture* texture = TextureFor(context, uv);
+  const Texture* texture = TextureFor(context, uv);
   float u0 = uv.x, u1 = uv.x + uv.width, vTop = uv.y, vBottom = uv.y + uv.height;
 
   Affine2D m = context.worldToScreen;

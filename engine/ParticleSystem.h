@@ -140,7 +140,7 @@ class ParticleSystem : public Renderable {
   };
   void EmitOne(const Affine2D& toWorld, float worldRotation);
   void EmitBursts(float from, float to);
-  SDL_Texture* TextureFor(const RenderContext& context, Rect& uv);
+  const Texture* TextureFor(const RenderContext& context, Rect& uv);
 
   std::vector<Particle> particles_;
   std::vector<SDL_Vertex> vertices_;

@@ -98,6 +98,15 @@ std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
 }
 
+std::shared_ptr<Picture> Picture::DecodeSvg(const void* bytes, size_t size, int width, int height) {
+  if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
+  if (!rw) return nullptr;
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0));
+  SDL_RWclose(rw);
+  return Adopt(surface);
+}
+
 std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);

@@ -33,6 +33,8 @@ class Picture {
   // warning, before any pixel is decoded. PNG and JPEG from memory (bytes from outside; SVG
   // only from the app's own files).
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
+  // An SVG from memory rasterised at width x height (0 keeps the aspect ratio).
+  static std::shared_ptr<Picture> DecodeSvg(const void* bytes, size_t size, int width, int height);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect
   // ratio), else at its natural size; raster files ignore the size.
   static std::shared_ptr<Picture> LoadFile(const std::string& path, int width = 0, int height = 0);

@@ -4,10 +4,13 @@
 #include <array>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/DrawList.h"
 #include "engine/Log.h"
 #include "engine/RasterSpans.h"
+#include "engine/Picture.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -47,11 +50,41 @@ struct Lanes {
   bool operator==(const Lanes&) const = default;
 };
 
-// A texture's pixels, premultiplied by alpha, in its target's lanes.
+// Leaves new elements uninitialised: an upload writes every pixel anyway.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A texture's pixels, premultiplied by alpha, in its target's lanes: its own, or those of a
+// picture that already reads so (black outlines, opaque photos), shared instead of copied.
 struct CpuImage {
   int w = 0, h = 0;
   Lanes lanes;
-  std::vector<uint32_t> px;
+  const uint32_t* px = nullptr;  // w * h, rows packed
+  std::vector<uint32_t, UninitialisedAllocator<uint32_t>> own;
+  std::shared_ptr<const Picture> shared;
+
+  // Before writing: a shared picture's pixels become a copy of our own.
+  uint32_t* Writable() {
+    if (shared) {
+      own.assign(px, px + size_t(w) * h);
+      shared.reset();
+    }
+    px = own.data();
+    return own.data();
+  }
 };
 
 struct SoftTarget {
@@ -95,11 +128,20 @@ void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) 
   const bool rgbaOrder = l.r == 0 && l.g == 8 && l.b == 16 && l.a == 24 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
   for (int y = 0; y < area.h; ++y) {
     const uint8_t* src = rgba + size_t(y) * pitch;
-    uint32_t* dst = image.px.data() + size_t(area.y + y) * image.w + area.x;
+    uint32_t* dst = image.Writable() + size_t(area.y + y) * image.w + area.x;
     uint8_t alphaAnd = 255;
     for (int x = 0; x < area.w; ++x) alphaAnd &= src[x * 4 + 3];
     if (rgbaOrder && alphaAnd == 255) {
       std::memcpy(dst, src, size_t(area.w) * 4);
+      continue;
+    }
+    if (rgbaOrder) {
+      // Drawn art is mostly fully clear or fully solid: only its edges need the arithmetic.
+      for (int x = 0; x < area.w; ++x) {
+        uint8_t a = src[x * 4 + 3];
+        if (a == 255) std::memcpy(dst + x, src + x * 4, 4);
+        else dst[x] = a == 0 ? 0 : Premultiplied(src + x * 4, l);
+      }
       continue;
     }
     for (int x = 0; x < area.w; ++x) dst[x] = Premultiplied(src + x * 4, l);
@@ -108,7 +150,8 @@ void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) 
 
 // Every live Texture: the address of its SDL handle, the SDL renderer it was made for (the
 // current Renderer's unless the Renderer claims it) and, for software targets, its pixels.
-// Destroying an SDL renderer frees its textures, so their handles are emptied then.
+// On a software target the CPU copy is the only one (the handle stays null). Destroying an SDL
+// renderer frees its textures, so their handles and copies are emptied then.
 struct LiveTexture {
   SDL_Texture** handle;
   SDL_Renderer* owner;
@@ -120,16 +163,9 @@ std::unordered_map<const Texture*, LiveTexture>& LiveTextures() {
   return live;
 }
 
-// DrawGeometry gets bare SDL textures.
-std::unordered_map<const SDL_Texture*, const CpuImage*>& CpuBySdl() {
-  static std::unordered_map<const SDL_Texture*, const CpuImage*> images;
-  return images;
-}
-
-void DropCpu(LiveTexture& entry) {
-  if (!entry.cpu) return;
-  CpuBySdl().erase(*entry.handle);
-  entry.cpu.reset();
+const CpuImage* CpuOf(const Texture* texture) {
+  auto it = LiveTextures().find(texture);
+  return it == LiveTextures().end() ? nullptr : it->second.cpu.get();
 }
 
 }  // namespace
@@ -143,31 +179,59 @@ void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface) {
   if (surface && LanesOf(surface->format, lanes)) targets.push_back({sdl, surface, lanes});
 }
 
+bool DrawsOnCpu(SDL_Renderer* sdl) { return FindSoftTarget(sdl) != nullptr; }
+
 void DisownTextures(SDL_Renderer* renderer) {
   for (auto& [texture, entry] : LiveTextures())
-    if (entry.owner == renderer && *entry.handle) {
-      DropCpu(entry);
+    if (entry.owner == renderer) {
+      entry.cpu.reset();
       *entry.handle = nullptr;
     }
 }
 
+// Straight RGBA that premultiplies to itself: every pixel solid, or black at any alpha.
+bool ReadsAsPremultiplied(const Picture& picture, const Lanes& l) {
+  if (!(l == Lanes{}) || SDL_BYTEORDER != SDL_LIL_ENDIAN || picture.Pitch() != picture.Width() * 4) return false;
+  const uint8_t* bytes = picture.Pixels();
+  const size_t n = size_t(picture.Width()) * picture.Height();
+  // Branch-free over a row at a time, so that it vectorises: this runs over whole pages.
+  for (size_t start = 0; start < n; start += 4096) {
+    uint32_t bad = 0;
+    for (size_t i = start, end = std::min(n, start + 4096); i < end; ++i) {
+      uint32_t p;
+      std::memcpy(&p, bytes + i * 4, 4);
+      bad |= uint32_t((p >> 24) != 255) & uint32_t((p & 0xFFFFFFu) != 0);
+    }
+    if (bad) return false;
+  }
+  return true;
+}
+
 // The Renderer's own textures belong to it even when another one is current. With a software
-// target they also keep their pixels on the CPU (rgba may be null: transparent).
-void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch) {
+// target they also keep their pixels on the CPU (rgba may be null: transparent), shared with
+// the picture they came from where its pixels read as premultiplied already.
+void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
+                  std::shared_ptr<const Picture> share) {
   auto it = LiveTextures().find(texture);
   if (it == LiveTextures().end()) return;
   LiveTexture& entry = it->second;
   entry.owner = owner;
-  DropCpu(entry);
+  entry.cpu.reset();
   const SoftTarget* target = FindSoftTarget(owner);
-  if (!target || !*entry.handle || texture->Width() <= 0 || texture->Height() <= 0) return;
+  if (!target || texture->Width() <= 0 || texture->Height() <= 0) return;
   auto image = std::make_unique<CpuImage>();
   image->w = texture->Width();
   image->h = texture->Height();
   image->lanes = target->lanes;
-  image->px.assign(size_t(image->w) * image->h, 0);
-  if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
-  CpuBySdl()[*entry.handle] = image.get();
+  if (share && share->Width() == image->w && share->Height() == image->h && ReadsAsPremultiplied(*share, image->lanes)) {
+    image->px = reinterpret_cast<const uint32_t*>(share->Pixels());
+    image->shared = std::move(share);
+  } else {
+    image->own.resize(size_t(image->w) * image->h);
+    image->px = image->own.data();
+    if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
+    else std::fill(image->own.begin(), image->own.end(), 0u);
+  }
   entry.cpu = std::move(image);
 }
 
@@ -275,7 +339,7 @@ void StepRange(int64_t f, int64_t d, int64_t lo, int64_t hiExcl, int64_t n, int6
 template <TintKind K>
 void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, int64_t dv, const CpuImage& image,
                   const TexelBox& box, const Tint tint) {  // by value: out must not alias it
-  const uint32_t* tex = image.px.data();
+  const uint32_t* tex = image.px;
   const int64_t w = image.w;
   if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
     // One texel per pixel, centres aligned: the texels as they are.
@@ -434,7 +498,7 @@ void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterV
     int64_t du = std::llround(pu.dx * 65536), dv = std::llround(pv.dx * 65536);
     fu += (lo - spanStart) * du;
     fv += (lo - spanStart) * dv;
-    const uint32_t* tex = image->px.data();
+    const uint32_t* tex = image->px;
     const int w = image->w;
     if (sameColor) {
       uint32_t* dst = out + lo;
@@ -489,36 +553,26 @@ const SoftTarget* ReadySoftTarget(SDL_Renderer* sdl, const SDL_Rect* want, SDL_R
 
 namespace {
 uint64_t gTextureVersions = 0;
-
-// Particles and text runs hand over bare SDL textures; their versions come from here.
-std::unordered_map<const SDL_Texture*, const Texture*>& TexturesBySdl() {
-  static std::unordered_map<const SDL_Texture*, const Texture*> map;
-  return map;
-}
 }  // namespace
 
 Texture::Texture(SDL_Texture* texture, int width, int height)
     : texture_(texture), width_(width), height_(height), version_(++gTextureVersions), changeBase_(version_) {
   Renderer* r = Renderer::Current();
   LiveTextures()[this] = {&texture_, r ? r->Sdl() : nullptr, nullptr};
-  if (texture_) TexturesBySdl()[texture_] = this;
 }
 
 Texture::~Texture() {
-  auto it = LiveTextures().find(this);
-  if (it != LiveTextures().end()) {
-    DropCpu(it->second);
-    LiveTextures().erase(it);
-  }
-  std::erase_if(TexturesBySdl(), [this](const auto& entry) { return entry.second == this; });
+  LiveTextures().erase(this);
   if (texture_) SDL_DestroyTexture(texture_);
 }
 
+bool Texture::Empty() const { return !texture_ && !CpuOf(this); }
+
 void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
-  if (!texture_ || !rgba) return;
+  if (!rgba) return;
   SDL_Rect all{0, 0, width_, height_}, part = all;
   if (area && !SDL_IntersectRect(area, &all, &part)) return;
-  if (SDL_UpdateTexture(texture_, &part, rgba, pitch) != 0)
+  if (texture_ && SDL_UpdateTexture(texture_, &part, rgba, pitch) != 0)
     Log::Warning(std::string("Could not update a texture: ") + SDL_GetError());
   auto it = LiveTextures().find(this);
   if (it != LiveTextures().end() && it->second.cpu) {
@@ -590,10 +644,9 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
   Vec3 bl = screenOf(x0, y0), br = screenOf(x1, y0), tr = screenOf(x1, y1), tl = screenOf(x0, y1);
 
   SDL_Rect clip;
-  auto cpu = CpuBySdl().find(tex.Sdl());
-  if (cpu != CpuBySdl().end()) {
+  if (const CpuImage* cpu = CpuOf(&tex)) {
     const SoftTarget* target = ReadySoftTarget(sdl, want, clip);
-    if (target && target->lanes == cpu->second->lanes) {
+    if (target && target->lanes == cpu->lanes) {
       // Unturned and one texel per pixel: snap to whole pixels, which copies texels as they
       // are instead of blurring them by a fraction of a pixel.
       if (r.width > 0 && r.height > 0 && std::fabs(bl.y - br.y) < 1e-3f && std::fabs(bl.x - tl.x) < 1e-3f &&
@@ -605,7 +658,7 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
                            {br.x, br.y, r.x + r.width, r.y + r.height, c},
                            {tr.x, tr.y, r.x + r.width, r.y, c},
                            {tl.x, tl.y, r.x, r.y, c}};
-      const CpuImage& image = *cpu->second;
+      const CpuImage& image = *cpu;
       TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1), std::clamp(int(std::floor(r.y)), 0, image.h - 1),
                    std::clamp(int(std::ceil(r.x + r.width)) - 1, 0, image.w - 1),
                    std::clamp(int(std::ceil(r.y + r.height)) - 1, 0, image.h - 1)};
@@ -613,6 +666,7 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
       return;
     }
   }
+  if (!tex.Sdl()) return;  // its only copy is for a software target that cannot take it now
 
   float u0 = r.x / tex.Width(), u1 = (r.x + r.width) / tex.Width();
   float vTop = r.y / tex.Height(), vBottom = (r.y + r.height) / tex.Height();
@@ -643,19 +697,16 @@ void ExecQuad(SDL_Renderer* sdl, const Rect& local, const Affine2D& screen, Colo
   SDL_RenderGeometry(sdl, nullptr, v, 4, kQuadIndices, 6);
 }
 
-void ExecGeometry(SDL_Renderer* sdl, SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices, const SDL_Rect* want) {
+void ExecGeometry(SDL_Renderer* sdl, const Texture* texture, const std::vector<SDL_Vertex>& vertices, const SDL_Rect* want) {
   size_t count = vertices.size() - vertices.size() % 3;
-  const CpuImage* image = nullptr;
-  if (texture) {
-    auto it = CpuBySdl().find(texture);
-    if (it != CpuBySdl().end()) image = it->second;
-  }
+  const CpuImage* image = texture ? CpuOf(texture) : nullptr;
   SDL_Rect clip;
   const SoftTarget* target = (!texture || image) ? ReadySoftTarget(sdl, want, clip) : nullptr;
   if (!target || (image && image->lanes != target->lanes)) {
+    if (texture && !texture->Sdl()) return;  // its only copy is for a software target that cannot take it now
     SdlClip scope(sdl, want);
     if (!texture) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl, texture, vertices.data(), int(count), nullptr, 0);
+    SDL_RenderGeometry(sdl, texture ? texture->Sdl() : nullptr, vertices.data(), int(count), nullptr, 0);
     return;
   }
   float tw = image ? float(image->w) : 1, th = image ? float(image->h) : 1;
@@ -695,7 +746,7 @@ void RenderContext::DrawSprite(const Sprite& sprite, const Affine2D& world, Colo
 // The sprite's local quad spans its world size around the pivot with y up, so a screen
 // matrix coming from the world (or a canvas) carries the flip to y down.
 void RenderContext::DrawSpriteScreen(const Sprite& sprite, const Affine2D& screen, Color tint) const {
-  if (!sdl || !sprite.texture || !sprite.texture->Sdl() || tint.a <= 0) return;
+  if (!sdl || !sprite.texture || sprite.texture->Empty() || tint.a <= 0) return;
   if (sprite.texture->Width() <= 0 || sprite.texture->Height() <= 0) return;
   if (record) {
     DrawItem item;
@@ -724,16 +775,12 @@ void RenderContext::FillQuadScreen(const Rect& local, const Affine2D& screen, Co
   ExecQuad(sdl, local, screen, color, ClipOrNull(clip));
 }
 
-void RenderContext::DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
+void RenderContext::DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const {
   if (!sdl || vertices.size() < 3) return;
   if (record) {
     DrawItem item;
     item.kind = DrawItem::Kind::Geometry;
-    item.sdlTexture = texture;
-    if (texture) {
-      auto it = TexturesBySdl().find(texture);
-      if (it != TexturesBySdl().end()) item.texture = it->second;
-    }
+    item.texture = texture;
     item.vertices = vertices;
     Record(std::move(item));
     return;
@@ -747,13 +794,13 @@ void RenderContext::Execute(const DrawItem& item, const SDL_Rect& area) const {
   if (item.clip.w >= 0 && !SDL_IntersectRect(&area, &item.clip, &within)) return;
   switch (item.kind) {
     case DrawItem::Kind::Sprite:
-      if (item.sprite.texture && item.sprite.texture->Sdl()) ExecSprite(sdl, item.sprite, item.screen, item.color, &within);
+      if (item.sprite.texture) ExecSprite(sdl, item.sprite, item.screen, item.color, &within);
       break;
     case DrawItem::Kind::Quad:
       ExecQuad(sdl, item.local, item.screen, item.color, &within);
       break;
     case DrawItem::Kind::Geometry:
-      ExecGeometry(sdl, item.sdlTexture, item.vertices, &within);
+      ExecGeometry(sdl, item.texture, item.vertices, &within);
       break;
   }
 }

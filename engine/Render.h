@@ -23,17 +23,20 @@ int IdOf(const std::string& name);
 const std::string& NameOf(int id);
 }  // namespace SortingLayers
 
-// A GPU texture made by the Renderer from a Picture. Owned through shared_ptr by sprites and
-// the resource cache; freed when the last holder lets go.
+// A texture made by the Renderer from a Picture: an SDL texture, or on software targets only
+// the engine's premultiplied CPU copy (then Sdl() is null). Owned through shared_ptr by sprites
+// and the resource cache; freed when the last holder lets go.
 class Texture {
  public:
   // Takes ownership. Live textures are tracked so that one outliving its SDL renderer
-  // (which frees it) reads as empty (Sdl() null) instead of dangling.
+  // (which frees it) reads as empty instead of dangling. Null: pixels come with the claim.
   Texture(SDL_Texture* texture, int width, int height);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
   SDL_Texture* Sdl() const { return texture_; }
+  // No pixels anywhere: its renderer went away (or never gave it any).
+  bool Empty() const;
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Replaces the pixels (RGBA32, same size); for canvases painted on the CPU.
@@ -88,7 +91,7 @@ class RenderContext {
   // A filled quad: the corners of a local rectangle mapped by a screen-space matrix.
   void FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const;
   // Many textured, colored triangles in one call (particles, text runs).
-  void DrawGeometry(SDL_Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
+  void DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
   // Draws a recorded item now, limited to clip (screen pixels).
   void Execute(const DrawItem& item, const SDL_Rect& clip) const;
 

@@ -20,7 +20,9 @@ namespace detail {
 // Render.cpp: which SDL renderer a Texture's handle dies with, and the CPU surface a software
 // renderer draws on (primitives then draw there directly, from CPU copies of the textures).
 void DisownTextures(SDL_Renderer* renderer);
-void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch);
+void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
+                  std::shared_ptr<const Picture> share = nullptr);
+bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
 }
@@ -190,6 +192,7 @@ int Renderer::Height() const {
 
 std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
   if (!sdl_ || !picture.Surface()) return nullptr;
+  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(picture.Width(), picture.Height(), picture.Pixels(), picture.Pitch());
   SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, picture.Surface());
   if (!t) {
     Log::Warning(std::string("Could not create a texture: ") + SDL_GetError());
@@ -201,8 +204,16 @@ std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
   return texture;
 }
 
+std::shared_ptr<Texture> Renderer::CreateTexture(std::shared_ptr<const Picture> picture) {
+  if (!picture) return nullptr;
+  if (sdl_ && picture->Surface() && detail::DrawsOnCpu(sdl_))
+    return CpuTexture(picture->Width(), picture->Height(), picture->Pixels(), picture->Pitch(), picture);
+  return CreateTexture(*picture);
+}
+
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
   if (!sdl_ || width <= 0 || height <= 0) return nullptr;
+  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
   SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!t) {
     Log::Warning(std::string("Could not create a streaming texture: ") + SDL_GetError());
@@ -214,12 +225,22 @@ std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height)
   return texture;
 }
 
+// The engine draws software targets from its own premultiplied copy: an SDL copy beside it
+// would only double the memory.
+std::shared_ptr<Texture> Renderer::CpuTexture(int width, int height, const void* rgba, int pitch,
+                                              std::shared_ptr<const Picture> share) {
+  auto texture = std::make_shared<Texture>(nullptr, width, height);
+  detail::ClaimTexture(texture.get(), sdl_, rgba, pitch, std::move(share));
+  return texture;
+}
+
 std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, int width, int height, Vec2 pivot) {
   if (!sdl_) return nullptr;
   auto key = std::make_tuple(resourcePath, std::max(width, 0), std::max(height, 0));
   auto it = textures_.find(key);
   if (it == textures_.end()) {
-    auto picture = Resources::LoadPicture(resourcePath, width, height);
+    // Read, uploaded and let go: the texture is the one copy kept.
+    auto picture = Resources::ReadPicture(resourcePath, width, height);
     if (!picture) {
       // Resources already warned about a refused path; a missing one is ours to report.
       if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
@@ -372,16 +393,24 @@ void Renderer::Attach(World& world) {
   hookId_ = world.AddHook(FramePhase::Render, [self = hookSelf_] {
     if (*self) (*self)->RenderFrame();
   });
+  // The scene that went takes its pictures along; those the new one shares stay loaded.
+  sceneHookId_ = world.AddHook(FramePhase::SceneLoaded, [self = hookSelf_] {
+    Resources::UnloadUnused();
+    if (*self) (*self)->UnloadUnused();
+  });
 }
 
 void Renderer::Detach() {
   // The World may be gone already and cannot tell us: only the current one, which is surely
   // alive, gets its hook removed; any other keeps a hook that does nothing.
   if (hookSelf_) *hookSelf_ = nullptr;
-  if (attachedWorld_ && hookId_ && World::Current() == attachedWorld_) attachedWorld_->RemoveHook(hookId_);
+  if (attachedWorld_ && hookId_ && World::Current() == attachedWorld_) {
+    attachedWorld_->RemoveHook(hookId_);
+    attachedWorld_->RemoveHook(sceneHookId_);
+  }
   hookSelf_.reset();
   attachedWorld_ = nullptr;
-  hookId_ = 0;
+  hookId_ = sceneHookId_ = 0;
 }
 
 std::shared_ptr<Picture> Renderer::ReadPixels() {

@@ -68,6 +68,9 @@ class Renderer {
 
   // Null on failure (logged).
   std::shared_ptr<Texture> CreateTexture(const Picture& picture);
+  // The same for a picture that stays unchanged while the texture lives: a software target
+  // may then draw from the picture's own pixels instead of a copy.
+  std::shared_ptr<Texture> CreateTexture(std::shared_ptr<const Picture> picture);
   // RGBA32, alpha-blended, filled by Texture::Update.
   std::shared_ptr<Texture> CreateStreamingTexture(int width, int height);
   // A picture resource as a sprite (pixelsPerUnit 1); textures are cached by path and size.
@@ -92,7 +95,8 @@ class Renderer {
   // Whether the last RenderFrame drew (and, in a window, presented) anything.
   bool LastFrameDrawn() const { return lastDrawn_; }
   const Stats& FrameStats() const { return stats_; }
-  // Adds a Render-phase hook to the world that calls RenderFrame; removed with the Renderer.
+  // Adds a Render-phase hook to the world that calls RenderFrame, and one that unloads unused
+  // pictures once a new scene is built; removed with the Renderer.
   void Attach(World& world);
   void Detach();
 
@@ -112,6 +116,8 @@ class Renderer {
   bool CreateWindowRenderer(std::string& note);
   // A window shown again, uncovered or resized has lost what it showed: draw it all anew.
   static int OnWindowEvent(void* self, SDL_Event* event);
+  std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch,
+                                      std::shared_ptr<const Picture> share = nullptr);
 
   Options options_;
   SDL_Window* window_ = nullptr;
@@ -121,7 +127,7 @@ class Renderer {
   bool ownsSdlVideo_ = false;
   bool software_ = false;  // drawing on a CPU surface (headless or a software window)
   World* attachedWorld_ = nullptr;
-  int hookId_ = 0;
+  int hookId_ = 0, sceneHookId_ = 0;
   std::shared_ptr<Renderer*> hookSelf_;  // emptied on Detach, for a hook left behind
   std::map<std::tuple<std::string, int, int>, std::shared_ptr<Texture>> textures_;
   // The last frame as drawn, for the next one to compare with.

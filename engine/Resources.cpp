@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/PictureCache.h"
 #include "engine/Platform.h"
 
 namespace engine {
@@ -105,31 +106,62 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
   return text;
 }
 
-std::shared_ptr<Picture> Resources::LoadPicture(const std::string& path, int width, int height) {
-  if (!CheckPath(path)) return nullptr;
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  bool sized = width > 0 || height > 0;
-  // The NUL cannot occur in a safe path, so sized keys never collide with plain ones.
-  Key plainKey{typeid(Picture), path};
-  Key sizedKey{typeid(Picture), path + '\0' + std::to_string(width) + "x" + std::to_string(height)};
-  if (auto hit = Cached(sized ? sizedKey : plainKey)) return std::static_pointer_cast<Picture>(hit);
+namespace {
 
+struct PictureKeys {
+  Key plain, sized;
+  bool isSized;
+};
+
+PictureKeys KeysOf(const std::string& path, int width, int height) {
+  // The NUL cannot occur in a safe path, so sized keys never collide with plain ones.
+  return {Key{typeid(Picture), path},
+          Key{typeid(Picture), path + '\0' + std::to_string(width) + "x" + std::to_string(height)}, width > 0 || height > 0};
+}
+
+// A cached copy (the sized one, or for raster files the plain one), else decoded from its
+// file; stored says which key a fresh decode belongs under.
+std::shared_ptr<Picture> FindOrDecode(const std::string& path, int width, int height, const PictureKeys& keys,
+                                      const Key** storeUnder) {
+  *storeUnder = nullptr;
+  if (auto hit = Cached(keys.isSized ? keys.sized : keys.plain)) return std::static_pointer_cast<Picture>(hit);
   std::string file = FindUnchecked(path, kPictureExtensions);
   if (file.empty()) {
     LogNotFound(path);
     return nullptr;
   }
-  bool svgAtSize = sized && IsSvg(file);
-  if (sized && !svgAtSize) {
-    if (auto hit = Cached(plainKey)) return std::static_pointer_cast<Picture>(hit);
+  bool svg = IsSvg(file), svgAtSize = keys.isSized && svg;
+  if (keys.isSized && !svgAtSize) {
+    if (auto hit = Cached(keys.plain)) return std::static_pointer_cast<Picture>(hit);
   }
-  std::shared_ptr<Picture> picture = svgAtSize ? Picture::LoadFile(file, width, height) : Picture::LoadFile(file);
+  std::shared_ptr<Picture> picture = svg ? PictureCache::LoadSvg(file, width, height) : Picture::LoadFile(file);
   if (!picture) {
     LogUndecodable(path);
     return nullptr;
   }
-  return std::static_pointer_cast<Picture>(Store(svgAtSize ? sizedKey : plainKey, picture));
+  *storeUnder = svgAtSize ? &keys.sized : &keys.plain;
+  return picture;
+}
+
+}  // namespace
+
+std::shared_ptr<Picture> Resources::LoadPicture(const std::string& path, int width, int height) {
+  if (!CheckPath(path)) return nullptr;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  PictureKeys keys = KeysOf(path, width, height);
+  const Key* storeUnder;
+  auto picture = FindOrDecode(path, width, height, keys, &storeUnder);
+  if (!picture || !storeUnder) return picture;
+  return std::static_pointer_cast<Picture>(Store(*storeUnder, picture));
+}
+
+std::shared_ptr<Picture> Resources::ReadPicture(const std::string& path, int width, int height) {
+  if (!CheckPath(path)) return nullptr;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  const Key* storeUnder;
+  return FindOrDecode(path, width, height, KeysOf(path, width, height), &storeUnder);
 }
 
 void Resources::AddLoader(std::type_index type, std::vector<std::string> extensions, AnyLoader loader) {

@@ -21,6 +21,9 @@ class Resources {
   static std::optional<std::string> LoadText(const std::string& path);
   // Tries ".png", ".jpg", ".jpeg", ".svg". A size only matters for SVG, which is cached per size.
   static std::shared_ptr<Picture> LoadPicture(const std::string& path, int width = 0, int height = 0);
+  // The same picture without keeping it: for callers that upload it and let it go. SVG
+  // comes through the picture cache on disk (PictureCache).
+  static std::shared_ptr<Picture> ReadPicture(const std::string& path, int width = 0, int height = 0);
 
   // The loader gets the full file name found for one of the extensions (tried in order;
   // "" means the bare path). Replaces an earlier loader for T.

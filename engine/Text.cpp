@@ -406,7 +406,7 @@ void Text::Refresh(const Key& key, float scale) {
 void Text::DrawGraphic(const RenderContext& context, const Affine2D& localToScreen) {
   float scale = Scale();
   Key key = CurrentKey(scale, false);
-  if (Stale(key) || (texture_ && !texture_->Sdl())) {
+  if (Stale(key) || (texture_ && texture_->Empty())) {
     key.text = text;
     Refresh(key, scale);
   }

@@ -271,8 +271,11 @@ void World::DoLoadScene(const std::string& name) {
   activeScene_ = name;
   Log::Info("Loading scene " + name);
   SceneBuilder builder = scenes_[name];
-  BuildScope scope;
-  builder();
+  {
+    BuildScope scope;
+    builder();
+  }
+  RunHooks(FramePhase::SceneLoaded);
 }
 
 void World::Step(double dt) {

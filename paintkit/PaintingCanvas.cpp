@@ -201,7 +201,7 @@ bool PaintingCanvas::EnsureTextures() {
   // Sized by width; a world height out of proportion is drawn as a vertical scale.
   paintSprite_ = engine::Sprite::FromTexture(paintTexture_, {0.5f, 0.5f}, ppu);
   if (auto& outline = canvas_->Outline()) {
-    outlineTexture_ = renderer->CreateTexture(*outline);
+    outlineTexture_ = renderer->CreateTexture(outline);
     if (outlineTexture_) outlineSprite_ = engine::Sprite::FromTexture(outlineTexture_, {0.5f, 0.5f}, ppu);
   }
   canvas_->MarkAllDirty();

@@ -195,6 +195,11 @@ void DrawingMenuController::Back_Clicked() {
 void DrawingMenuController::OnDestroy() {
   thumbnails_.clear();
   decoder_.reset();  // waits for decodes still running
+  // The outlines go with the gallery (the picture cache makes the next visit cheap).
+  for (auto& category : Categories)
+    if (category)
+      for (auto& page : category->Pages)
+        if (page) page->iconSprite.reset();
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();
 }

@@ -273,7 +273,8 @@ void BuildDrawingMenuScene() {
   menu->ButtonOffset = CreateGameObject("ButtonOffset")->GetTransform();
   menu->ButtonOffset->SetPosition({900, 0, 0});
 
-  // The outline icons of the category, made once for the run (in parallel the first time).
+  // The outline icons of the category, made each time the gallery opens (in parallel; read back
+  // from the picture cache after the first time).
   if (auto category = menu->GetCategory()) PageCatalog::PrepareIcons(*category, 763, 650);
   else if (!menu->Categories.empty()) PageCatalog::PrepareIcons(*menu->Categories.front(), 763, 650);
 

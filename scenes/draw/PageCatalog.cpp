@@ -78,8 +78,8 @@ void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int 
       Log::Warning("Page outline missing: " + page->iconResource);
       continue;
     }
-    jobs.emplace_back(page.get(), std::async(std::launch::async, [file, width, height] {
-                        return Picture::LoadFile(file, width, height);
+    jobs.emplace_back(page.get(), std::async(std::launch::async, [path = page->iconResource, width, height] {
+                        return Resources::ReadPicture(path, width, height);
                       }));
   }
   for (auto& [page, job] : jobs) {

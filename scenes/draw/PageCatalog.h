@@ -1,6 +1,7 @@
 #pragma once
 // The coloring pages of every category, read once from "pages/pages" (JSON) and kept for the
-// run, so page configurations and their menu icons are the same objects on every visit.
+// run, so page configurations are the same objects on every visit (their menu icons are made
+// while the gallery shows them).
 #include <memory>
 #include <string>
 #include <vector>

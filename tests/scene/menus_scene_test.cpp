@@ -11,6 +11,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/GameObject.h"
 #include "engine/Links.h"
+#include "engine/PictureCache.h"
 #include "engine/Platform.h"
 #include "engine/Text.h"
 #include "engine/World.h"
@@ -24,6 +25,7 @@
 #include "game/menus/StoreLinks.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
+#include "scenes/draw/PageCatalog.h"
 #include "scenes/menus/MenuScenes.h"
 #include "support/SceneSteps.h"
 #include "support/TempFiles.h"
@@ -107,6 +109,31 @@ TEST_F(MenusRoad, TheHorseOfTheIntroMenuOpensTheToysInTheRealDrawingMenu) {
   EXPECT_EQ(DrawingMenuController::CategoryName, "Juguetes");
   EXPECT_NE(GameObject::Find("BallPage"), nullptr) << "the gallery shows the toys' pages";
   EXPECT_EQ(GameObject::Find("CatPage"), nullptr);
+}
+
+TEST_F(MenusRoad, TheGalleryOutlinesGoWithTheGalleryAndComeBackFromTheCache) {
+  options.scene = "DrawingMenu";
+  AppRunner runner(options);
+  Register(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  auto outlines = [] {
+    int n = 0;
+    for (auto& category : scenes::PageCatalog::Categories())
+      for (auto& page : category->Pages) n += page->iconSprite != nullptr;
+    return n;
+  };
+  ASSERT_TRUE(StepUntil(runner, 1, [&] { return outlines() > 0; }));
+  int shown = outlines();
+  runner.GetWorld().LoadScene("TottleMainMenu");
+  runner.StepFrame();
+  EXPECT_EQ(outlines(), 0);
+
+  auto before = PictureCache::Totals();
+  runner.GetWorld().LoadScene("DrawingMenu");
+  ASSERT_TRUE(StepUntil(runner, 1, [&] { return outlines() > 0; }));
+  EXPECT_EQ(outlines(), shown);
+  EXPECT_GE(PictureCache::Totals().read - before.read, shown);
+  EXPECT_EQ(PictureCache::Totals().rasterised, before.rasterised);
 }
 
 TEST_F(MenusRoad, AnOfferOpensNothingOnAWrongAnswerAndItsStorePageOnARightOne) {

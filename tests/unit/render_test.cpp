@@ -442,9 +442,9 @@ TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
   painter->paint = [&](const engine::RenderContext& context) {
     SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Vertex> tri = {{{10, 10}, white, {0, 0}}, {{60, 10}, white, {1, 0}}, {{10, 60}, white, {0, 1}}};
-    context.DrawGeometry(texture->Sdl(), tri);
+    context.DrawGeometry(texture.get(), tri);
     std::vector<SDL_Vertex> over = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
-    context.DrawGeometry(foreign->Sdl(), over);
+    context.DrawGeometry(foreign.get(), over);
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}}, {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
@@ -525,9 +525,9 @@ TEST_F(RenderTest, TexturesOutlivingTheirRendererBecomeEmpty) {
   {
     Renderer other({.headless = true, .width = 16, .height = 16});
     kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::White())));
-    ASSERT_NE(kept->texture->Sdl(), nullptr);
+    ASSERT_FALSE(kept->texture->Empty());
   }
-  EXPECT_EQ(kept->texture->Sdl(), nullptr);
+  EXPECT_TRUE(kept->texture->Empty());
   std::vector<uint8_t> pixels(4 * 4 * 4, 0);
   kept->texture->Update(pixels.data(), 16);  // ignored
   Place(kept, {0, 0, 0});
@@ -592,6 +592,69 @@ TEST_F(RenderTest, ScaledTexturesBlendSymmetricallyAboutTexelEdges) {
   EXPECT_LT(nearSeam[0], 200);
 }
 
+TEST_F(RenderTest, SoftwareTargetsHoldEachTextureOnlyAsTheEngineCopy) {
+  // Drawn from the engine's premultiplied copy: an SDL texture beside it would double the memory.
+  auto streaming = renderer.CreateStreamingTexture(4, 4);
+  ASSERT_TRUE(streaming);
+  std::vector<uint8_t> green(4 * 4 * 4, 0);
+  for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+  streaming->Update(green.data(), 16);
+  struct Case {
+    const char* name;
+    std::shared_ptr<engine::Texture> texture;
+    Rgb want;
+  } cases[] = {
+      {"picture", renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(255, 0, 0))), kRed},
+      {"streaming", streaming, kGreen},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.texture);
+    EXPECT_EQ(c.texture->Sdl(), nullptr);
+    EXPECT_FALSE(c.texture->Empty());
+    auto* sr = Place(Sprite::FromTexture(c.texture, {0.5f, 0.5f}, 0.01f), {0, 0, 0});
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), c.want));
+    world.Destroy(sr->GetGameObject());
+    world.Step(0.01);
+  }
+}
+
+TEST_F(RenderTest, KeptPicturesThatReadAsPremultipliedShareTheirPixelsUntilUpdated) {
+  struct Case {
+    const char* name;
+    Color color;
+    bool shared;  // the texture shows later changes to the picture
+  } cases[] = {
+      {"black outline, half clear", Color{0, 0, 0, 0.5f}, true},
+      {"solid", Color::FromBytes(255, 0, 0), true},
+      {"colored, half clear", Color{1, 0, 0, 0.5f}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto picture = Picture::Create(4, 4, c.color);
+    auto copied = renderer.CreateTexture(*picture);
+    auto texture = renderer.CreateTexture(std::shared_ptr<const Picture>(picture));
+    ASSERT_TRUE(texture && copied);
+    auto* a = Place(Sprite::FromTexture(copied, {0.5f, 0.5f}, 0.01f), {-600, 0, 0});
+    auto* b = Place(Sprite::FromTexture(texture, {0.5f, 0.5f}, 0.01f), {600, 0, 0});
+    auto frame = Frame();
+    EXPECT_TRUE(Near(WorldPixel(*frame, {600, 0}), WorldPixel(*frame, {-600, 0}), 0));
+
+    SDL_FillRect(picture->Surface(), nullptr, SDL_MapRGBA(picture->Surface()->format, 0, 0, 255, 255));
+    renderer.Invalidate();  // a change behind the texture's back: nothing tells the renderer
+    EXPECT_EQ(Near(WorldPixel(*Frame(), {600, 0}), kBlue), c.shared);
+    // An update writes to a copy of the texture's own, never to the picture.
+    std::vector<uint8_t> green(4 * 4 * 4, 0);
+    for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    texture->Update(green.data(), 16);
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {600, 0}), kGreen));
+    EXPECT_TRUE(Near(At(*picture, 0, 0), kBlue));
+    world.Destroy(a->GetGameObject());
+    world.Destroy(b->GetGameObject());
+    world.Step(0.01);
+  }
+}
+
 TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
   TempDir tmp;
   fs::create_directories(tmp.path / "pictures");
@@ -630,6 +693,51 @@ TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
   renderer.UnloadUnused();
   EXPECT_EQ(renderer.CachedTextureCount(), 0u);
 
+  engine::Resources::Clear();
+  engine::Platform::SetAssetsDir("");
+}
+
+TEST_F(RenderTest, LeavingASceneReleasesItsPicturesAndKeepsThoseTheNextShares) {
+  TempDir tmp;
+  fs::create_directories(tmp.path / "pictures");
+  for (const char* name : {"shared", "own"}) {
+    auto dot = Picture::Create(8, 4, Color::FromBytes(255, 0, 0));
+    ASSERT_EQ(IMG_SavePNG(dot->Surface(), (tmp.path / "pictures" / (std::string(name) + ".png")).c_str()), 0);
+  }
+  engine::Platform::SetAssetsDir(tmp.path.string());
+  engine::Resources::Clear();
+  renderer.Attach(world);
+  auto show = [this](const std::string& picture) {
+    Place(renderer.LoadSprite("pictures/" + picture), {0, 0, 0});
+  };
+  world.RegisterScene("First", [&] {
+    show("shared");
+    show("own");
+  });
+  world.RegisterScene("Second", [&] { show("shared"); });
+  world.RegisterScene("Empty", [] {});
+
+  world.LoadScene("First");
+  std::weak_ptr<engine::Texture> shared = renderer.LoadSprite("pictures/shared")->texture;
+  std::weak_ptr<engine::Texture> own = renderer.LoadSprite("pictures/own")->texture;
+  {
+    // Read, uploaded and let go: no decoded copy stays behind in the resources.
+    auto blue = Picture::Create(8, 4, Color::FromBytes(0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(blue->Surface(), (tmp.path / "pictures" / "own.png").c_str()), 0);
+    auto reread = engine::Resources::LoadPicture("pictures/own");
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(Near(At(*reread, 0, 0), kBlue));
+    engine::Resources::Clear();
+  }
+  world.LoadScene("Second");
+  EXPECT_TRUE(own.expired());
+  EXPECT_FALSE(shared.expired());
+  EXPECT_EQ(renderer.CachedTextureCount(), 1u);
+  world.LoadScene("Empty");
+  EXPECT_TRUE(shared.expired());
+  EXPECT_EQ(renderer.CachedTextureCount(), 0u);
+
+  renderer.Detach();
   engine::Resources::Clear();
   engine::Platform::SetAssetsDir("");
 }
