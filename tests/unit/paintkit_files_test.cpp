@@ -1,6 +1,8 @@
 // A page's files: ids that stay inside their folders, JPEG saves of the drawing and the
 // thumbnail, refusing damaged files, the background saver, and crash safety.
 #include <gtest/gtest.h>
+
+#include <random>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -190,36 +192,40 @@ TEST_F(PaintkitFiles, SavesOfDifferentPagesAllHappen) {
   EXPECT_TRUE(JpegFile::Load(dog.SavePath(), 64, 64));
 }
 
-TEST_F(PaintkitFiles, AKillInTheMiddleOfSavingLeavesWholeFiles) {
+TEST_F(PaintkitFiles, KillsAtRandomMomentsOfSavingLeaveWholeFiles) {
   ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(1024, 768, 0, 255, 0))));
   SaveQueue::Flush();  // no worker busy (and holding a lock) while we fork
   CanvasSnapshot red = Flat(1024, 768, 255, 0, 0), blue = Flat(1024, 768, 0, 0, 255);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    PageFiles::SetThumbnailThread(false);  // a forked child of a threaded process stays on one thread
-    for (int i = 0;; ++i) PageFiles::Save(PageFiles::MakeRequest(page, i % 2 ? red : blue));
+  std::mt19937 random(12345);  // the moments vary, and repeat from run to run
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PageFiles::SetThumbnailThread(false);  // a forked child of a threaded process stays on one thread
+      for (int i = 0;; ++i) PageFiles::Save(PageFiles::MakeRequest(page, i % 2 ? red : blue));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Each file is some whole save: decodable, at its size, in one flat color.
+    std::string error;
+    auto drawing = JpegFile::Load(page.SavePath(), 1024, 768, &error);
+    ASSERT_TRUE(drawing) << error;
+    auto thumb = JpegFile::Load(page.IconSavePath(), 763, 650, &error);
+    ASSERT_TRUE(thumb) << error;
+    EXPECT_TRUE(Near(*drawing, 0, 0, 255, 0, 0) <= 3 || Near(*drawing, 0, 0, 0, 0, 255) <= 3 ||
+                Near(*drawing, 0, 0, 0, 255, 0) <= 3);
+    EXPECT_LE(std::max(Near(*drawing, 0, 0, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2]),
+                       Near(*drawing, 1023, 767, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2])),
+              3);
+    // A temporary the kill cut short is removed when the page is next opened.
+    PageFiles::RemoveStaleTemporaries(page);
+    EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});
+    EXPECT_EQ(FilesIn(dir / "icons"), std::vector<std::string>{"cat.jpg"});
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_EQ(kill(child, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  // Each file is some whole save: decodable, at its size, in one flat color.
-  std::string error;
-  auto drawing = JpegFile::Load(page.SavePath(), 1024, 768, &error);
-  ASSERT_TRUE(drawing) << error;
-  auto thumb = JpegFile::Load(page.IconSavePath(), 763, 650, &error);
-  ASSERT_TRUE(thumb) << error;
-  EXPECT_TRUE(Near(*drawing, 0, 0, 255, 0, 0) <= 3 || Near(*drawing, 0, 0, 0, 0, 255) <= 3 ||
-              Near(*drawing, 0, 0, 0, 255, 0) <= 3);
-  EXPECT_LE(std::max(Near(*drawing, 0, 0, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2]),
-                     Near(*drawing, 1023, 767, drawing->Pixels()[0], drawing->Pixels()[1], drawing->Pixels()[2])),
-            3);
-  // A temporary the kill cut short is removed when the page is next opened.
-  PageFiles::RemoveStaleTemporaries(page);
-  EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});
-  EXPECT_EQ(FilesIn(dir / "icons"), std::vector<std::string>{"cat.jpg"});
 }
 
 namespace {
