@@ -185,7 +185,7 @@ def background(board_id, colors):
         b.append(hills(1120, 20, ground, 0.0, 2))
     else:
         b.append(hills(900, 45, ground, 0.7, 3))
-    if board_id == "farm":
+    if board_id == "barnyard":
         for x in range(1900, W, 80):
             b.append(rect(x, 760, 22, 160, "#ffffff"))
         b.append(rect(1880, 790, W - 1880, 18, "#ffffff"))

@@ -59,7 +59,7 @@ TEST(PuzzleRoad, AWholeBoardThenNextShowsTheFollowingBoard) {
   PuzzleGameManager::StartWithLoadingImage = false;
   const uint32_t seed = 4242;
   std::vector<std::string> order = OfferOrder(seed);
-  ASSERT_EQ(order.size(), 5u);  // the farm
+  ASSERT_EQ(order.size(), 5u);  // the barnyard
 
   // The tray's centre on a 1280 x 720 screen (0.58 px per world unit), and 30 px off it.
   const float ppu = 720 / 1242.0f;
@@ -98,7 +98,7 @@ TEST(PuzzleRoad, AWholeBoardThenNextShowsTheFollowingBoard) {
     EXPECT_TRUE(m->currentPuzzle->ActivePiece->IsInPiecesTray);
   }
   AnalyticsManager::SetInstance(nullptr);
-  EXPECT_EQ(levels, (std::vector<std::string>{"start Puzzle-farm", "end Puzzle-farm", "start Puzzle-jungle"}));
+  EXPECT_EQ(levels, (std::vector<std::string>{"start Puzzle-barnyard", "end Puzzle-barnyard", "start Puzzle-jungle"}));
   for (const char* shot : {"unfinished.png", "balloons.png", "next.png"})
     EXPECT_TRUE(std::filesystem::exists(dir / shot)) << shot;
   if (const char* keep = std::getenv("WIMBLY_KEEP_SHOTS"))

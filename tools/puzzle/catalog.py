@@ -9,7 +9,7 @@ LANGS = ("es", "en", "fr", "pt", "ar")
 
 # id, colours (sky, ground, accent), pieces: (name, glyph, es, en, fr, pt, ar)
 BOARDS = [
-    ("farm", ("#bfe8ff", "#8fd66b", "#e8553f"), [
+    ("barnyard", ("#bfe8ff", "#8fd66b", "#e8553f"), [
         ("Cow", "\U0001F404", "vaca", "cow", "vache", "vaca", "بَقَرَة"),
         ("Hen", "\U0001F414", "gallina", "hen", "poule", "galinha", "دَجَاجَة"),
         ("Sheep", "\U0001F411", "oveja", "sheep", "mouton", "ovelha", "خَرُوف"),
