@@ -32,8 +32,10 @@ struct State {
     if (file) std::fclose(file);
   }
 };
+// Never destroyed: worker threads may still log while the process exits. Every line is
+// flushed as it is written, so nothing waits for a destructor.
 State& S() {
-  static State state;
+  static State& state = *new State;
   return state;
 }
 const char* Tag(LogLevel level) {

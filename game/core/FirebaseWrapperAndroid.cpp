@@ -32,7 +32,8 @@ std::map<std::string, int64_t> warned;  // key -> the out-of-range value last re
 
 const std::vector<std::pair<std::string, ConfigVariant>>& FirebaseWrapperAndroid::Defaults() {
   using S = std::string;
-  static const std::vector<std::pair<std::string, ConfigVariant>> defaults{
+  // Never destroyed: the services worker may still read it while the process exits.
+  static const auto& defaults = *new std::vector<std::pair<std::string, ConfigVariant>>{
       {ANDROID_ADS_DISABLED_KEY, false},
       {IOS_ADS_DISABLED_KEY, false},
       {SCREENS_FREE_KEY, int64_t{2}},

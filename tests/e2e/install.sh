@@ -36,7 +36,8 @@ grep -qF "assets in $prefix/share/wimbly/assets" "$work/data/wimbly.log" || fail
 [[ -s $work/headless.png ]] || fail "no headless screenshot"
 
 if command -v xvfb-run >/dev/null; then
-  (cd "$work" && env -u WIMBLY_ASSETS SDL_AUDIODRIVER=dummy timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+  # In sanitizer builds: the X and GL libraries keep allocations SDL cannot hand back at exit.
+  (cd "$work" && env -u WIMBLY_ASSETS SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
      "$prefix/bin/wimbly" --size 1024x768 --frames 60 --data-dir "$work/data2" --screenshot "$work/window.png") \
      >"$work/xrun.log" 2>&1 || { cat "$work/xrun.log" >&2; fail "start in a window"; }
   [[ -s $work/window.png ]] || fail "no window screenshot"
