@@ -102,6 +102,7 @@ void World::Deactivate(Behaviour* b) {
 
 void World::MarkDestroying(GameObject* go) {
   go->destroying_ = true;
+  go->GetTransform()->destroying_ = true;  // tweens and handles on it stop in this very frame
   for (auto& c : go->components_) c->destroying_ = true;
   for (Transform* child : go->GetTransform()->Children()) MarkDestroying(child->GetGameObject());
 }
