@@ -59,6 +59,7 @@ constexpr const char* kUsage =
     "  --dump-objects FILE   write the active objects as JSON at exit\n"
     "  --probe-pixel X,Y     print the colour of a pixel of the last frame at exit\n"
     "  --config FILE         read the service addresses from FILE instead of wimbly.conf\n"
+    "  --no-ads              show no ads in this run (as ShowAds = False in the config file)\n"
     "  --reset-install-id    give this installation a new random analytics id, then quit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
@@ -69,7 +70,7 @@ constexpr const char* kUsage =
 struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region, configFile;
-  bool help = false, kiosk = false, demo = false, resetInstallId = false;
+  bool help = false, kiosk = false, demo = false, resetInstallId = false, noAds = false;
 };
 
 template <class T>
@@ -165,6 +166,8 @@ bool Parse(int argc, char** argv, Args& args) {
       if (!value(v)) return false;
       if (v.empty()) return bad(v);
       args.configFile = v;
+    } else if (flag == "--no-ads") {
+      args.noAds = true;
     } else if (flag == "--reset-install-id") {
       args.resetInstallId = true;
     } else if (flag == "--probe-pixel") {
@@ -320,6 +323,7 @@ int main(int argc, char** argv) {
   if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
   engine::Platform::OpenLogFile();
   services::ConfigFile::LoadForApp(args.configFile);
+  if (args.noAds) services::ConfigFile::Set("ShowAds", "False");
   if (args.resetInstallId) return ResetInstallId();
   StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {

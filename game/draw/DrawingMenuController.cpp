@@ -14,6 +14,7 @@
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/helpers/UIHelper.h"
+#include "game/monetisation/AdsManager.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PreviewIcon.h"
 
@@ -125,6 +126,7 @@ void DrawingMenuController::Start() {
     }
   }
   if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
+  if (!FirebaseManager::AdsDisabled()) AdsManager::ShowBanner(false);
 }
 
 void DrawingMenuController::Update() {
@@ -161,6 +163,7 @@ void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
   leaving_ = true;
   Tick();
   UIHelper::DisableButton(button);
+  AdsManager::HideBanner();
   DrawingGameManager::StartWithLoadingImage = true;
   DrawingGameManager::PageConfig = button->Page;
   paintkit::PageConfiguration::SetSelected(button->Page);
@@ -180,6 +183,7 @@ void DrawingMenuController::Back_Clicked() {
 
 void DrawingMenuController::OnDestroy() {
   thumbnails_.clear();  // waits for decodes still running
+  AdsManager::HideBanner();
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();
 }
