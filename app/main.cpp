@@ -35,6 +35,8 @@
 #include "scenes/sandbox/Sandbox.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
+#include "adsdk/MobileAds.h"
+#include "game/monetisation/AdsManager.h"
 #include "services/ServicesClient.h"
 
 namespace {
@@ -375,6 +377,8 @@ int main(int argc, char** argv) {
       }
       code = runner.Run();
     }
+    AdsManager::Reset();  // its views belong to this world
+    adsdk::MobileAds::Reset();
   }
   paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
   services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most

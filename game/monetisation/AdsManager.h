@@ -1,17 +1,41 @@
 #pragma once
-// The one entry point through which games, menus and dialogs use ads. Static state for the
-// whole run: the banner wish and, later, the ad network controller it owns.
+// The one entry point through which games, menus and dialogs use ads. It owns the ad network
+// controller, keeps the banner in step with the last wish, and remembers whether the last ad
+// failure happened offline: then a due interstitial becomes the app's own fallback screen.
+// Static state for the whole run. Taps on ads go through the parental gate.
+#include <memory>
+
+#include "engine/Event.h"
+#include "game/monetisation/GoogleAdmobController.h"
+
 class AdsManager {
  public:
+  using Ev = engine::Event<GoogleAdmobController>;
+  static inline Ev OnRewarded;
+  static inline Ev OnRewardedFailedToShow;
+  static inline Ev OnAdClosed;
+
+  static void Initialize();
   static void ShowBanner(bool portrait);
   static void HideBanner();
   static void ShowInterstitial();
+  static void ShowRewarded();
+  static void ShowRewardedInterstitial();
 
+  static bool showNoInternetAd() { return showNoInternetAd_; }
+  static GoogleAdmobController* client() { return client_.get(); }
   static bool IsBannerPortrait() { return isBannerPortrait_; }
   static bool IsBannerVisible() { return isBannerVisible_; }
-  static void Reset();  // tests: a fresh run's state
+  // Ads are on for this run and have a source to come from.
+  static bool AdsWillShow();
+  static void Reset();  // tests: a fresh run's state, no controller
 
  private:
+  static void AdLoaded();
+  static void AdFailedToLoad();
+  static inline bool showNoInternetAd_ = false;
+  static inline std::unique_ptr<GoogleAdmobController> client_;
   static inline bool isBannerPortrait_ = false;
   static inline bool isBannerVisible_ = false;
+  static inline unsigned loads_ = 0;  // successful loads so far, to drop a late offline answer
 };
