@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/Links.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 #include "engine/Picture.h"
@@ -144,6 +145,20 @@ std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& by
   if (!picture) return fail("truncated or damaged");
   if (picture->Width() != w || picture->Height() != h) return fail("the header and the pixels disagree");
   return picture;
+}
+
+bool MobileAds::SetServerUrl(const std::string& url) {
+  serverUrl_.clear();
+  if (url.empty()) return true;
+  auto parsed = engine::Links::ParseUrl(url);
+  const bool local = parsed && (parsed->host == "127.0.0.1" || parsed->host == "localhost");
+  if (!parsed || parsed->host.empty() || !parsed->userInfo.empty() ||
+      !(parsed->scheme == "https" || (parsed->scheme == "http" && local))) {
+    engine::Log::Warning("Ads: AdServerUrl must be an https address (plain http only on this machine); ads stay off");
+    return false;
+  }
+  serverUrl_ = url;
+  return true;
 }
 
 void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus>)> done) {

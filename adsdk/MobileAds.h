@@ -50,8 +50,10 @@ class MobileAds {
   // Runs the action on the main thread at the next frame.
   static void RunOnMainThread(std::function<void()> action);
 
-  // The ad location, "" for none (every start and load then fails).
-  static void SetServerUrl(std::string url) { serverUrl_ = std::move(url); }
+  // The ad location, "" for none (every start and load then fails). Only https, or plain
+  // http on this machine (127.0.0.1, localhost), so nobody on the way can swap the ads; any
+  // other address is refused with a warning and counts as none.
+  static bool SetServerUrl(const std::string& url);
   static const std::string& ServerUrl() { return serverUrl_; }
   // Where a tap on a shown ad goes (the app puts its parental gate here); the ad stays hidden
   // until the handler calls done. Default: nowhere, the ad comes back at once.

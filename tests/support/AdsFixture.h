@@ -2,6 +2,7 @@
 // Shared pieces of the ads and cadence tests: remote values a test sets field by field, an
 // analytics back-end that records what it is told, and a log recorder of every line.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,16 @@ struct RecordedAnalytics : AnalyticsWrapperIOS {
   void LogAdLoadNoInternet() override { ++noInternet; }
   void LogAdLoadDismiss() override { ++dismiss; }
 };
+
+// Installs both as the app's back-ends; the facades own them, the test keeps the pointers.
+inline void InstallFakeServices(RemoteValues*& values, RecordedAnalytics*& recorded) {
+  auto remote = std::make_unique<RemoteValues>();
+  values = remote.get();
+  FirebaseManager::SetInstance(std::move(remote));
+  auto analytics = std::make_unique<RecordedAnalytics>();
+  recorded = analytics.get();
+  AnalyticsManager::SetInstance(std::move(analytics));
+}
 
 // Every log line of every level, in order.
 class LogLines {

@@ -34,12 +34,7 @@ class CadenceTest : public ::testing::Test {
     Audio::Init(false);
     Platform::SetDataDir(dir.Path());
     SettingsStore::Open(dir / "settings.db");
-    auto remote = std::make_unique<testsupport::RemoteValues>();
-    values = remote.get();
-    FirebaseManager::SetInstance(std::move(remote));
-    auto analytics = std::make_unique<testsupport::RecordedAnalytics>();
-    recorded = analytics.get();
-    AnalyticsManager::SetInstance(std::move(analytics));
+    testsupport::InstallFakeServices(values, recorded);
     AdsManager::Reset();
     scenes::RegisterDialogTemplates();
     world.RegisterScene("Game", [this] {
