@@ -140,8 +140,8 @@ def house_banner(name, tagline, color):
     img = w.canvas(width, height)
     w.rrect(img, (0, 0, width, height), 0, color, outline=color, width=0)
     w.star(img, (100, 90), 60, (255, 255, 255, 255))
-    w.words(img, name, (520, 90), 640, 130, 96, fill=w.NAVY)
-    w.words(img, tagline, (1080, 90), 640, 110, 54, fill=INK)
+    w.words(img, name, (470, 90), 520, 130, 96, fill=w.NAVY)
+    w.words(img, tagline, (1090, 90), 600, 100, 46, fill=INK)
     return w.finish(img)
 
 

@@ -189,6 +189,9 @@ GameObject* BuildRatingDialog(Transform* parent) {
 
 // ---- the ads' own screens: full-screen canvases of their own on "modal2" -----------------
 
+// Above the curtain (modal2, 1000), which a frozen time scale can stop half-way.
+constexpr int kAboveCurtain = 1100;
+
 // A root camera canvas filling the screen, above the scene's dialogs.
 Canvas* AddScreenCanvas(GameObject* root, int order) {
   RectTransform* rt = RectTransform::Of(root);
@@ -219,7 +222,7 @@ std::shared_ptr<Sprite> Located(const char* path) {
 // "prefab/NoInternetAd": three lines of words and the countdown in the top corner.
 GameObject* BuildNoInternetAd(Transform* parent) {
   GameObject* root = CreateGameObject("NoInternetAd", parent);
-  AddScreenCanvas(root, 20);
+  AddScreenCanvas(root, kAboveCurtain);
   auto* dialog = root->AddComponent<NoInternetAdDialog>();
   Ref<NoInternetAdDialog> self = dialog;
   Transform* at = root->GetTransform();
@@ -228,19 +231,19 @@ GameObject* BuildNoInternetAd(Transform* parent) {
   Ref<SpriteRenderer>* fields[] = {&dialog->Text1, &dialog->Text2, &dialog->Text3};
   for (int i = 0; i < 3; ++i) {
     RectTransform* box = AddBox("Text" + std::to_string(i + 1), at, lines[i].first, lines[i].second);
-    *fields[i] = AddLook(box, nullptr, "modal2", 21);
+    *fields[i] = AddLook(box, nullptr, "modal2", kAboveCurtain + 1);
   }
   RectTransform* close = AddBox("CloseButton", at, {-150, -150}, {190, 190}, {1, 1});
   AddHitArea(close);
   auto* button = close->GetGameObject()->AddComponent<Button>();
   button->onClick.AddListener([self] { if (self) self->Close_Clicked(); });
   dialog->CloseButton = button;
-  dialog->CloseText = AddCanvasText(close->GetGameObject(), 120, 22, false);
+  dialog->CloseText = AddCanvasText(close->GetGameObject(), 120, kAboveCurtain + 2, false);
   GameObject* mark = CreateGameObject("CloseImage", close->GetTransform());
   auto* markLook = mark->AddComponent<SpriteRenderer>();
   markLook->sprite = Picture("ui/dialogs/close", 190, 190);
   markLook->SetSortingLayerName("modal2");
-  markLook->SetSortingOrder(22);
+  markLook->SetSortingOrder(kAboveCurtain + 2);
   dialog->CloseImage = markLook;
   return root;
 }
@@ -248,33 +251,33 @@ GameObject* BuildNoInternetAd(Transform* parent) {
 // "prefab/WhyShowAds": the notice's words and a continue button below them.
 GameObject* BuildWhyShowAds(Transform* parent) {
   GameObject* root = CreateGameObject("WhyShowAds", parent);
-  Canvas* canvas = AddScreenCanvas(root, 10);
+  Canvas* canvas = AddScreenCanvas(root, kAboveCurtain);
   auto* dialog = root->AddComponent<WhyShowAdsDialogController>();
   dialog->ModalCanvas = canvas;
   Ref<WhyShowAdsDialogController> self = dialog;
   Transform* at = root->GetTransform();
   AddCover(at, Color{0.17f, 0.18f, 0.26f, 0.55f});
   RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
-  AddLook(message, Located("dialogs/WhyShowAds/message"), "modal2", 11);
+  AddLook(message, Located("dialogs/WhyShowAds/message"), "modal2", kAboveCurtain + 1);
   dialog->ContinueButton = AddSpriteButton("ContinueButton", at, {0, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
-                                           "modal2", 12, [self] { if (self) self->ContinueButton_Clicked(); });
+                                           "modal2", kAboveCurtain + 2, [self] { if (self) self->ContinueButton_Clicked(); });
   return root;
 }
 
 // "prefab/ConsentForm": the question to the parent, agree and decline.
 GameObject* BuildConsentForm(Transform* parent) {
   GameObject* root = CreateGameObject("ConsentForm", parent);
-  AddScreenCanvas(root, 15);
+  AddScreenCanvas(root, kAboveCurtain);
   auto* form = root->AddComponent<ConsentFormDialog>();
   Ref<ConsentFormDialog> self = form;
   Transform* at = root->GetTransform();
   AddCover(at, Color{0.17f, 0.18f, 0.26f, 0.55f});
   RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
-  AddLook(message, Located("dialogs/Consent/message"), "modal2", 16);
+  AddLook(message, Located("dialogs/Consent/message"), "modal2", kAboveCurtain + 1);
   form->AgreeButton = AddSpriteButton("AgreeButton", at, {-220, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
-                                      "modal2", 17, [self] { if (self) self->AgreeButton_Clicked(); });
+                                      "modal2", kAboveCurtain + 2, [self] { if (self) self->AgreeButton_Clicked(); });
   form->DeclineButton = AddSpriteButton("DeclineButton", at, {220, -440}, {220, 220}, Picture("ui/dialogs/no", 220, 220),
-                                        "modal2", 17, [self] { if (self) self->DeclineButton_Clicked(); });
+                                        "modal2", kAboveCurtain + 2, [self] { if (self) self->DeclineButton_Clicked(); });
   return root;
 }
 
