@@ -102,11 +102,16 @@ void BannerView::LoadAd(AdRequest) {
       if (banner->OnBannerAdLoadFailed) banner->OnBannerAdLoadFailed(*error);
       return;
     }
-    banner->content_ = std::move(content);
-    banner->Build();
-    if (banner->OnBannerAdLoaded) banner->OnBannerAdLoaded();
-    banner->Apply();
+    banner->LoadAd(std::move(content));
   });
+}
+
+void BannerView::LoadAd(std::shared_ptr<AdContent> content) {
+  if (!content) return;
+  content_ = std::move(content);
+  Build();
+  if (OnBannerAdLoaded) OnBannerAdLoaded();
+  Apply();
 }
 
 void BannerView::Build() {

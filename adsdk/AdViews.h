@@ -41,6 +41,8 @@ class BannerView {
   std::function<void()> OnAdFullScreenContentClosed;
 
   void LoadAd(AdRequest request);
+  // Shows an ad already at hand (a house ad kept in the app), as a finished load would.
+  void LoadAd(std::shared_ptr<AdContent> content);
   void Show();
   void Hide();
   void Destroy();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -79,6 +80,11 @@ class AdLocation {
  public:
   AdLocation() {
     server.Http().Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      if (stalled.count(req.path)) {  // set before the server is used
+        server.Stall();
+        res.status = 503;
+        return;
+      }
       std::lock_guard lock(mutex);
       ++hits[req.path];
       auto it = answers.find(req.path);
@@ -112,6 +118,7 @@ class AdLocation {
   std::mutex mutex;
   std::map<std::string, std::pair<int, std::string>> answers;
   std::map<std::string, int> hits;
+  std::set<std::string> stalled;  // paths that hang until the test ends
 };
 
 class AdsTest : public ::testing::Test {
@@ -546,22 +553,20 @@ TEST_F(OfflineTest, ALaterSuccessfulLoadClearsTheFlag) {
 }
 
 TEST_F(OfflineTest, NoFrameWaitsForAProbeOrALoadThatHangs) {
-  ads.server.Http().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-    ads.server.Stall();
-    res.status = 200;
-  });
+  ads.stalled = {"/slow", "/slow-unit.json"};
   services::ConfigFile::Set("ProbeUrl", ads.Url() + "/slow");
   values->interstitialId = "slow-unit";
-  ads.Set("/slow-unit.json", 200, "{}");
   StartAds();
-  double longest = 0;
-  for (int i = 0; i < 40; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    world.Step(kDt);
-    if (i == 10) AdsManager::ShowInterstitial();
-    longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  EXPECT_LT(longest, 1.0);  // a stalled transfer would hold a frame for its whole time-out
+  ASSERT_TRUE(UntilLog("Requesting Interstitial with AdUnitID: slow-unit"));
+  NetworkManager::CheckAsync(nullptr);
+  const uint64_t before = Time::FrameCount();
+  Run(2);  // frames go on while both transfers hang
+  EXPECT_GE(Time::FrameCount() - before, 40u);
+  EXPECT_TRUE(NetworkManager::Probing());
+  EXPECT_EQ(log.Count("Interstitial ad loaded."), 0);
+  EXPECT_EQ(log.Count("Interstitial ad failed"), 0);
+  AdsManager::ShowInterstitial();  // decides on what it knows, without waiting
+  EXPECT_EQ(log.Count("Interstitial ad is not ready yet"), 1);
   ads.server.Release();
 }
 
