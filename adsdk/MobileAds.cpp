@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <SDL.h>
+
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -199,6 +201,7 @@ void MobileAds::LoadContent(const std::string& unitId,
         if (content) done(content, std::nullopt);
         else done(nullptr, AdError{error});
       });
+    SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
     *finished = true;
   });
   w.threads.push_back({std::move(t), finished});

@@ -48,7 +48,7 @@ void AdsManager::Initialize() {
   adsdk::MobileAds::SetClickHandler(AdClicked);
   adsdk::ConsentForm::SetFormPresenter(ConsentFormDialog::Present);
   if (!client_) {
-    client_ = std::make_unique<GoogleAdmobController>();
+    client_ = new GoogleAdmobController();
     client_->_consentController = std::make_unique<ConsentController>();
     client_->TestMode = false;
     client_->OnAdLoadedEvent.Subscribe([](auto*, const engine::EventArgs&) { AdLoaded(); });
@@ -123,7 +123,7 @@ void AdsManager::AdLoaded() {
 }
 
 void AdsManager::Reset() {
-  client_.reset();
+  delete std::exchange(client_, nullptr);
   showNoInternetAd_ = false;
   isBannerPortrait_ = false;
   isBannerVisible_ = false;

@@ -23,7 +23,7 @@ class AdsManager {
   static void ShowRewardedInterstitial();
 
   static bool showNoInternetAd() { return showNoInternetAd_; }
-  static GoogleAdmobController* client() { return client_.get(); }
+  static GoogleAdmobController* client() { return client_; }
   static bool IsBannerPortrait() { return isBannerPortrait_; }
   static bool IsBannerVisible() { return isBannerVisible_; }
   // Ads are on for this run and have a source to come from.
@@ -34,7 +34,9 @@ class AdsManager {
   static void AdLoaded();
   static void AdFailedToLoad();
   static inline bool showNoInternetAd_ = false;
-  static inline std::unique_ptr<GoogleAdmobController> client_;
+  // Lives until Reset, never destroyed by the exit handlers: its views point into the world,
+  // which is gone by then.
+  static inline GoogleAdmobController* client_ = nullptr;
   static inline bool isBannerPortrait_ = false;
   static inline bool isBannerVisible_ = false;
   static inline unsigned loads_ = 0;  // successful loads so far, to drop a late offline answer
