@@ -63,7 +63,8 @@ std::shared_ptr<engine::Picture> PageFiles::LoadThumbnail(const PageConfiguratio
 
 void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
   for (const std::string& path : {page.SavePath(), page.IconSavePath()}) {
-    std::string folder = Folder(path), prefix = "." + FileName(path) + ".";
+    // Appended, not "." + ...: g++ 12 warns falsely (-Wrestrict) on that form.
+    std::string folder = Folder(path), prefix = std::string(".").append(FileName(path)).append(".");
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) continue;
     while (dirent* e = ::readdir(dir)) {

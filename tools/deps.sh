@@ -10,7 +10,7 @@ packages=(
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-quicksand
 )
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libcpp-httplib-dev)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libcpp-httplib-dev openssl)
 fi
 
 missing=()

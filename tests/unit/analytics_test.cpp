@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -128,10 +130,12 @@ class UploadTest : public AnalyticsTest {
  protected:
   void Answer(std::vector<int> statuses) {
     server.Http().Post("/batch", [this, statuses](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex);
-      batches.push_back(Json::parse(req.body, nullptr, false));
-      contentTypes.push_back(req.get_header_value("Content-Type"));
-      res.status = statuses[std::min(batches.size(), statuses.size()) - 1];
+      {
+        std::lock_guard lock(mutex);
+        batches.push_back(Json::parse(req.body, nullptr, false));
+        contentTypes.push_back(req.get_header_value("Content-Type"));
+        res.status = statuses[std::min(batches.size(), statuses.size()) - 1];
+      }
       if (res.status == 0) server.Stall(), res.status = 200;  // 0: too slow to matter
     });
     options.analyticsUrl = server.Url("/batch");
@@ -208,6 +212,39 @@ TEST_F(UploadTest, PendingEventsGoUpAtStartAndAResetIdIsUsedFromThenOn) {
   ASSERT_EQ(batches.size(), 2u);
   EXPECT_EQ(batches[0]["install_id"], oldId);
   EXPECT_NE(batches[1]["install_id"], oldId);
+}
+
+TEST_F(UploadTest, LeavingDuringAStalledUploadStopsItAndKeepsTheEvents) {
+  Answer({0});
+  options.transferTimeout = 60;
+  options.exitWait = 0.1;
+  StartClient();
+  for (int i = 0; i < 3; ++i) Analytics::LogEvent("kept");
+  Analytics::UploadNow();
+  for (int i = 0; i < 1000; ++i) {  // until the batch is at the server
+    std::lock_guard lock(mutex);
+    if (!batches.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  services::Client::Shutdown(Analytics::UploadRound);  // returns although the server holds on
+  EXPECT_TRUE(Logged("stopping before the last upload finished"));
+  server.Release();
+  FreshRun();
+  options.analyticsUrl.clear();
+  StartClient();
+  EXPECT_EQ(Analytics::QueuedCount(), 3);
+}
+
+TEST_F(AnalyticsTest, ADamagedStoreIsSetAsideAndANewOneServes) {
+  testsupport::WriteFile(options.storePath, std::string(8192, 'x'));
+  StartClient();
+  EXPECT_TRUE(Logged("is unusable"));
+  Analytics::LogEvent("after");
+  EXPECT_EQ(QueuedNames(), std::vector<std::string>{"after"});
+  bool setAside = false;
+  for (auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    setAside |= entry.path().filename().string().rfind("services.db.damaged-", 0) == 0;
+  EXPECT_TRUE(setAside);
 }
 
 std::string QuickCheck(const std::string& path, int64_t* rows) {

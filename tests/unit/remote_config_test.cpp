@@ -2,7 +2,10 @@
 // each test: defaults, partial documents, throttling, ETag, restarts, bad answers, clamps.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,31 @@ TEST_F(RemoteConfigTest, ValuesThatWouldBreakAGameAreClampedWithOneWarning) {
     for (auto& line : Log()) warnings += line.rfind(std::string("Remote value ") + c.key + " ", 0) == 0;
     EXPECT_EQ(warnings, 1) << c.key;
   }
+}
+
+TEST_F(RemoteConfigTest, AnHttpsServerWhoseCertificateIsNotTrustedIsNeverTalkedTo) {
+  // A throwaway self-signed certificate for 127.0.0.1, made here.
+  std::string cert = dir / "cert.pem", key = dir / "key.pem";
+  std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" + key +
+                     "' -out '" + cert + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "openssl is not installed (tools/deps.sh --tests)";
+  httplib::SSLServer tls(cert.c_str(), key.c_str());
+  std::atomic<int> served{0};
+  tls.Get("/config.json", [&](const httplib::Request&, httplib::Response& res) {
+    ++served;
+    res.set_content(R"({"screens_free": 8})", "application/json");
+  });
+  int port = tls.bind_to_any_port("127.0.0.1");
+  std::thread loop([&] { tls.listen_after_bind(); });
+  while (!tls.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  options.remoteConfigUrl = "https://127.0.0.1:" + std::to_string(port) + "/config.json";
+  W& w = StartRun();
+  tls.stop();
+  loop.join();
+  EXPECT_EQ(served, 0);
+  EXPECT_EQ(w.ScreensFree(), 2);
+  EXPECT_TRUE(Logged("Remote configuration: no answer from https://127.0.0.1:"));
+  EXPECT_TRUE(LoggedInOrder({"Fetch encountered an error.", "Fetch failed for unknown reason"}));
 }
 
 TEST(UrlPolicy, HttpsEverywhereAndPlainHttpOnlyToThisMachine) {
