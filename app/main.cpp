@@ -26,12 +26,15 @@
 #include "engine/Platform.h"
 #include "engine/Text.h"
 #include "engine/World.h"
+#include "game/helpers/RandomHelper.h"
 #include "game/menus/StoreLinks.h"
 #include "paintkit/SaveQueue.h"
+#include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/menus/KioskGate.h"
 #include "scenes/menus/MenuScenes.h"
+#include "scenes/puzzle/PuzzleScenes.h"
 #include "scenes/sandbox/Sandbox.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
@@ -50,6 +53,7 @@ constexpr const char* kUsage =
     "  --headless            draw offscreen, no window and no sound device\n"
     "  --size WxH            output size (default 2208x1242 headless, 1280x720 windowed)\n"
     "  --dt SECONDS          fixed frame time (default 1/60 headless; real time in a window)\n"
+    "  --seed N              repeat every random draw of a run (shuffles, balloons, gate)\n"
     "  --frames N            stop after N frames\n"
     "  --seconds S           stop after S seconds of simulated time\n"
     "  --scene NAME          first scene (default Intro)\n"
@@ -131,6 +135,11 @@ bool Parse(int argc, char** argv, Args& args) {
       double dt = 0;
       if (!ParseValue(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) return bad(v);
       args.app.dt = dt;
+    } else if (flag == "--seed") {
+      if (!value(v)) return false;
+      uint32_t seed = 0;
+      if (!ParseValue(v, seed)) return bad(v);
+      Assets::Helpers::RandomHelper::SetSeed(seed);
     } else if (flag == "--frames") {
       if (!value(v)) return false;
       int64_t n = 0;
@@ -277,6 +286,8 @@ void Register(engine::World& world) {
   scenes::RegisterDrawScenes(world);
   scenes::RegisterDialogTemplates();
   scenes::RegisterMenuScenes(world);  // after the drawing scenes: it wires the drawing menu's offer
+  scenes::RegisterPuzzleScenes(world);
+  scenes::RegisterColorsScenes(world);
 }
 
 }  // namespace

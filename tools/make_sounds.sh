@@ -629,9 +629,28 @@ make_words() {
   done
 }
 
+# The puzzle pieces' words, from the boards' catalog (tools/puzzle/catalog.py), in the same
+# voice: assets/puzzle/<board>/sounds/<piece>_<lang>.ogg, and the English one without suffix.
+make_puzzlewords() {
+  local -A voices=([es]=es [en]=en-us [fr]=fr-fr [pt]=pt-br [ar]=ar)
+  local board piece lang text
+  while IFS=$'\t' read -r board piece lang text; do
+    say "puzzle/$board/sounds/${piece}_$lang" "${voices[$lang]}" "$text"
+    if [[ $lang == en ]]; then cp "$STAGE/puzzle/$board/sounds/${piece}_en.ogg" "$STAGE/puzzle/$board/sounds/$piece.ogg"; fi
+  done < <(cd "$ROOT/tools" && python3 -c '
+from puzzle.catalog import BOARDS, LANGS
+for board, _, pieces in BOARDS:
+    for p in pieces:
+        for i, lang in enumerate(LANGS):
+            print(board, p[0].lower(), lang, p[2 + i], sep="\t")')
+}
+
+# shellcheck source=sounds/colors.sh
+source "$ROOT/tools/sounds/colors.sh"
+
 # ---------------------------------------------------------------- run
 all=(tick sparkle popsparkle yeah toca pop corkpop arrastra plop nono fireworks
-  toing slip rubberduck menumusic gamemusic intro words)
+  toing slip rubberduck menumusic gamemusic intro words puzzlewords colorwords confetti colorsmusic)
 for s in "${@:-${all[@]}}"; do
   if ! declare -F "make_$s" >/dev/null; then
     echo "make_sounds: no sound called '$s' (have: ${all[*]})" >&2
@@ -643,7 +662,8 @@ done
 # Check every file decodes, has its length, is not clipped; report the levels.
 declare -A want=([tick]=0.06 [sparkle]=0.6 [popsparkle]=0.4 [yeah]=1.5 [toca]=0.2 [pop]=0.2
   [corkpop]=0.3 [arrastra]=0.35 [plop]=0.25 [nono]=0.6 [fireworks]=2 [toing]=0.6 [slip]=0.8
-  [rubberduck]=0.32 [menumusic]=21.6 [gamemusic]=22.857143 [intro]=2.5)
+  [rubberduck]=0.32 [menumusic]=21.6 [gamemusic]=22.857143 [intro]=2.5
+  [confetti]=1 [music]=17.143583)
 bad=0
 printf '%-32s %7s %8s %8s %8s %7s\n' file seconds peak_dB rms_dB loud_dB bytes
 while IFS= read -r f; do
@@ -658,7 +678,8 @@ while IFS= read -r f; do
     bad=1
   fi
   name=$(basename "$rel" .ogg)
-  if [[ $rel == */motivation/* ]]; then lo=0.3 hi=2.5
+  if [[ $rel == */motivation/* || $rel == puzzle/* || ($rel == colorsGame/sounds/* && -z ${want[$name]:-}) ]]; then
+    lo=0.3 hi=2.5
   else lo=$(calc "${want[$name]} - 0.001") hi=$(calc "${want[$name]} + 0.001"); fi
   if awk -v l="$len" -v lo="$lo" -v hi="$hi" 'BEGIN { exit !(l < lo || l > hi) }'; then
     echo "make_sounds: $rel is $len s long, wanted $lo-$hi" >&2
@@ -668,5 +689,7 @@ done < <(find "$STAGE" -name '*.ogg' | sort)
 ((bad == 0)) || exit 1
 
 mkdir -p "$DEST"
-cp -r "$STAGE"/sounds/. "$DEST"/
+if [[ -d $STAGE/sounds ]]; then cp -r "$STAGE"/sounds/. "$DEST"/; fi
+if [[ -d $STAGE/puzzle ]]; then cp -r "$STAGE"/puzzle/. "$ROOT/assets/puzzle"/; fi
+if [[ -d $STAGE/colorsGame ]]; then cp -r "$STAGE"/colorsGame/. "$ROOT/assets/colorsGame"/; fi
 echo "make_sounds: wrote $(find "$STAGE" -name '*.ogg' | wc -l) files, $(du -sh "$DEST" | cut -f1) in assets/sounds"

@@ -3,6 +3,8 @@
 // The array form walks up and the list form walks down, so the same draws give different
 // orders. std::vector is the list form; std::array, C arrays and spans are the array form.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstddef>
 #include <random>
 #include <span>
@@ -16,6 +18,18 @@ class RandomHelper {
   static std::mt19937& Rng() {
     static std::mt19937 rng{std::random_device{}()};
     return rng;
+  }
+  // A run started with a fixed seed (--seed N) repeats every draw: the shared generator is
+  // reseeded, and generators made later (a celebration's) take their seeds in turn from it.
+  static void SetSeed(uint32_t seed) {
+    Rng().seed(seed);
+    fixedSeed_ = true;
+  }
+  static bool HasFixedSeed() { return fixedSeed_; }
+  // A seed for a generator of its own: from the clock, or the next of a fixed-seed run.
+  static uint32_t NewSeed() {
+    if (fixedSeed_) return static_cast<uint32_t>(Rng()());
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }
   // Uniform in [min, max), like the half-open draws the shuffles are defined with.
   static int Range(int min, int max) { return std::uniform_int_distribution<int>(min, max - 1)(Rng()); }
@@ -43,6 +57,9 @@ class RandomHelper {
       std::swap(list[k], list[n]);
     }
   }
+
+ private:
+  static inline bool fixedSeed_ = false;
 };
 
 }  // namespace Assets::Helpers

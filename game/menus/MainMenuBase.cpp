@@ -56,8 +56,7 @@ void MainMenuBase::Start() {
 }
 
 void MainMenuBase::ShowMenu(Button* button, const std::string& categoryName) {
-  if (leaving_) return;  // one way out per visit, even from two buttons in one frame
-  leaving_ = true;
+  if (!BeginLeaving()) return;
   Tick();
   UIHelper::DisableButton(button);
   DrawingGameManager::SceneReturnName = "DrawingMenu";
@@ -66,8 +65,7 @@ void MainMenuBase::ShowMenu(Button* button, const std::string& categoryName) {
 }
 
 void MainMenuBase::OpenScene(Button* button, const std::string& sceneName) {
-  if (leaving_) return;
-  leaving_ = true;
+  if (!BeginLeaving()) return;
   Tick();
   UIHelper::DisableButton(button);
   SceneManager::LoadScene(sceneName);

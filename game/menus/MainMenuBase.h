@@ -3,6 +3,7 @@
 // entered through it, the settings, new-app and more-games buttons, and opening the drawing
 // menu on a category. A scene component; its fields are objects of its own scene.
 #include <string>
+#include <utility>
 
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -38,6 +39,8 @@ class MainMenuBase : public engine::Behaviour {
   // Opens the drawing menu on a category; every category handler is this with its own
   // button and category name.
   void ShowMenu(engine::Button* button, const std::string& categoryName);
+  // One way out per visit, even from two buttons in one frame: false once taken.
+  bool BeginLeaving() { return !std::exchange(leaving_, true); }
 
  private:
   bool leaving_ = false;

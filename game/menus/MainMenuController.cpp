@@ -1,5 +1,12 @@
 #include "game/menus/MainMenuController.h"
 
+#include "engine/Ease.h"
+#include "engine/Tween.h"
+#include "engine/World.h"
+#include "game/colors/ColorsGameManager.h"
+#include "game/core/SoundManager.h"
+#include "game/helpers/UIHelper.h"
+
 using namespace engine;
 
 void MainMenuController::CreateListeners() {
@@ -19,4 +26,20 @@ void MainMenuController::CreateListeners() {
   bind(MonstruosButton, &MainMenuController::Monstruos_Clicked);
   bind(FreeModeButton, &MainMenuController::FreeMode_Clicked);
   bind(FreeCanvasButton, &MainMenuController::FreeCanvas_Clicked);
+  bind(ColorsButton, &MainMenuController::Colors_Clicked);
+}
+
+void MainMenuController::Colors_Clicked() {
+  if (!BeginLeaving()) return;
+  SoundManager* sm = SoundManager::instance();
+  if (sm) sm->PlayTick();
+  Assets::Helpers::UIHelper::DisableButton(ColorsButton.Get());
+  ColorsGameManager::StartWithLoadingImage = true;
+  MainMenuBase::StartWithLoadingImage = true;
+  if (sm) sm->PauseMenuMusic();
+  auto open = [] { SceneManager::LoadScene("ColorsGame"); };
+  if (Transform* curtain = Courtain.Get())
+    Tween::Move(curtain, {0, courtainStartY / -7, 0}, kCurtainSeconds).SetEase(Ease::OutQuad).OnComplete(open);
+  else
+    open();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The games hub's menu: eight category buttons opening the drawing menu, an entry to the
-// free canvas and a way home. A scene component; the buttons are its scene's.
+// The games hub's menu: eight category buttons opening the drawing menu, entries to the
+// free canvas and the colors game, and a way home. A scene component; the buttons are its scene's.
 #include "game/menus/MainMenuBase.h"
 
 class MainMenuController : public MainMenuBase {
@@ -14,6 +14,7 @@ class MainMenuController : public MainMenuBase {
   engine::Ref<engine::Button> MonstruosButton;
   engine::Ref<engine::Button> FreeModeButton;
   engine::Ref<engine::Button> FreeCanvasButton;
+  engine::Ref<engine::Button> ColorsButton;
 
   void Animales_Clicked() { ShowMenu(AnimalesButton.Get(), "Animales"); }
   void Agua_Clicked() { ShowMenu(AguaButton.Get(), "Agua"); }
@@ -24,6 +25,8 @@ class MainMenuController : public MainMenuBase {
   void Monstruos_Clicked() { ShowMenu(MonstruosButton.Get(), "Monstruos"); }
   void FreeMode_Clicked() { ShowMenu(FreeModeButton.Get(), "FreeMode"); }
   void FreeCanvas_Clicked() { OpenScene(FreeCanvasButton.Get(), "FreeCanvas"); }
+  // Opens the colors game behind the closing curtain; the way back raises the menu's.
+  void Colors_Clicked();
 
  protected:
   void CreateListeners() override;

@@ -83,9 +83,8 @@ void ParentalControlDialogController::ConfigureImages() {
 }
 
 void ParentalControlDialogController::GenerateRandomOperation() {
-  // A fresh generator per question, seeded from the system: never the same question twice
-  // in a row by construction.
-  std::mt19937 rng{std::random_device{}()};
+  // A fresh generator per question, seeded from the system (or from --seed, to replay a run).
+  std::mt19937 rng{RandomHelper::HasFixedSeed() ? RandomHelper::NewSeed() : std::random_device{}()};
   auto range = [&rng](int min, int max) { return std::uniform_int_distribution<int>(min, max - 1)(rng); };
   const int a = range(5, 10);
   const int b = range(5, 10);

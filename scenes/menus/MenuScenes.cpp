@@ -179,8 +179,13 @@ void BuildGameModeScene() {
   menu->MonstruosButton = AddBigButton("MonstruosButton", ui, "ui/cat_monstruos", at(6), size);
   menu->FreeModeButton = AddBigButton("FreeModeButton", ui, "ui/cat_freemode", at(7), size);
   menu->FreeCanvasButton = AddBigButton("FreeCanvasButton", ui, "ui/game_freecanvas", at(8), size);
+  menu->ColorsButton = AddBigButton("ColorsButton", ui, "ui/game_colors", {850, 330}, size);
 
   Ref<MainMenuController> ref = menu;
+  // The puzzles, beside the coloring categories: two presses from the main menu.
+  Button* puzzle = AddBigButton("PuzzleButton", ui, "ui/game_puzzle", {850, -40}, 330);
+  Ref<Button> puzzleRef = puzzle;
+  puzzle->onClick.AddListener([ref, puzzleRef] { if (ref) ref->OpenScene(puzzleRef.Get(), "PuzzleMenu"); });
   Button* home = AddBigButton("HomeButton", ui, "ui/home", {-970, 260}, 170);
   Ref<Button> homeRef = home;
   home->onClick.AddListener([ref, homeRef] { if (ref) ref->OpenScene(homeRef.Get(), "TottleMainMenu"); });

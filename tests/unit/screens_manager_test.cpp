@@ -21,6 +21,9 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "services/ConfigFile.h"
+#include "game/puzzle/PuzzleGameManager.h"
+#include "scenes/colors/ColorsScenes.h"
+#include "scenes/puzzle/PuzzleScenes.h"
 #include "support/AdsFixture.h"
 #include "support/TempFiles.h"
 
@@ -177,6 +180,28 @@ TEST_F(CadenceTest, ADuplicateDestroysItselfAndTheFirstSurvivesSceneChanges) {
   for (auto& go : world.Objects()) live += go->GetComponent<ScreensManager>() != nullptr;
   EXPECT_EQ(live, 1);
   EXPECT_EQ(Screens(3), "...");  // still counting after the scene change
+}
+
+// The games count their screens: one per visit of the colors game, one per puzzle board.
+TEST_F(CadenceTest, OneScreenPerColorsVisitAndPerPuzzleBoard) {
+  values->screensFree = 1000;  // counting only
+  scenes::RegisterColorsScenes(world);
+  scenes::RegisterPuzzleScenes(world);
+  auto visit = [this](const char* scene, double seconds) {
+    world.LoadScene(scene);
+    for (double t = 0; t < seconds; t += 0.05) world.Step(0.05);
+  };
+  visit("ColorsGame", 3);
+  EXPECT_EQ(recorded->screens, (std::vector<int>{1}));
+  visit("Game", 0.2);
+  visit("ColorsGame", 3);
+  EXPECT_EQ(recorded->screens, (std::vector<int>{1, 2}));
+  visit("Puzzle", 1);
+  EXPECT_EQ(recorded->screens, (std::vector<int>{1, 2, 3}));
+  ASSERT_NE(PuzzleGameManager::instance(), nullptr);
+  PuzzleGameManager::instance()->ContinueToNextPuzzle();
+  for (int i = 0; i < 60; ++i) world.Step(0.05);
+  EXPECT_EQ(recorded->screens, (std::vector<int>{1, 2, 3, 4}));
 }
 
 // A family, a school or a kiosk turns ads off in the config file (--no-ads sets the same key).

@@ -1,0 +1,41 @@
+#pragma once
+// An object of the colors game: a piece that takes one of the round's colors, stands on its
+// spawn point, and is moved only by a press on its own collider. Dropped on its bag it says
+// its color, jumps and falls into the bag; let go elsewhere it shakes and slides back.
+// A scene component on a template; holds weak handles to its spawn point and bag.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "game/colors/RoundColor.h"
+#include "game/puzzle/Piece.h"
+
+class ColorsGamePiece : public Piece {
+ public:
+  engine::Ref<engine::GameObject> SpawnPoint;
+  int UpAnimationDistance = 250;
+  std::string NombreObjeto;
+  ::RoundColor RoundColor;
+  int TargetOffsetY = 0;
+
+  static constexpr int kPictureSize = 280;  // world units, square
+
+  // Takes the color and shows "colorsGame/objetos/{object}_{color}"; the object is named
+  // after its picture so scripts find it.
+  void ConfigureColor(const ::RoundColor& roundColor);
+  // Half the height of the box collider.
+  float BottomOffset() const;
+  // The spawn point raised by BottomOffset: the object stands on it.
+  engine::Vec3 GetStartPosition() const;
+  // The miss: a shake on the spot, then a slide back to the spawn point.
+  void AnimateNoPlacedPiece();
+
+  static constexpr double kShakeSeconds = 0.5, kReturnDelay = 0.5, kReturnSeconds = 0.3;
+  static constexpr double kRiseSeconds = 0.5, kFallSeconds = 0.5;
+
+ protected:
+  void Awake() override { SetShowTargetAfterPiecePlaced(true); }
+  // No word to load and no per-frame touch handling: only the press on its own collider moves it.
+  void Start() override {}
+  void Update() override {}
+  void PlayPieceAnimation() override;
+};

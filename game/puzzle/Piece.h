@@ -1,0 +1,84 @@
+#pragma once
+// One picture piece a child drags onto its silhouette (`target`). It follows the finger or the
+// mouse, snaps as soon as it comes within `SnapDistance` (x and y only), then plays a sparkle,
+// a drop-and-bounce and its spoken word. It knows nothing of the board: it raises events and
+// the board or the colors game decides what follows. Owned by its GameObject; holds weak
+// handles to its target, its board and its sparkle. Derived pieces may replace Start and
+// Update (the pointer handling always stays) and override PlayPieceAnimation.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/AudioClip.h"
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/ParticleSystem.h"
+#include "engine/Pointer.h"
+#include "engine/Task.h"
+#include "engine/Template.h"
+
+class Puzzle;
+
+class Piece : public engine::Behaviour, public engine::PointerHandler {
+ public:
+  engine::Event<Piece> OnPiecePlaced;
+  engine::Event<Piece> OnBeginDrag;
+  engine::Event<Piece> OnEndDrag;
+
+  engine::ObjectTemplate sparkleTemplate;
+  std::shared_ptr<engine::AudioClip> PieceSound;
+  std::string AudioFile;
+  engine::Ref<engine::GameObject> target;
+  float PiecesTrayScale = 1;
+  bool IsPlaced = false;
+  bool IsVisible = false;
+  bool IsInPiecesTray = false;
+  engine::Ref<::Puzzle> Puzzle;
+  engine::Ref<engine::ParticleSystem> sparkleInstance;
+  bool IsDraggable = false;
+  bool BounceInTray = false;
+  float SnapDistance = 0;
+  std::optional<engine::Vec3> offset;
+  bool isAnimationRunning = false;
+  bool AnimateOnTouch = true;
+
+  // The tray hop: every `frequence` seconds while BounceInTray holds.
+  engine::Task BouncePieceInTrayAnimation(float frequence);
+
+  // Pointer handling: a press that begins on the piece's collider, its moves, its release.
+  void OnPointerDown(const engine::PointerEventData& data) override;
+  void OnDrag(const engine::PointerEventData& data) override;
+  void OnPointerUp(const engine::PointerEventData& data) override;
+
+  // Which finger (or -1, the mouse) holds the piece; empty when none does.
+  std::optional<int> DragOwner() const { return dragOwner_; }
+
+ protected:
+  // Start loads the word; Update runs the touch handling. A derived piece that overrides
+  // them replaces both steps.
+  void Start() override { LoadPieceSound(); }
+  void Update() override { HandleTouches(); }
+
+  // The movement part of the placement animation: up 100, then a bouncing drop onto the target.
+  virtual void PlayPieceAnimation();
+
+  bool ShowTargetAfterPiecePlaced() const { return showTargetAfterPiecePlaced_; }
+  void SetShowTargetAfterPiecePlaced(bool show) { showTargetAfterPiecePlaced_ = show; }
+
+  void LoadPieceSound();
+  void HandleTouches();
+  void MovePiece(engine::Vec2 touchedPos);
+
+ private:
+  engine::Task AnimatePiece(bool playSparkle);
+  void PlayParticle();
+  void Grab(int owner, engine::Vec3 newOffset);
+  // Ends the drag held by `owner`; a piece let go off screen glides back inside it.
+  void Release(int owner);
+  void BringInsideScreen();
+
+  bool showTargetAfterPiecePlaced_ = false;
+  std::optional<int> dragOwner_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Pictures of puzzle pieces made from emoji glyphs of the system's color emoji font: the
+// sticker (the glyph on a white edge with a navy rim, so it reads on any background) and its
+// silhouette (the same outline filled flat and dark, so the shape is the clue). Sprites are
+// cached by glyph while something shows them.
+#include <memory>
+#include <string>
+
+#include "engine/Picture.h"
+#include "engine/Render.h"
+
+class PieceArt {
+ public:
+  // The glyph, cut to what it draws; null (and one log line) when the font is missing.
+  static std::shared_ptr<engine::Picture> Glyph(const std::string& utf8);
+  // Both pictures share their size, so a silhouette and its piece line up exactly.
+  static std::shared_ptr<engine::Picture> Sticker(const engine::Picture& glyph);
+  // Dark on bright boards; light (a pale shape with a dark rim) on dark ones such as night skies.
+  static std::shared_ptr<engine::Picture> Silhouette(const engine::Picture& glyph, bool light = false);
+
+  // Sprites whose larger side is `worldSize` world units; null without a renderer or glyph.
+  static std::shared_ptr<engine::Sprite> StickerSprite(const std::string& utf8, float worldSize);
+  static std::shared_ptr<engine::Sprite> SilhouetteSprite(const std::string& utf8, float worldSize, bool light = false);
+
+  static constexpr int kEdge = 6;  // white edge, glyph pixels
+  static constexpr int kRim = 3;   // navy rim outside it
+};

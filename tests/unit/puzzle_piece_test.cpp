@@ -1,0 +1,241 @@
+// The puzzle piece under a small finger: the snap rule, the placement animation and its word,
+// the tray hop, touches over UI, two fingers at once, and pieces let go off screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/AudioClip.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "game/puzzle/DraggableObject.h"
+#include "support/PuzzleFixture.h"
+#include "support/TempFiles.h"
+
+using namespace engine;
+
+namespace {
+
+class PieceTest : public testsupport::PuzzleWorld {
+ protected:
+  // Every event of a piece, in order.
+  std::vector<std::string> Record(Piece* p) {
+    p->OnBeginDrag.Subscribe([this](Piece*, const EventArgs&) { events.push_back("begin"); });
+    p->OnEndDrag.Subscribe([this](Piece*, const EventArgs&) { events.push_back("end"); });
+    p->OnPiecePlaced.Subscribe([this](Piece*, const EventArgs&) { events.push_back("placed"); });
+    return events;
+  }
+  std::shared_ptr<AudioClip> Word(double seconds) {
+    std::string file = dir / ("word" + std::to_string(++words) + ".wav");
+    testsupport::WriteWav(file, seconds);
+    return AudioClip::LoadFile(file);
+  }
+  testsupport::TempDir dir;
+  int words = 0;
+  std::vector<std::string> events;
+};
+
+TEST_F(PieceTest, SnapsWithinItsDistanceWhileTheFingerIsStillDown) {
+  struct Case {
+    float distance;     // from the silhouette's centre where the finger stops
+    float targetDepth;  // depth never matters
+    bool snaps;
+  };
+  const Case cases[] = {{99, 0, true}, {100, 0, true}, {101, 0, false}, {0, 250, true}, {150, -40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("distance " + std::to_string(c.distance) + " depth " + std::to_string(c.targetDepth));
+    Piece* p = MakePiece("Cow", {-400, 0, 0}, {300, 100, c.targetDepth});
+    events.clear();
+    Record(p);
+    DragTo(0, {-400, 0}, {300 - c.distance, 100});
+    EXPECT_EQ(p->IsPlaced, c.snaps);
+    EXPECT_EQ(p->IsDraggable, !c.snaps);
+    if (c.snaps) {
+      EXPECT_EQ((std::vector<std::string>{"begin", "begin", "placed", "end"}), events);
+      EXPECT_FALSE(p->target->ActiveSelf());  // the silhouette is covered for good
+    }
+    Up(0, {300 - c.distance, 100});
+    Frames(20);  // the drop-and-bounce ends on the silhouette; a miss stays where it was let go
+    Vec3 at = p->GetTransform()->Position();
+    Vec3 expected = c.snaps ? Vec3{300, 100, c.targetDepth} : Vec3{300 - c.distance, 100, 0};
+    EXPECT_NEAR(at.x, expected.x, 0.01f);
+    EXPECT_NEAR(at.y, expected.y, 0.01f);
+    EXPECT_NEAR(at.z, expected.z, 0.01f);
+    Destroy(p->GetGameObject());
+    Destroy(p->target.Get());
+    Frames(1);
+  }
+}
+
+TEST_F(PieceTest, APlacedPieceReplaysItsWordButNotWhileItPlays) {
+  struct Case {
+    double word;  // seconds; 0 = no word
+    bool animateOnTouch;
+    double touchAfter;
+    bool replays;
+  };
+  const Case cases[] = {{1.0, true, 0.4, false}, {1.0, true, 1.6, true}, {0, true, 0.05, true}, {1.0, false, 1.6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("word " + std::to_string(c.word) + " after " + std::to_string(c.touchAfter));
+    Piece* p = MakePiece("Duck", {0, 0, 0}, {0, 300, 0});
+    if (c.word > 0) p->PieceSound = Word(c.word);
+    p->AnimateOnTouch = c.animateOnTouch;
+    DragTo(0, {0, 0}, {0, 260});
+    Up(0, {0, 260});
+    ASSERT_TRUE(p->IsPlaced);
+    EXPECT_EQ(p->isAnimationRunning, c.word > 0);
+    Frames(static_cast<int>(c.touchAfter * 60), 1.0 / 60);
+    Tween::StopTarget(p->GetTransform());
+    p->GetTransform()->SetPosition({0, 300, 0});
+    Down(0, {20, 310});
+    // A replay starts with the piece lifted 100 above its place.
+    EXPECT_EQ(p->GetTransform()->Position().y > 350, c.replays);
+    Up(0, {20, 310});
+    Frames(30);
+    Destroy(p->GetGameObject());
+    Destroy(p->target.Get());
+    Frames(1);
+  }
+}
+
+TEST_F(PieceTest, TheSparkleIsMadeOnceAndReused) {
+  int made = 0;
+  Piece* p = MakePiece("Star", {0, 0, 0}, {0, 200, 0});
+  p->sparkleTemplate = ObjectTemplate("Sparkle", [&made](Transform* parent) {
+    ++made;
+    GameObject* go = CreateGameObject("Sparkle", parent);
+    go->AddComponent<ParticleSystem>()->playOnAwake = false;
+    return go;
+  });
+  DragTo(0, {0, 0}, {0, 150});
+  Up(0, {0, 150});
+  ASSERT_TRUE(p->IsPlaced);
+  ASSERT_NE(p->sparkleInstance.Get(), nullptr);
+  EXPECT_TRUE(p->sparkleInstance->IsEmitting());
+  ParticleSystem* first = p->sparkleInstance.Get();
+  Frames(30);
+  // A later snap of the same piece (a scripted reset) plays the same effect again.
+  p->IsPlaced = false;
+  p->IsDraggable = true;
+  p->GetTransform()->SetPosition({0, 0, 0});
+  DragTo(0, {0, 0}, {0, 150});
+  Up(0, {0, 150});
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(p->sparkleInstance.Get(), first);
+}
+
+TEST_F(PieceTest, ATouchThatBeginsOverTheUiPicksNothingUp) {
+  Piece* p = MakePiece("Cat", {0, 0, 0}, {800, 0, 0});
+  GameObject* canvasObject = CreateGameObject("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  canvasObject->AddComponent<CanvasScaler>();
+  RectTransform* rt = RectTransform::Of(CreateGameObject("Banner", canvasObject->GetTransform()));
+  rt->SetSizeDelta({400, 400});
+  rt->GetGameObject()->AddComponent<Image>();
+  Frames(1);
+  DragTo(0, {0, 0}, {300, 0});
+  EXPECT_FALSE(p->offset.has_value());
+  EXPECT_EQ(p->GetTransform()->Position(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(PieceTest, AnyEndedTouchEndsTheDragOfEveryVisiblePiece) {
+  Piece* a = MakePiece("A", {-500, 0, 0}, {-500, 400, 0});
+  Piece* b = MakePiece("B", {500, 0, 0}, {500, 400, 0});
+  Piece* hidden = MakePiece("C", {0, -300, 0}, {0, 400, 0});
+  hidden->IsVisible = false;
+  int ends[3] = {0, 0, 0};
+  Piece* all[3] = {a, b, hidden};
+  for (int i = 0; i < 3; ++i) all[i]->OnEndDrag.Subscribe([&ends, i](Piece*, const EventArgs&) { ++ends[i]; });
+  Down(0, {0, 300});  // on nothing
+  Up(0, {0, 300});
+  EXPECT_EQ(ends[0], 1);
+  EXPECT_EQ(ends[1], 1);
+  EXPECT_EQ(ends[2], 0);
+}
+
+TEST_F(PieceTest, GrabbingAPieceMidHopStopsTheHopForGood) {
+  Piece* p = MakePiece("Frog", {0, 0, 0}, {900, 400, 0});
+  p->BounceInTray = true;
+  p->StartCoroutine(p->BouncePieceInTrayAnimation(1.0f));
+  Frames(66, 1.0 / 60);  // the hop began 0.1 s ago: the piece is in the air
+  float midHop = p->GetTransform()->Position().y;
+  ASSERT_GT(midHop, 5);
+  Down(0, {0, midHop});
+  EXPECT_FALSE(p->BounceInTray);
+  float frozen = p->GetTransform()->Position().y;
+  Frames(30, 1.0 / 60);
+  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);  // the hop's fall stopped where it stood
+  Up(0, {0, midHop});
+  Frames(100);  // ten seconds: no hop comes back
+  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);
+}
+
+TEST_F(PieceTest, AHandOnTheScreenNeverMakesThePieceJumpOrFreeze) {
+  Piece* p = MakePiece("Pig", {0, 0, 0}, {900, 450, 0});
+  Down(0, {10, 10});         // the finger that grabs it, a little off centre
+  Down(1, {-700, -400});     // the palm lands elsewhere
+  Move(0, {110, 60});
+  EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
+  Move(1, {-650, -380});     // the palm slides: the piece does not follow it
+  EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
+  Down(2, {120, 40});        // another finger on the piece itself: no jump to it
+  Move(2, {400, 40});
+  EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
+  Up(2, {400, 40});
+  Up(1, {-650, -380});       // the palm lifts: the piece is still held
+  Move(0, {210, 110});
+  EXPECT_EQ(p->GetTransform()->Position(), (Vec3{200, 100, 0}));
+  Up(0, {210, 110});
+  EXPECT_FALSE(p->offset.has_value());
+}
+
+TEST_F(PieceTest, APieceLetGoOffScreenComesBackInside) {
+  struct Case {
+    Vec2 release;
+  };
+  const Case cases[] = {{{1300, 0}}, {{-1250, 700}}, {{0, -900}}};
+  for (const Case& c : cases) {
+    Piece* p = MakePiece("Ball", {0, 0, 0}, {-900, 500, 0});
+    DragTo(0, {0, 0}, c.release);
+    Up(0, c.release);
+    Frames(10);
+    Vec3 at = p->GetTransform()->Position();
+    EXPECT_LE(std::abs(at.x), 1104 - 100);
+    EXPECT_LE(std::abs(at.y), 621 - 100);
+    Destroy(p->GetGameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(PieceTest, TheMousePressMovesAndReleasesThePieceToo) {
+  Piece* p = MakePiece("Car", {0, 0, 0}, {600, 0, 0});
+  Record(p);
+  Input::MouseMove(Screen({30, 30}));
+  Input::MouseDown(Screen({30, 30}));
+  Frames(1);
+  for (float x : {130.0f, 330.0f, 480.0f}) {
+    Input::MouseMove(Screen({x, 30}));
+    Frames(1);
+  }
+  EXPECT_NEAR(p->GetTransform()->Position().x, 450, 0.01f);
+  Input::MouseUp(Screen({480, 30}));
+  Frames(1);
+  EXPECT_EQ((std::vector<std::string>{"begin", "end"}), events);
+  EXPECT_FALSE(p->IsPlaced);
+}
+
+TEST_F(PieceTest, DraggableObjectFollowsTheFingerAtItsOwnDepth) {
+  GameObject* go = CreateGameObject("Drag");
+  go->GetTransform()->SetPosition({0, 0, 7});
+  go->AddComponent<BoxCollider2D>()->size = {100, 100};
+  go->AddComponent<DraggableObject>();
+  Frames(1);
+  DragTo(0, {20, 20}, {320, -80});
+  EXPECT_EQ(go->GetTransform()->Position(), (Vec3{300, -100, 7}));
+  Up(0, {320, -80});
+  DragTo(0, {600, 0}, {700, 0});  // a touch off its box does not move it
+  EXPECT_EQ(go->GetTransform()->Position(), (Vec3{300, -100, 7}));
+}
+
+}  // namespace
