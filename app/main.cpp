@@ -41,6 +41,8 @@
 #include "scenes/sandbox/Sandbox.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
+#include "adsdk/MobileAds.h"
+#include "game/monetisation/AdsManager.h"
 #include "services/ServicesClient.h"
 
 namespace {
@@ -71,6 +73,7 @@ constexpr const char* kUsage =
     "  --reset               start over: drawings and settings move to a dated folder in the\n"
     "                        data folder (nothing is deleted), then exit\n"
     "  --config FILE         read the service addresses from FILE instead of wimbly.conf\n"
+    "  --no-ads              show no ads in this run (as ShowAds = False in the config file)\n"
     "  --reset-install-id    give this installation a new random analytics id, then quit\n"
     "  --help                show this help\n"
     "A plain start where there is no display plays the tour headless and says where its\n"
@@ -81,7 +84,7 @@ constexpr const char* kUsage =
 struct Args {
   engine::AppOptions app;
   std::string dataDir, lang, region, configFile;
-  bool help = false, kiosk = false, demo = false, reset = false, resetInstallId = false;
+  bool help = false, kiosk = false, demo = false, reset = false, resetInstallId = false, noAds = false;
   bool windowed = false, fullscreen = false, headless = false;  // as given, settled after parsing
 };
 
@@ -207,6 +210,8 @@ bool Parse(int argc, char** argv, Args& args) {
       if (!value(v)) return false;
       if (v.empty()) return bad(v);
       args.configFile = v;
+    } else if (flag == "--no-ads") {
+      args.noAds = true;
     } else if (flag == "--reset-install-id") {
       args.resetInstallId = true;
     } else if (flag == "--probe-pixel") {
@@ -417,6 +422,7 @@ int main(int argc, char** argv) {
   if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
   engine::Platform::OpenLogFile();
   services::ConfigFile::LoadForApp(args.configFile);
+  if (args.noAds) services::ConfigFile::Set("ShowAds", "False");
   if (args.resetInstallId) return ResetInstallId();
   engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
                     engine::Platform::DataDir());
@@ -471,6 +477,8 @@ int main(int argc, char** argv) {
       }
       code = runner.Run();
     }
+    AdsManager::Reset();  // its views belong to this world
+    adsdk::MobileAds::Reset();
   }
   paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
   services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most

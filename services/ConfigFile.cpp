@@ -22,7 +22,7 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 const std::vector<std::string>& ConfigFile::KnownKeys() {
-  static const std::vector<std::string> keys{"RemoteConfigUrl", "AnalyticsUrl", "AdServerUrl", "ProbeUrl"};
+  static const std::vector<std::string> keys{"RemoteConfigUrl", "AnalyticsUrl", "AdServerUrl", "ProbeUrl", "ShowAds"};
   return keys;
 }
 

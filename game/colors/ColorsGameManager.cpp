@@ -1,3 +1,5 @@
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/ScreensManager.h"
 #include "game/colors/ColorsGameManager.h"
 
 #include <algorithm>
@@ -205,6 +207,17 @@ Task ColorsGameManager::Celebrate() {
   co_await Wait(1.2);
   RoundCelebrated();
   if (GameObject* next = NextButton.Get()) next->SetActive(true);
+}
+
+// One screen of the cadence per visit of the game, not per round.
+void ColorsGameManager::ScreenShown() {
+  if (ScreensManager* s = ScreensManager::instance()) s->NewScreenDisplayed();
+}
+
+void ColorsGameManager::RoundCelebrated() {
+  if (FirebaseManager::AdsDisabled()) return;
+  IFirebaseWrapper* remote = FirebaseManager::Instance();
+  if (ScreensManager::IsSlot(roundIndex + 1, remote ? remote->AdsFrequenceColorsGame() : 2)) AdsManager::ShowInterstitial();
 }
 
 void ColorsGameManager::ClearPieces() {

@@ -71,10 +71,10 @@ class ColorsGameManager : public engine::Behaviour {
   void LoadSounds();
   engine::Task Celebrate();
   void ClearPieces();
-  // Where the screen cadence will count this screen: once per visit, at the scene's start.
-  void ScreenShown() {}
-  // Where the interstitial after every AdsFrequenceColorsGame rounds will be asked: the end of
-  // each round's celebration, before Next shows (Next shows either way).
-  void RoundCelebrated() {}
+  // The screen cadence counts this screen: once per visit, at the scene's start.
+  void ScreenShown();
+  // An interstitial after every AdsFrequenceColorsGame rounds: at the end of each round's
+  // celebration, before Next shows (Next shows either way).
+  void RoundCelebrated();
   bool leaving_ = false;
 };

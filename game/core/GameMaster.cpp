@@ -12,6 +12,7 @@
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/SoundManager.h"
+#include "services/ConfigFile.h"
 
 using engine::SettingsStore;
 
@@ -64,7 +65,8 @@ void GameMaster::LoadSettings() {
   MusicVolume = std::clamp(SettingsStore::GetFloat("MusicVolume", 1.0f), 0.0f, 1.0f);
   FXVolume = std::clamp(SettingsStore::GetFloat("FXVolume", 1.0f), 0.0f, 1.0f);
   IsAppRated = ParseBool(SettingsStore::GetString("IsAppRated", "false"), false);
-  GameWithAds = true;
+  // A family or school that bought the app, or a kiosk, turns ads off in the config file.
+  GameWithAds = ParseBool(services::ConfigFile::Get("ShowAds"), true);
   WhyShowAdsEnabled = ParseBool(SettingsStore::GetString("WhyShowAdsEnabled", "true"), true);
   TotalGames = SettingsStore::GetInt("TotalGames", 0);
 }

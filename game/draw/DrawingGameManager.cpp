@@ -10,6 +10,8 @@
 #include "game/core/SoundManager.h"
 #include "game/draw/SpritePictures.h"
 #include "game/helpers/UIHelper.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/ScreensManager.h"
 #include "paintkit/PaintingCanvas.h"
 
 using namespace engine;
@@ -40,6 +42,11 @@ void DrawingGameManager::Awake() {
   }
 }
 
+// Each page visit is one screen of the cadence, once the curtain has started to rise.
+void DrawingGameManager::Start() {
+  if (ScreensManager* s = ScreensManager::instance()) s->NewScreenDisplayed();
+}
+
 void DrawingGameManager::Update() {
   if (!firstFrame) return;
   if (PaintingCamera) PaintingCamera->GetTransform()->SetPosition({0, 0, 0});
@@ -55,6 +62,7 @@ void DrawingGameManager::Update() {
   if (first && first->HasColor && ColorPallete_ && !dynamic_cast<StickerToolButton*>(first) &&
       !dynamic_cast<TextureToolButton*>(first))
     LineConfig->color = paintkit::KitColor(ColorPallete_->selectedColor);
+  AdsManager::HideBanner();
 }
 
 void DrawingGameManager::OnDestroy() {

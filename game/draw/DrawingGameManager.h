@@ -55,6 +55,7 @@ class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 

@@ -17,6 +17,7 @@
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/ThumbnailDecoder.h"
 #include "game/helpers/UIHelper.h"
+#include "game/monetisation/AdsManager.h"
 #include "paintkit/PreviewIcon.h"
 
 using namespace engine;
@@ -139,6 +140,7 @@ void DrawingMenuController::Start() {
     }
   }
   if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
+  if (!FirebaseManager::AdsDisabled()) AdsManager::ShowBanner(false);
 }
 
 void DrawingMenuController::Update() {
@@ -175,6 +177,7 @@ void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
   leaving_ = true;
   Tick();
   UIHelper::DisableButton(button);
+  AdsManager::HideBanner();
   DrawingGameManager::StartWithLoadingImage = true;
   DrawingGameManager::PageConfig = button->Page;
   paintkit::PageConfiguration::SetSelected(button->Page);
@@ -195,6 +198,7 @@ void DrawingMenuController::Back_Clicked() {
 void DrawingMenuController::OnDestroy() {
   thumbnails_.clear();
   decoder_.reset();  // waits for decodes still running
+  AdsManager::HideBanner();
   // The outlines go with the gallery (the picture cache makes the next visit cheap).
   for (auto& category : Categories)
     if (category)

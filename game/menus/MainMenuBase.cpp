@@ -15,6 +15,9 @@
 #include "game/menus/MoreGamesButtonController.h"
 #include "game/menus/NewAppDialogController.h"
 #include "game/menus/SettingsDialogController.h"
+#include "game/core/GameMaster.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/WhyShowAdsDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -28,6 +31,7 @@ void Tick() {
 void MainMenuBase::Start() {
   if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
   AnalyticsManager::LogGameStart();
+  AdsManager::Initialize();
   if (Transform* curtain = Courtain.Get()) {
     courtainStartY = curtain->Position().y;
     if (StartWithLoadingImage) {
@@ -38,6 +42,9 @@ void MainMenuBase::Start() {
   } else {
     StartWithLoadingImage = false;
   }
+  // The notice explains ads, so a run that shows none (ads off, no ad source) never shows it.
+  if (GameMaster* gm = GameMaster::instance(); gm && gm->WhyShowAdsEnabled && AdsManager::AdsWillShow())
+    if (auto* notice = WhyShowAdsDialogController::Create()) notice->ShowDialog();
   if (MoreGamesButtonController* more = MoreGamesButton.Get()) {
     // The remote back-end is installed at the game master's first frame; its fixed
     // defaults show the button.
@@ -55,6 +62,7 @@ void MainMenuBase::Start() {
     });
   }
   CreateListeners();
+  AdsManager::HideBanner();
 }
 
 void MainMenuBase::ShowMenu(Button* button, const std::string& categoryName) {

@@ -1,3 +1,4 @@
+#include "game/monetisation/ScreensManager.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
 #include "engine/Ease.h"
@@ -54,7 +55,8 @@ void PuzzleGameManager::StartPuzzle() {
   Vec3 at = spawn ? spawn->GetTransform()->Position() : Vec3{};
   GameObject* board = Instantiate(*t, at, 0, spawn ? spawn->GetTransform() : nullptr);
   currentPuzzle = board ? board->GetComponent<Puzzle>() : nullptr;
-  // The screen cadence counts each new board here (NewScreenDisplayed(false)), once it exists.
+  // Each new board is a screen of the cadence.
+  if (ScreensManager* s = ScreensManager::instance()) s->NewScreenDisplayed(false);
 }
 
 void PuzzleGameManager::PuzzleCompleted() { StartCoroutine(Celebrate()); }

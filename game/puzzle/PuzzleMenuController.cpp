@@ -1,3 +1,5 @@
+#include "game/core/FirebaseManager.h"
+#include "game/monetisation/AdsManager.h"
 #include "game/puzzle/PuzzleMenuController.h"
 
 #include <cmath>
@@ -41,7 +43,7 @@ void PuzzleMenuController::Start() {
     }
   }
   if (auto* sm = SoundManager::instance()) sm->PlayMenuMusic();
-  // The banner comes here (AdsManager.ShowBanner(false)), once there are ads.
+  if (!FirebaseManager::AdsDisabled()) AdsManager::ShowBanner(false);
 }
 
 void PuzzleMenuController::Update() {

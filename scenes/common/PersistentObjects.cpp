@@ -7,6 +7,7 @@
 #include "engine/World.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
+#include "game/monetisation/ScreensManager.h"
 
 using namespace engine;
 
@@ -14,7 +15,7 @@ namespace scenes {
 
 void BuildPersistentObjects() {
   // Nothing to build (and nothing to load) when the first scene already made them.
-  if (GameMaster::instance() && SoundManager::instance()) return;
+  if (GameMaster::instance() && SoundManager::instance() && ScreensManager::instance()) return;
   BuildScope build;
   if (!GameMaster::instance()) {
     auto* gm = CreateGameObject("GameMaster")->AddComponent<GameMaster>();
@@ -39,6 +40,7 @@ void BuildPersistentObjects() {
     sm->MenuMusicClip = clip("sounds/menumusic");
     sm->PlopClip = clip("sounds/plop");
   }
+  if (!ScreensManager::instance()) CreateGameObject("ScreensManager")->AddComponent<ScreensManager>();
 }
 
 }  // namespace scenes

@@ -14,6 +14,10 @@
 #include "game/menus/ParentalControlDialogController.h"
 #include "game/menus/RatingDialogController.h"
 #include "game/menus/SettingsDialogController.h"
+#include "game/core/GameMaster.h"
+#include "game/monetisation/ConsentForm.h"
+#include "game/monetisation/NoInternetAdDialog.h"
+#include "game/monetisation/WhyShowAdsDialogController.h"
 #include "scenes/common/SceneKit.h"
 
 using namespace engine;
@@ -183,12 +187,109 @@ GameObject* BuildRatingDialog(Transform* parent) {
   return root;
 }
 
+// ---- the ads' own screens: full-screen canvases of their own on "modal2" -----------------
+
+// Above the curtain (modal2, 1000), which a frozen time scale can stop half-way.
+constexpr int kAboveCurtain = 1100;
+
+// A root camera canvas filling the screen, above the scene's dialogs.
+Canvas* AddScreenCanvas(GameObject* root, int order) {
+  RectTransform* rt = RectTransform::Of(root);
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->SetSizeDelta({0, 0});
+  auto* canvas = root->AddComponent<Canvas>();
+  canvas->renderMode = RenderMode::ScreenSpaceCamera;
+  canvas->overrideSorting = true;
+  canvas->SetSortingLayerName("modal2");
+  canvas->SetSortingOrder(order);
+  root->AddComponent<CanvasScaler>();
+  return canvas;
+}
+
+// A flat background over the whole screen that also takes every press meant for the scene.
+void AddCover(Transform* parent, Color color) {
+  RectTransform* cover = AddBox("Cover", parent, {0, 0}, {0, 0});
+  cover->SetAnchors({0, 0}, {1, 1});
+  cover->SetSizeDelta({0, 0});
+  cover->GetGameObject()->AddComponent<Image>()->color = color;
+}
+
+std::shared_ptr<Sprite> Located(const char* path) {
+  GameMaster* gm = GameMaster::instance();
+  return gm ? gm->GetLocatedSprite(path) : nullptr;
+}
+
+// "prefab/NoInternetAd": three lines of words and the countdown in the top corner.
+GameObject* BuildNoInternetAd(Transform* parent) {
+  GameObject* root = CreateGameObject("NoInternetAd", parent);
+  AddScreenCanvas(root, kAboveCurtain);
+  auto* dialog = root->AddComponent<NoInternetAdDialog>();
+  Ref<NoInternetAdDialog> self = dialog;
+  Transform* at = root->GetTransform();
+  AddCover(at, Color::FromBytes(255, 244, 214));
+  const std::pair<Vec2, Vec2> lines[] = {{{0, 330}, {1700, 260}}, {{0, 20}, {1800, 240}}, {{0, -300}, {1800, 240}}};
+  Ref<SpriteRenderer>* fields[] = {&dialog->Text1, &dialog->Text2, &dialog->Text3};
+  for (int i = 0; i < 3; ++i) {
+    RectTransform* box = AddBox("Text" + std::to_string(i + 1), at, lines[i].first, lines[i].second);
+    *fields[i] = AddLook(box, nullptr, "modal2", kAboveCurtain + 1);
+  }
+  RectTransform* close = AddBox("CloseButton", at, {-150, -150}, {190, 190}, {1, 1});
+  AddHitArea(close);
+  auto* button = close->GetGameObject()->AddComponent<Button>();
+  button->onClick.AddListener([self] { if (self) self->Close_Clicked(); });
+  dialog->CloseButton = button;
+  dialog->CloseText = AddCanvasText(close->GetGameObject(), 120, kAboveCurtain + 2, false);
+  GameObject* mark = CreateGameObject("CloseImage", close->GetTransform());
+  auto* markLook = mark->AddComponent<SpriteRenderer>();
+  markLook->sprite = Picture("ui/dialogs/close", 190, 190);
+  markLook->SetSortingLayerName("modal2");
+  markLook->SetSortingOrder(kAboveCurtain + 2);
+  dialog->CloseImage = markLook;
+  return root;
+}
+
+// "prefab/WhyShowAds": the notice's words and a continue button below them.
+GameObject* BuildWhyShowAds(Transform* parent) {
+  GameObject* root = CreateGameObject("WhyShowAds", parent);
+  Canvas* canvas = AddScreenCanvas(root, kAboveCurtain);
+  auto* dialog = root->AddComponent<WhyShowAdsDialogController>();
+  dialog->ModalCanvas = canvas;
+  Ref<WhyShowAdsDialogController> self = dialog;
+  Transform* at = root->GetTransform();
+  AddCover(at, Color{0.17f, 0.18f, 0.26f, 0.55f});
+  RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
+  AddLook(message, Located("dialogs/WhyShowAds/message"), "modal2", kAboveCurtain + 1);
+  dialog->ContinueButton = AddSpriteButton("ContinueButton", at, {0, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
+                                           "modal2", kAboveCurtain + 2, [self] { if (self) self->ContinueButton_Clicked(); });
+  return root;
+}
+
+// "prefab/ConsentForm": the question to the parent, agree and decline.
+GameObject* BuildConsentForm(Transform* parent) {
+  GameObject* root = CreateGameObject("ConsentForm", parent);
+  AddScreenCanvas(root, kAboveCurtain);
+  auto* form = root->AddComponent<ConsentFormDialog>();
+  Ref<ConsentFormDialog> self = form;
+  Transform* at = root->GetTransform();
+  AddCover(at, Color{0.17f, 0.18f, 0.26f, 0.55f});
+  RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
+  AddLook(message, Located("dialogs/Consent/message"), "modal2", kAboveCurtain + 1);
+  form->AgreeButton = AddSpriteButton("AgreeButton", at, {-220, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
+                                      "modal2", kAboveCurtain + 2, [self] { if (self) self->AgreeButton_Clicked(); });
+  form->DeclineButton = AddSpriteButton("DeclineButton", at, {220, -440}, {220, 220}, Picture("ui/dialogs/no", 220, 220),
+                                        "modal2", kAboveCurtain + 2, [self] { if (self) self->DeclineButton_Clicked(); });
+  return root;
+}
+
 }  // namespace
 
 void RegisterDialogTemplates() {
   RegisterTemplate(SettingsDialogController::TemplatePath, ObjectTemplate("Settings", BuildSettings));
   RegisterTemplate(ParentalControlDialogController::TemplatePath, ObjectTemplate("ParentalControl", BuildParentalControl));
   RegisterTemplate(RatingDialogController::TemplatePath, ObjectTemplate("RatingDialog", BuildRatingDialog));
+  RegisterTemplate(NoInternetAdDialog::TemplatePath, ObjectTemplate("NoInternetAd", BuildNoInternetAd));
+  RegisterTemplate(WhyShowAdsDialogController::TemplatePath, ObjectTemplate("WhyShowAds", BuildWhyShowAds));
+  RegisterTemplate(ConsentFormDialog::TemplatePath, ObjectTemplate("ConsentForm", BuildConsentForm));
 }
 
 }  // namespace scenes

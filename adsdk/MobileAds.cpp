@@ -1,0 +1,228 @@
+#include "adsdk/MobileAds.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <SDL.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/Links.h"
+#include "engine/Log.h"
+#include "engine/MainThread.h"
+#include "engine/Picture.h"
+#include "engine/WebRequest.h"
+
+namespace adsdk {
+namespace {
+
+constexpr int kMaxSide = 4096;
+constexpr int64_t kMaxPixels = 16'000'000;
+constexpr size_t kMaxListBytes = 64 * 1024;
+constexpr size_t kMaxCreativeBytes = 8 * 1024 * 1024;
+
+struct Worker {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> finished;
+};
+struct Workers {
+  std::mutex mutex;
+  std::vector<Worker> threads;
+  std::atomic<bool> abort{false};
+};
+Workers& TheWorkers() {
+  static Workers w;
+  return w;
+}
+
+std::map<std::string, unsigned>& Rotation() {
+  static std::map<std::string, unsigned> r;
+  return r;
+}
+
+uint32_t BigEndian32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Width and height from a PNG's IHDR or a JPEG's first frame header, without decoding.
+bool ReadSize(const std::string& bytes, int& w, int& h) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (n >= 24 && std::equal(png, png + 8, b) && std::string(bytes, 12, 4) == "IHDR") {
+    w = static_cast<int>(std::min<uint32_t>(BigEndian32(b + 16), INT32_MAX));
+    h = static_cast<int>(std::min<uint32_t>(BigEndian32(b + 20), INT32_MAX));
+    return true;
+  }
+  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  size_t i = 2;
+  while (i + 4 <= n) {
+    if (b[i] != 0xFF) return false;
+    unsigned char marker = b[i + 1];
+    if (marker == 0xFF) { ++i; continue; }
+    size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
+    if (length < 2) return false;
+    bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (i + 9 > n) return false;
+      h = b[i + 5] << 8 | b[i + 6];
+      w = b[i + 7] << 8 | b[i + 8];
+      return true;
+    }
+    i += 2 + length;
+  }
+  return false;
+}
+
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.')) return false;
+  return true;
+}
+
+std::string Directory(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/";
+}
+
+// The whole load on a worker: the list, one of its ads, the creative, decoded.
+std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& unitId, std::string& error,
+                                 const std::atomic<bool>* abort) {
+  engine::WebRequestOptions options;
+  options.connectTimeout = 5;
+  options.totalTimeout = 10;
+  options.followRedirects = false;
+  options.abort = abort;
+  options.maxBody = kMaxListBytes;
+  const std::string listUrl = Directory(server) + MobileAds::ListFileName(unitId);
+  engine::WebResponse list = engine::WebRequest::Get(listUrl, options);
+  if (!list.ok) return error = "Network error: " + list.error, nullptr;
+  if (list.status != 200) return error = "No fill: the ad list answered " + std::to_string(list.status), nullptr;
+  nlohmann::json doc = nlohmann::json::parse(list.body, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object() || !doc.contains("ads") || !doc["ads"].is_array() || doc["ads"].empty())
+    return error = "Invalid response: the ad list is not an object with a list of ads", nullptr;
+  const nlohmann::json& ads = doc["ads"];
+  unsigned index = 0;
+  {
+    std::lock_guard lock(TheWorkers().mutex);
+    index = Rotation()[unitId]++ % ads.size();
+  }
+  const nlohmann::json& ad = ads[index];
+  if (!ad.is_object() || !ad.contains("image") || !ad["image"].is_string() || !PlainFileName(ad["image"]))
+    return error = "Invalid response: an ad without a plain creative file name", nullptr;
+  auto content = std::make_shared<AdContent>();
+  if (ad.contains("link") && ad["link"].is_string()) content->link = ad["link"];
+  if (ad.contains("minDisplaySeconds") && ad["minDisplaySeconds"].is_number())
+    content->minDisplaySeconds = std::clamp(ad["minDisplaySeconds"].get<double>(), 0.0, 10.0);
+  options.maxBody = kMaxCreativeBytes;
+  engine::WebResponse image = engine::WebRequest::Get(Directory(server) + ad["image"].get<std::string>(), options);
+  if (!image.ok) return error = "Network error: " + image.error, nullptr;
+  if (image.status != 200) return error = "No fill: the creative answered " + std::to_string(image.status), nullptr;
+  std::string why;
+  content->creative = MobileAds::DecodeCreative(image.body, &why);
+  if (!content->creative) return error = "Invalid creative: " + why, nullptr;
+  return content;
+}
+
+}  // namespace
+
+std::string MobileAds::ListFileName(const std::string& unitId) {
+  std::string name;
+  for (char c : unitId) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  return name + ".json";
+}
+
+std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& bytes, std::string* why) {
+  int w = 0, h = 0;
+  auto fail = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  if (bytes.empty()) return fail("empty");
+  if (!ReadSize(bytes, w, h)) return fail("not a PNG or JPEG picture");
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels)
+    return fail(std::to_string(w) + " x " + std::to_string(h) + " is too large");
+  auto picture = engine::Picture::Decode(bytes.data(), bytes.size());
+  if (!picture) return fail("truncated or damaged");
+  if (picture->Width() != w || picture->Height() != h) return fail("the header and the pixels disagree");
+  return picture;
+}
+
+bool MobileAds::SetServerUrl(const std::string& url) {
+  serverUrl_.clear();
+  if (url.empty()) return true;
+  auto parsed = engine::Links::ParseUrl(url);
+  const bool local = parsed && (parsed->host == "127.0.0.1" || parsed->host == "localhost");
+  if (!parsed || parsed->host.empty() || !parsed->userInfo.empty() ||
+      !(parsed->scheme == "https" || (parsed->scheme == "http" && local))) {
+    engine::Log::Warning("Ads: AdServerUrl must be an https address (plain http only on this machine); ads stay off");
+    return false;
+  }
+  serverUrl_ = url;
+  return true;
+}
+
+void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus>)> done) {
+  const bool configured = !serverUrl_.empty();
+  RunOnMainThread([done = std::move(done), configured] {
+    if (done) done(configured ? std::optional<InitializationStatus>(InitializationStatus{}) : std::nullopt);
+  });
+}
+
+void MobileAds::RunOnMainThread(std::function<void()> action) { engine::MainThread::Post(std::move(action)); }
+
+void MobileAds::Click(const std::string& link, std::function<void()> done) {
+  if (click_) click_(link, std::move(done));
+  else if (done) done();
+}
+
+void MobileAds::LoadContent(const std::string& unitId,
+                            std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done) {
+  if (serverUrl_.empty() || unitId.empty()) {
+    std::string why = serverUrl_.empty() ? "No ad server configured" : "Invalid request: empty ad unit id";
+    RunOnMainThread([done = std::move(done), why] { done(nullptr, AdError{why}); });
+    return;
+  }
+  Workers& w = TheWorkers();
+  std::lock_guard lock(w.mutex);
+  // Threads of loads that have finished are joined here, so a long run keeps only the live ones.
+  std::erase_if(w.threads, [](Worker& old) {
+    if (!old.finished->load()) return false;
+    old.thread.join();
+    return true;
+  });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread t([server = serverUrl_, unitId, done = std::move(done), abort = &w.abort, finished]() mutable {
+    std::string error;
+    auto content = Fetch(server, unitId, error, abort);
+    if (!abort->load())  // shutting down: nobody is waiting
+      engine::MainThread::Post([content, error, done = std::move(done)] {
+        if (content) done(content, std::nullopt);
+        else done(nullptr, AdError{error});
+      });
+    SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
+    *finished = true;
+  });
+  w.threads.push_back({std::move(t), finished});
+}
+
+void MobileAds::Reset() {
+  Workers& w = TheWorkers();
+  std::vector<Worker> threads;
+  {
+    std::lock_guard lock(w.mutex);
+    threads.swap(w.threads);
+    Rotation().clear();
+  }
+  w.abort = true;
+  for (auto& t : threads)
+    if (t.thread.joinable()) t.thread.join();
+  w.abort = false;
+  serverUrl_.clear();
+  onMain_ = true;
+  configuration_ = {};
+  click_ = nullptr;
+}
+
+}  // namespace adsdk

@@ -1,0 +1,82 @@
+#pragma once
+// Our ad network client. Ads come from a plain static web location ("ad server"): one ad list
+// JSON per unit id ("<server>/<unit id, unsafe characters as _>.json") naming creatives beside
+// it. Loads run off the main thread; every callback reaches the caller on the main thread.
+// A tap on an ad goes to the click handler the app installs; nothing here leaves the app.
+// Static; holds the server address, the request configuration and the click handler.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Picture;
+}
+
+namespace adsdk {
+
+struct AdError {
+  std::string message;
+  std::string GetMessage() const { return message; }
+};
+
+struct InitializationStatus {};
+
+struct RequestConfiguration {
+  std::vector<std::string> TestDeviceIds;
+  bool tagForUnderAgeOfConsent = false;  // every request non-personalised
+};
+
+// An empty request: no keywords, no extras.
+struct AdRequest {};
+
+// One ad of a list: the decoded creative, where a grown-up's tap may lead, how long it stays.
+struct AdContent {
+  std::shared_ptr<engine::Picture> creative;
+  std::string link;
+  double minDisplaySeconds = 2;
+};
+
+class MobileAds {
+ public:
+  // Starts the client. Reports a status, or nothing when no ad server is configured.
+  static void Initialize(std::function<void(std::optional<InitializationStatus>)> done);
+  static void SetiOSAppPauseOnBackground(bool) {}  // nothing pauses a desktop app
+  static void RaiseAdEventsOnUnityMainThread(bool value) { onMain_ = value; }
+  static bool RaisesEventsOnMainThread() { return onMain_; }
+  static void SetRequestConfiguration(RequestConfiguration configuration) { configuration_ = std::move(configuration); }
+  static const RequestConfiguration& GetRequestConfiguration() { return configuration_; }
+  // Runs the action on the main thread at the next frame.
+  static void RunOnMainThread(std::function<void()> action);
+
+  // The ad location, "" for none (every start and load then fails). Only https, or plain
+  // http on this machine (127.0.0.1, localhost), so nobody on the way can swap the ads; any
+  // other address is refused with a warning and counts as none.
+  static bool SetServerUrl(const std::string& url);
+  static const std::string& ServerUrl() { return serverUrl_; }
+  // Where a tap on a shown ad goes (the app puts its parental gate here); the ad stays hidden
+  // until the handler calls done. Default: nowhere, the ad comes back at once.
+  using ClickHandler = std::function<void(const std::string& link, std::function<void()> done)>;
+  static void SetClickHandler(ClickHandler handler) { click_ = std::move(handler); }
+  static void Click(const std::string& link, std::function<void()> done);
+
+  // Fetches the unit's list and one creative off the main thread; exactly one of the two
+  // arguments is set when done runs on the main thread.
+  static void LoadContent(const std::string& unitId, std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done);
+  // The list's file name for a unit id: anything but letters, digits, '-', '_' and '.' becomes '_'.
+  static std::string ListFileName(const std::string& unitId);
+  // Decodes a creative after checking its header: PNG or JPEG, at most 4096 px a side and
+  // 16 million pixels. Null with why otherwise.
+  static std::shared_ptr<engine::Picture> DecodeCreative(const std::string& bytes, std::string* why);
+
+  static void Reset();  // tests: no server, no handler, events on the main thread
+
+ private:
+  static inline std::string serverUrl_;
+  static inline bool onMain_ = true;
+  static inline RequestConfiguration configuration_;
+  static inline ClickHandler click_;
+};
+
+}  // namespace adsdk

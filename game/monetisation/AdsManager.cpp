@@ -1,0 +1,135 @@
+#include "game/monetisation/AdsManager.h"
+
+#include "adsdk/Consent.h"
+#include "adsdk/MobileAds.h"
+#include "engine/Links.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/World.h"
+#include "game/core/FirebaseManager.h"
+#include "game/core/GameMaster.h"
+#include "game/menus/ParentalControlDialogController.h"
+#include "game/monetisation/ConsentForm.h"
+#include "game/monetisation/NetworkManager.h"
+#include "game/monetisation/NoInternetAdDialog.h"
+#include "services/ConfigFile.h"
+
+namespace Log = engine::Log;
+
+namespace {
+
+// A tap on an ad never leaves the app by itself: a grown-up answers the gate first, and only
+// then does the allow-listed opener see the link.
+void AdClicked(const std::string& link, std::function<void()> done) {
+  auto* gate = ParentalControlDialogController::Create(nullptr);
+  if (!gate) {
+    if (done) done();
+    return;
+  }
+  auto finished = std::make_shared<std::function<void()>>(std::move(done));
+  gate->OnParentalControlValidated.Subscribe([link, finished](auto*, const engine::EventArgs&) {
+    engine::Links::Open(link);
+    if (auto f = std::exchange(*finished, nullptr)) f();
+  });
+  gate->OnParentalControlClosed.Subscribe([finished](auto*, const engine::EventArgs&) {
+    if (auto f = std::exchange(*finished, nullptr)) f();
+  });
+  gate->ShowDialog();
+}
+
+void Forward(AdsManager::Ev& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
+  if (to.HasSubscribers()) to.Raise(sender, args);
+}
+
+}  // namespace
+
+void AdsManager::Initialize() {
+  adsdk::MobileAds::SetServerUrl(services::ConfigFile::Get("AdServerUrl"));
+  adsdk::MobileAds::SetClickHandler(AdClicked);
+  adsdk::ConsentForm::SetFormPresenter(ConsentFormDialog::Present);
+  if (!client_) {
+    client_ = new GoogleAdmobController();
+    client_->_consentController = std::make_unique<ConsentController>();
+    client_->TestMode = false;
+    client_->OnAdLoadedEvent.Subscribe([](auto*, const engine::EventArgs&) { AdLoaded(); });
+    client_->OnAdFailedToLoadEvent.Subscribe([](auto*, const engine::EventArgs&) { AdFailedToLoad(); });
+    client_->OnAdFailedToShowEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
+    client_->OnRewardedAdNotLoadedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
+    client_->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
+    client_->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
+  }
+  GameMaster* gm = GameMaster::instance();
+  if (gm && gm->GameWithAds) client_->Initialize();
+}
+
+bool AdsManager::AdsWillShow() {
+  GameMaster* gm = GameMaster::instance();
+  return gm && gm->GameWithAds && !services::ConfigFile::Get("AdServerUrl").empty();
+}
+
+void AdsManager::ShowBanner(bool portrait) {
+  isBannerVisible_ = true;
+  if (!client_) return;
+  if (portrait != isBannerPortrait_) {
+    client_->RequestBannerAd(portrait);
+    return;
+  }
+  client_->ShowBanner(portrait);
+  Log::Debug("AdsManager.ShowBanner");
+}
+
+void AdsManager::HideBanner() {
+  isBannerVisible_ = false;
+  if (client_) client_->HideBannerAd();
+}
+
+void AdsManager::ShowInterstitial() {
+  if (!client_) return;
+  IFirebaseWrapper* remote = FirebaseManager::Instance();
+  const bool fallbackAllowed = remote ? remote->NoInternetEnabled() : true;
+  if (!showNoInternetAd_ || !fallbackAllowed || NetworkManager::IsInternetAvailable()) {
+    client_->ShowInterstitialAd();
+    return;
+  }
+  Log::Debug("NO-ADS: Mostrando cartel de No Ads");
+  if (NoInternetAdDialog* dialog = NoInternetAdDialog::Create()) dialog->ShowDialog();
+}
+
+void AdsManager::ShowRewarded() {
+  if (client_) client_->ShowRewardedAd();
+}
+
+void AdsManager::ShowRewardedInterstitial() {
+  if (client_) client_->ShowRewardedInterstitialAd();
+}
+
+void AdsManager::AdFailedToLoad() {
+  // The probe answers later, off the frame; a load that succeeded meanwhile wins.
+  const unsigned loadsAtFailure = loads_;
+  NetworkManager::CheckAsync([loadsAtFailure](bool online) {
+    if (online || loads_ != loadsAtFailure) return;
+    Log::Debug("NO-ADS: Activo cartel de no ADS");
+    showNoInternetAd_ = true;
+  });
+}
+
+void AdsManager::AdLoaded() {
+  ++loads_;
+  Log::Debug("NO-ADS: Desactivo cartel de no ADS");
+  showNoInternetAd_ = false;
+  if (!client_) return;
+  if (isBannerVisible_) client_->ShowBanner(isBannerPortrait_);
+  else client_->HideBannerAd();
+}
+
+void AdsManager::Reset() {
+  delete std::exchange(client_, nullptr);
+  showNoInternetAd_ = false;
+  isBannerPortrait_ = false;
+  isBannerVisible_ = false;
+  loads_ = 0;
+  OnRewarded.Clear();
+  OnRewardedFailedToShow.Clear();
+  OnAdClosed.Clear();
+  GoogleAdmobController::_isInitialized.reset();
+}

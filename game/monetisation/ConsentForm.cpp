@@ -1,0 +1,50 @@
+#include "game/monetisation/ConsentForm.h"
+
+#include <memory>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/SettingsStore.h"
+#include "engine/World.h"
+#include "game/core/GameMaster.h"
+#include "game/core/SoundManager.h"
+#include "game/helpers/UIHelper.h"
+#include "game/monetisation/TemplateInstance.h"
+#include "game/menus/ParentalControlDialogController.h"
+
+using namespace engine;
+using Assets::Helpers::UIHelper;
+
+ConsentFormDialog* ConsentFormDialog::Create() { return CreateFromTemplate<ConsentFormDialog>(TemplatePath, "Consent"); }
+
+void ConsentFormDialog::Present(std::function<void(bool answered)> done) {
+  auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+  auto finish = [once](bool answered) {
+    if (auto f = std::exchange(*once, nullptr)) f(answered);
+  };
+  auto* gate = ParentalControlDialogController::Create(nullptr);
+  if (!gate) return finish(false);
+  gate->OnParentalControlValidated.Subscribe([finish](auto*, const EventArgs&) {
+    ConsentFormDialog* form = Create();
+    if (!form) return finish(false);
+    UIHelper::DisableAllCanvasForModal();
+    form->done = finish;
+  });
+  gate->OnParentalControlClosed.Subscribe([finish](auto*, const EventArgs&) { finish(false); });
+  gate->ShowDialog();
+}
+
+void ConsentFormDialog::Answer(bool agreed) {
+  if (!done) return;
+  if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
+  SettingsStore::SetString("ConsentPersonalisedAds", GameMaster::BoolText(agreed));
+  auto f = std::exchange(done, nullptr);
+  UIHelper::EnableAllCanvas();
+  Destroy(GetGameObject());
+  f(true);
+}
+
+void ConsentFormDialog::OnDestroy() {
+  // Left without an answer (a scene change): no answer.
+  if (auto f = std::exchange(done, nullptr)) f(false);
+}

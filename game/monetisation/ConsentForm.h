@@ -1,0 +1,33 @@
+#pragma once
+// The consent form of regions that ask for one, addressed to the parent: the parental gate
+// first, then a notice with agree and decline. Either answer is an answer (declined means
+// no personalised ads, which the under-age tag already asks for); a closed gate or form is
+// none, and the form comes back at the next main menu. Lives on the root of
+// "prefab/ConsentForm"; points only at its children.
+#include <functional>
+
+#include "engine/Button.h"
+#include "engine/Component.h"
+#include "engine/Template.h"
+
+class ConsentFormDialog : public engine::Behaviour {
+ public:
+  static constexpr const char* TemplatePath = "prefab/ConsentForm";
+
+  engine::Ref<engine::Button> AgreeButton;
+  engine::Ref<engine::Button> DeclineButton;
+  std::function<void(bool answered)> done;
+
+  // The consent module's presenter: the gate, then the form; done(answered) exactly once.
+  static void Present(std::function<void(bool answered)> done);
+  static ConsentFormDialog* Create();
+
+  void AgreeButton_Clicked() { Answer(true); }
+  void DeclineButton_Clicked() { Answer(false); }
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void Answer(bool agreed);
+};

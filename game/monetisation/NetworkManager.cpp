@@ -1,0 +1,68 @@
+#include "game/monetisation/NetworkManager.h"
+
+#include "engine/Log.h"
+#include "engine/WebRequest.h"
+#include "services/ConfigFile.h"
+
+namespace {
+
+engine::WebRequestOptions ProbeOptions() {
+  engine::WebRequestOptions options;
+  options.connectTimeout = 3;
+  options.totalTimeout = 5;
+  options.followRedirects = false;
+  options.maxBody = 256 * 1024;
+  return options;
+}
+
+// What the probe keeps of an answer: one block of 80 characters, zero-padded.
+std::string Block(const engine::WebResponse& r) {
+  if (!r.ok || r.status < 200 || r.status > 298 || r.body.empty()) return "";
+  std::string text = r.body.substr(0, 80);
+  text.resize(80, '\0');
+  return text;
+}
+
+}  // namespace
+
+std::string NetworkManager::ProbeUrl() {
+  std::string url = services::ConfigFile::Get("ProbeUrl");
+  return url.empty() ? DefaultProbeUrl : url;
+}
+
+std::string NetworkManager::GetHtmlFromUri(const std::string& resource) {
+  return Block(engine::WebRequest::Get(resource, ProbeOptions()));
+}
+
+bool NetworkManager::IsInternetAvailable() {
+  const bool answer = last_.value_or(true);
+  CheckAsync(nullptr);
+  return answer;
+}
+
+void NetworkManager::CheckAsync(std::function<void(bool)> done) {
+  if (done) waiting_.push_back(std::move(done));
+  if (inFlight_) return;
+  inFlight_ = true;
+  const std::string url = ProbeUrl();
+  engine::WebRequest::GetAsync(
+      url,
+      [url](engine::WebResponse response) {
+        const bool online = !Block(response).empty();
+        if (!online)
+          engine::Log::Info("Connectivity probe: offline (" + engine::WebRequest::ForLog(url) + ": " +
+                            (response.ok ? "status " + std::to_string(response.status) : response.error) + ")");
+        last_ = online;
+        inFlight_ = false;
+        auto callbacks = std::move(waiting_);
+        waiting_.clear();
+        for (auto& callback : callbacks) callback(online);
+      },
+      ProbeOptions());
+}
+
+void NetworkManager::Reset() {
+  last_.reset();
+  inFlight_ = false;
+  waiting_.clear();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Creates a dialog from its template at the world origin without a parent and returns its
+// controller; null (with one warning naming what) when the template or the controller is missing.
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/World.h"
+
+template <class T>
+T* CreateFromTemplate(const char* path, const char* what) {
+  engine::ObjectTemplate t = engine::LoadTemplate(path);
+  engine::GameObject* go = t ? engine::Instantiate(t, engine::Vec3{}, 0, nullptr) : nullptr;
+  T* controller = go ? go->GetComponent<T>() : nullptr;
+  if (go && !controller) engine::Destroy(go);
+  if (!controller) engine::Log::Warning(std::string(what) + ": nothing to show at " + path);
+  return controller;
+}

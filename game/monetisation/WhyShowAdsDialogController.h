@@ -1,0 +1,29 @@
+#pragma once
+// The notice that tells a family why the app shows ads, once ever: continue stores that it was
+// seen. Lives on the root of "prefab/WhyShowAds"; points only at its children.
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Component.h"
+#include "engine/Template.h"
+
+class WhyShowAdsDialogController : public engine::Behaviour {
+ public:
+  static constexpr const char* TemplatePath = "prefab/WhyShowAds";
+
+  engine::Ref<engine::Canvas> ModalCanvas;
+  engine::Ref<engine::Button> ContinueButton;
+
+  static engine::ObjectTemplate LoadComponent();
+  // A new notice at the world origin without a parent; null when the template is missing.
+  static WhyShowAdsDialogController* Create();
+
+  void ShowDialog();
+  void DismissDialog();
+  void ContinueButton_Clicked();
+
+ protected:
+  void Start() override;
+
+ private:
+  bool continued_ = false;
+};

@@ -1,0 +1,593 @@
+// Ads end to end inside one process: our ad client against a loopback ad location, the ad
+// controller's retry waits and events, the facade's offline fallback screen with its probe,
+// consent, the ads notice, and taps on ads going through the parental gate. The world steps
+// simulated frames; only the loopback transfers run in real time, and every wait for them is
+// bounded.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "adsdk/AdViews.h"
+#include "adsdk/Consent.h"
+#include "adsdk/MobileAds.h"
+#include "engine/Audio.h"
+#include "engine/AudioSource.h"
+#include <SDL_image.h>
+#include "engine/Button.h"
+#include "engine/Links.h"
+#include "engine/MainThread.h"
+#include "engine/Picture.h"
+#include "engine/Platform.h"
+#include "engine/Renderer.h"
+#include "engine/SettingsStore.h"
+#include "engine/Text.h"
+#include "engine/Time.h"
+#include "engine/WebRequest.h"
+#include "engine/World.h"
+#include "game/core/GameMaster.h"
+#include "game/core/SoundManager.h"
+#include "game/menus/ParentalControlDialogController.h"
+#include "game/menus/StoreLinks.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/ConsentForm.h"
+#include "game/monetisation/NetworkManager.h"
+#include "game/monetisation/NoInternetAdDialog.h"
+#include "game/monetisation/WhyShowAdsDialogController.h"
+#include "scenes/common/PersistentObjects.h"
+#include "scenes/common/SceneKit.h"
+#include "scenes/dialogs/DialogTemplates.h"
+#include "services/ConfigFile.h"
+#include "support/AdsFixture.h"
+#include "support/ServicesFixture.h"
+#include "support/TempFiles.h"
+
+using namespace engine;
+
+namespace {
+
+const char* const kLink = "https://play.google.com/store/apps/details?id=com.fernhook.wimbly.puzzlepals";
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A small real PNG creative.
+std::string PngBytes(int w, int h) {
+  testsupport::TempDir dir;
+  auto picture = Picture::Create(w, h, Color::FromBytes(255, 210, 63));
+  std::string path = dir / "c.png";
+  IMG_SavePNG(picture->Surface(), path.c_str());
+  return FileBytes(path);
+}
+
+// The ad location: answers set per path by the test (status and body); anything else is 404.
+class AdLocation {
+ public:
+  AdLocation() {
+    server.Http().Get("/(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      if (stalled.count(req.path)) {  // set before the server is used
+        server.Stall();
+        res.status = 503;
+        return;
+      }
+      std::lock_guard lock(mutex);
+      ++hits[req.path];
+      auto it = answers.find(req.path);
+      if (it == answers.end()) {
+        res.status = 404;
+        return;
+      }
+      res.status = it->second.first;
+      res.set_content(it->second.second, "application/octet-stream");
+    });
+  }
+  void Set(const std::string& path, int status, std::string body) {
+    std::lock_guard lock(mutex);
+    answers[path] = {status, std::move(body)};
+  }
+  void Clear() {
+    std::lock_guard lock(mutex);
+    answers.clear();
+  }
+  // A working location for the two test units.
+  void Serve(const std::string& interstitialId, const std::string& bannerId, double minDisplay = 2) {
+    const std::string creative = PngBytes(64, 36);
+    Set("/ad.png", 200, creative);
+    Set("/banner.png", 200, PngBytes(160, 20));
+    Set("/" + adsdk::MobileAds::ListFileName(interstitialId), 200,
+        "{\"ads\":[{\"image\":\"ad.png\",\"link\":\"" + std::string(kLink) + "\",\"minDisplaySeconds\":" + std::to_string(minDisplay) + "}]}");
+    Set("/" + adsdk::MobileAds::ListFileName(bannerId), 200, "{\"ads\":[{\"image\":\"banner.png\",\"link\":\"" + std::string(kLink) + "\"}]}");
+  }
+  std::string Url() const { return server.Url(""); }
+  testsupport::LoopbackServer server;
+  std::mutex mutex;
+  std::map<std::string, std::pair<int, std::string>> answers;
+  std::map<std::string, int> hits;
+  std::set<std::string> stalled;  // paths that hang until the test ends
+};
+
+class AdsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Audio::Init(false);
+    Platform::SetDataDir(dir.Path());
+    Platform::SetRegionOverride("US");
+    SettingsStore::Open(dir / "settings.db");
+    services::ConfigFile::Clear();
+    testsupport::InstallFakeServices(values, recorded);
+    AdsManager::Reset();
+    adsdk::MobileAds::Reset();
+    adsdk::ConsentInformation::Reset();
+    NetworkManager::Reset();
+    Links::SetAllowedHosts({});
+    Links::SetOpener([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+    StoreLinks::Configure();
+    scenes::RegisterDialogTemplates();
+    world.RegisterScene("Game", [this] {
+      scenes::BuildPersistentObjects();
+      scenes::BuildCameraAndEvents(Color::White());
+      BuildScope build;
+      sceneCanvas = scenes::BuildCanvas("Canvas")->GetGameObject();
+    });
+    world.LoadScene("Game");
+    world.Step(kDt);
+    // The probe asks a loopback page that the test turns on and off.
+    probe.Set("/probe", 200, "<html>online</html>");
+    services::ConfigFile::Set("ProbeUrl", probe.Url() + "/probe");
+  }
+  void TearDown() override {
+    Time::SetTimeScale(1);
+    AdsManager::Reset();
+    adsdk::MobileAds::Reset();
+    WebRequest::Shutdown();
+    MainThread::Clear();
+    NetworkManager::Reset();
+    adsdk::ConsentInformation::Reset();
+    services::ConfigFile::Clear();
+    Links::SetOpener(nullptr);
+    Links::SetAllowedHosts({});
+    Platform::SetRegionOverride("");
+    FirebaseManager::SetInstance(nullptr);
+    AnalyticsManager::SetInstance(nullptr);
+    SettingsStore::Close();
+  }
+
+  static constexpr double kDt = 0.05;
+  // Steps frames of dt until pred holds; false after 5 s of real time (the loopback
+  // transfers are the only thing that takes real time).
+  bool Until(const std::function<bool()>& pred, double dt = 0.001) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      world.Step(dt);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  }
+  bool UntilLog(const std::string& line, int count = 1) {
+    return Until([&] { return log.Count(line) >= count; });
+  }
+  void Run(double seconds, double dt = kDt) {
+    for (double t = 0; t < seconds - 1e-9; t += dt) world.Step(dt);
+  }
+  void StartAds() {
+    services::ConfigFile::Set("AdServerUrl", ads.Url());
+    AdsManager::Initialize();
+  }
+  static GameObject* Find(const char* name) { return GameObject::Find(name); }
+  static void Press(const char* name) {
+    GameObject* go = GameObject::Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    Button* b = go->GetComponent<Button>();
+    ASSERT_NE(b, nullptr) << name;
+    b->onClick.Invoke();
+  }
+  // Answers the open gate: rightly, or with a wrong number.
+  void AnswerGate(bool right) {
+    GameObject* go = Find("ParentalControl");
+    ASSERT_NE(go, nullptr);
+    auto* gate = go->GetComponent<ParentalControlDialogController>();
+    world.Step(kDt);  // the question is asked at its start
+    if (right) gate->CorrectOption_Clicked();
+    else gate->IncorrectOption_Clicked();
+    Run(1);
+  }
+
+  testsupport::TempDir dir;
+  testsupport::LogLines log;
+  Renderer renderer{{.headless = true, .width = 640, .height = 360}};
+  World world;
+  GameObject* sceneCanvas = nullptr;
+  AdLocation ads, probe;
+  testsupport::RemoteValues* values = nullptr;
+  testsupport::RecordedAnalytics* recorded = nullptr;
+  std::vector<std::string> opened;
+};
+
+// ---- the client's loads --------------------------------------------------------------------
+
+struct BadLocation {
+  const char* name;
+  std::function<void(AdLocation&, const std::string& unit)> setUp;
+  const char* error;  // part of the load error's message
+};
+
+class AdLoadFailures : public AdsTest, public ::testing::WithParamInterface<BadLocation> {};
+
+TEST_P(AdLoadFailures, FailWithAMessageAndNeverCrash) {
+  const BadLocation& c = GetParam();
+  const std::string unit = "unit/1";
+  adsdk::MobileAds::SetServerUrl(ads.Url());
+  c.setUp(ads, unit);
+  std::optional<adsdk::AdError> error;
+  bool done = false;
+  adsdk::InterstitialAd::Load(unit, {}, [&](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> e) {
+    EXPECT_EQ(ad, nullptr);
+    error = e;
+    done = true;
+  });
+  ASSERT_TRUE(Until([&] { return done; }));
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message.find(c.error), std::string::npos) << error->message;
+}
+
+const std::string kList = "/unit_1.json";
+INSTANTIATE_TEST_SUITE_P(
+    Client, AdLoadFailures,
+    ::testing::Values(
+        BadLocation{"NoList", [](AdLocation&, const std::string&) {}, "answered 404"},
+        BadLocation{"BrokenList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\": [ {"); }, "not an object"},
+        BadLocation{"EmptyList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[]}"); }, "not an object"},
+        BadLocation{"CreativeOutsideTheFolder",
+                    [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"../secret.png\"}]}"); },
+                    "plain creative file name"},
+        BadLocation{"CreativeMissing", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}"); },
+                    "creative answered 404"},
+        BadLocation{"CreativeNotAPicture",
+                    [](AdLocation& a, const std::string&) {
+                      a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}");
+                      a.Set("/x.png", 200, "<html>not here</html>");
+                    },
+                    "not a PNG or JPEG"},
+        BadLocation{"CreativeTooLargeByItsHeader",
+                    [](AdLocation& a, const std::string&) {
+                      a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}");
+                      std::string png = PngBytes(4, 4);
+                      png[16] = 0, png[17] = 0, png[18] = 0x4e, png[19] = 0x20;  // 20000 px wide
+                      a.Set("/x.png", 200, png);
+                    },
+                    "too large"},
+        BadLocation{"CreativeTruncated",
+                    [](AdLocation& a, const std::string&) {
+                      a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}");
+                      a.Set("/x.png", 200, PngBytes(64, 64).substr(0, 60));
+                    },
+                    "damaged"}),
+    [](const ::testing::TestParamInfo<BadLocation>& info) { return std::string(info.param.name); });
+
+TEST_F(AdsTest, ClientAcceptsOnlySafeLocationsAndNamesListsSafely) {
+  EXPECT_EQ(adsdk::MobileAds::ListFileName("ca-app-pub-1/2"), "ca-app-pub-1_2.json");
+  EXPECT_EQ(adsdk::MobileAds::ListFileName("../../etc/passwd"), ".._.._etc_passwd.json");
+  EXPECT_TRUE(adsdk::MobileAds::SetServerUrl("https://ads.example.org/house/"));
+  EXPECT_TRUE(adsdk::MobileAds::SetServerUrl("http://127.0.0.1:8000"));
+  for (const char* bad : {"http://ads.example.org/", "file:///etc/", "https://user@ads.example.org/", "ads"}) {
+    EXPECT_FALSE(adsdk::MobileAds::SetServerUrl(bad)) << bad;
+    EXPECT_EQ(adsdk::MobileAds::ServerUrl(), "") << bad;
+  }
+}
+
+// ---- the controller ------------------------------------------------------------------------
+
+TEST_F(AdsTest, RetryWaitsGrowByFiveAndABannerLoadResetsThem) {
+  ads.Serve("other", values->bannerId);  // no list for the interstitial unit: every load fails
+  StartAds();
+  ASSERT_TRUE(UntilLog("Waiting 5 seconds to retry Ad loading"));
+  EXPECT_EQ(log.Count("Interstitial ad failed to load with error: No fill"), 1);
+  Run(5.05);
+  ASSERT_TRUE(UntilLog("Waiting 10 seconds to retry Ad loading"));
+  Run(10.05);
+  ASSERT_TRUE(UntilLog("Waiting 15 seconds to retry Ad loading"));
+  EXPECT_EQ(log.Count("Requesting Interstitial with AdUnitID: interstitial-unit"), 3);
+  AdsManager::ShowBanner(false);
+  ASSERT_TRUE(UntilLog("Banner ad loaded."));
+  Run(15.05);
+  ASSERT_TRUE(UntilLog("Requesting Interstitial with AdUnitID: interstitial-unit", 4));
+  ASSERT_TRUE(UntilLog("Waiting 5 seconds to retry Ad loading", 2));
+  EXPECT_EQ(log.Count("Waiting 20 seconds"), 0);
+}
+
+TEST_F(AdsTest, ClosingAnInterstitialLoadsTheNextBeforeTheClosedEvent) {
+  ads.Serve(values->interstitialId, values->bannerId);
+  int closedAt = -1;
+  AdsManager::OnAdClosed.Subscribe([&](auto*, const EventArgs&) { closedAt = static_cast<int>(log.lines.size()); });
+  StartAds();
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(log.Count("Interstitial ad opening."), 1);
+  EXPECT_EQ(recorded->adViews, 1);
+  ASSERT_NE(Find("InterstitialAd"), nullptr);
+  Transform* closeAt = Find("InterstitialAd")->GetTransform()->Find("InterstitialAdClose");
+  GameObject* close = closeAt ? closeAt->GetGameObject() : nullptr;
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(close->ActiveSelf());  // no close for a toddler's first taps
+  AdsManager::client()->interstitialAd->Close();
+  EXPECT_EQ(log.Count("Interstitial ad closed."), 0);
+  Time::SetTimeScale(0);  // the close delay runs in real time
+  Run(2.1);
+  Time::SetTimeScale(1);
+  EXPECT_TRUE(close->ActiveSelf());
+  Press("InterstitialAdClose");
+  int closedLine = log.Find("Interstitial ad closed.");
+  ASSERT_GE(closedLine, 0);
+  int nextLoad = log.Find("Requesting Interstitial with AdUnitID", closedLine);
+  ASSERT_GE(nextLoad, 0);
+  ASSERT_GE(closedAt, 0);
+  EXPECT_LT(nextLoad, closedAt);
+  world.Step(kDt);
+  EXPECT_EQ(Find("InterstitialAd"), nullptr);
+}
+
+TEST_F(AdsTest, BannerTwiceInPortraitRequestsTwoAndTheAdsSwitchShowsNothing) {
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  AdsManager::ShowBanner(true);
+  AdsManager::ShowBanner(true);
+  EXPECT_EQ(log.Count("Requesting Banner with AdUnitID: banner-unit"), 2);
+  ASSERT_TRUE(UntilLog("Banner ad loaded."));
+  ASSERT_TRUE(Until([] { return GameObject::Find("BannerAd") != nullptr; }));
+  GameObject* banner = Find("BannerAd");
+  AdsManager::HideBanner();
+  EXPECT_FALSE(banner->ActiveSelf());
+
+  values->adsDisabled = true;
+  const int views = recorded->adViews, shows = log.Count("SHOW BANNER");
+  AdsManager::ShowInterstitial();
+  AdsManager::ShowBanner(false);
+  world.Step(kDt);
+  EXPECT_EQ(recorded->adViews, views);
+  EXPECT_EQ(Find("InterstitialAd"), nullptr);
+  EXPECT_EQ(log.Count("Interstitial ad opening."), 0);
+  EXPECT_EQ(log.Count("SHOW BANNER"), shows);
+}
+
+TEST_F(AdsTest, BannerSizeFollowsTheScreenWidth) {
+  const struct {
+    int w, h;
+    bool portrait;
+    int width, height;
+  } cases[] = {{1280, 720, false, 1280, 90}, {1024, 768, false, 1024, 90}, {320, 480, true, 320, 50},
+               {480, 320, false, 480, 48}, {2208, 1242, true, 1242, 90}};
+  for (auto c : cases) {
+    adsdk::AdSize s = adsdk::AdSize::Anchored(c.portrait, c.w, c.h);
+    EXPECT_EQ(s.width, c.width) << c.w << "x" << c.h;
+    EXPECT_EQ(s.height, c.height) << c.w << "x" << c.h;
+  }
+}
+
+TEST_F(AdsTest, ATapOnAnAdOpensTheGateAndOnlyARightAnswerReachesTheStore) {
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  AdsManager::ShowInterstitial();
+  GameObject* ad = Find("InterstitialAd");
+  ASSERT_NE(ad, nullptr);
+  Press("InterstitialAdView");
+  ASSERT_NE(Find("ParentalControl"), nullptr);
+  EXPECT_FALSE(ad->ActiveSelf());  // the gate is not under the ad
+  AnswerGate(false);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(ad->ActiveSelf());
+  Press("InterstitialAdView");
+  AnswerGate(true);
+  EXPECT_EQ(opened, std::vector<std::string>{kLink});
+  EXPECT_TRUE(ad->ActiveSelf());
+}
+
+TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
+  Platform::SetRegionOverride("FR");
+  GameMaster::instance()->LoadSettings();
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  Run(0.5);
+  ASSERT_NE(Find("ParentalControl"), nullptr);  // the form is behind the gate
+  EXPECT_EQ(log.Count("Requesting Interstitial"), 0);
+  AnswerGate(false);
+  EXPECT_EQ(log.Count("Failed to gather consent with error: The consent form was closed unanswered"), 1);
+  EXPECT_EQ(adsdk::ConsentInformation::Status(), adsdk::ConsentStatus::Required);
+  EXPECT_EQ(log.Count("Requesting Interstitial"), 0);
+
+  AdsManager::Initialize();  // the next main menu asks again
+  Run(0.5);
+  AnswerGate(true);
+  Press("DeclineButton");
+  EXPECT_EQ(adsdk::ConsentInformation::Status(), adsdk::ConsentStatus::Obtained);
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  EXPECT_EQ(log.Count("Google Mobile Ads Initializing."), 1);
+  EXPECT_EQ(SettingsStore::GetString("ConsentStatus"), "Obtained");
+}
+
+TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
+  services::ConfigFile::Set("ShowAds", "False");
+  GameMaster::instance()->LoadSettings();
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  Run(0.5);
+  EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
+  EXPECT_FALSE(AdsManager::AdsWillShow());
+  EXPECT_EQ(ads.hits.size(), 0u);
+}
+
+// ---- offline -------------------------------------------------------------------------------
+
+struct ProbeCase {
+  const char* name;
+  int status;
+  const char* body;
+  bool online;
+};
+class ProbeAnswers : public AdsTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(ProbeAnswers, OnlineOnlyWithASuccessAndABody) {
+  const ProbeCase& c = GetParam();
+  probe.Set("/probe", c.status, c.body);
+  std::optional<bool> answer;
+  NetworkManager::CheckAsync([&](bool online) { answer = online; });
+  ASSERT_TRUE(Until([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, c.online);
+  std::string text = NetworkManager::GetHtmlFromUri(NetworkManager::ProbeUrl());
+  EXPECT_EQ(text.size(), c.online ? 80u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, ProbeAnswers,
+                         ::testing::Values(ProbeCase{"Ok", 200, "hello", true}, ProbeCase{"Status298", 298, "x", true},
+                                           ProbeCase{"OkButEmpty", 200, "", false}, ProbeCase{"NoContent", 204, "", false},
+                                           ProbeCase{"Status299", 299, "x", false},
+                                           ProbeCase{"RedirectNotFollowed", 301, "moved", false},
+                                           ProbeCase{"NotFound", 404, "nothing here", false},
+                                           ProbeCase{"ServerError", 500, "oops", false}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+class OfflineTest : public AdsTest {
+ protected:
+  // No ads can load and the probe answers 404: offline.
+  void GoOffline() {
+    probe.Set("/probe", 404, "not found");
+    StartAds();
+    ASSERT_TRUE(UntilLog("NO-ADS: Activo cartel de no ADS"));
+    EXPECT_TRUE(AdsManager::showNoInternetAd());
+  }
+  std::vector<std::string> Countdown() {
+    std::vector<std::string> seen;
+    auto* dialog = Find("NoInternetAd")->GetComponent<NoInternetAdDialog>();
+    for (int i = 0; i < 400 && !dialog->closeEnabled; ++i) {
+      world.Step(kDt);
+      std::string t = dialog->CloseText ? dialog->CloseText->text : "";
+      if (dialog->CloseText && dialog->CloseText->GetGameObject()->ActiveInHierarchy() && (seen.empty() || seen.back() != t))
+        seen.push_back(t);
+    }
+    return seen;
+  }
+};
+
+TEST_F(OfflineTest, TheDueInterstitialBecomesTheFallbackScreenWithItsCountdown) {
+  GoOffline();
+  AudioSource* fx = SoundManager::instance()->FXSource;
+  fx->clip = SoundManager::instance()->MenuMusicClip;  // something long that is playing
+  fx->loop = true;
+  fx->Play();
+  AdsManager::ShowInterstitial();
+  EXPECT_EQ(log.Count("NO-ADS: Mostrando cartel de No Ads"), 1);
+  ASSERT_NE(Find("NoInternetAd"), nullptr);
+  EXPECT_EQ(Time::TimeScale(), 0);
+  EXPECT_TRUE(SoundManager::instance()->FXSource->IsPaused());
+  EXPECT_FALSE(sceneCanvas->ActiveSelf());
+  EXPECT_EQ(recorded->noInternet, 1);
+  world.Step(kDt);
+  Press("CloseButton");  // during the countdown: nothing
+  EXPECT_NE(Find("NoInternetAd"), nullptr);
+  EXPECT_EQ(recorded->dismiss, 0);
+  std::vector<std::string> expected{"9", "8", "7", "6", "5", "4", "3", "2", "1", "0"};
+  EXPECT_EQ(Countdown(), expected);
+  world.Step(kDt);
+  EXPECT_TRUE(Find("CloseImage") != nullptr);
+  Press("CloseButton");
+  world.Step(kDt);
+  EXPECT_EQ(Find("NoInternetAd"), nullptr);
+  EXPECT_EQ(Time::TimeScale(), 1);
+  EXPECT_FALSE(SoundManager::instance()->FXSource->IsPaused());
+  EXPECT_TRUE(sceneCanvas->ActiveSelf());
+  EXPECT_EQ(recorded->dismiss, 1);
+  EXPECT_EQ(log.Count("Cerrando modal de no internet"), 1);
+
+  AdsManager::ShowInterstitial();  // still offline: again
+  EXPECT_NE(Find("NoInternetAd"), nullptr);
+}
+
+TEST_F(OfflineTest, ALengthOfThreeCountsTwoOneZero) {
+  values->noInternetDuration = 3;
+  GoOffline();
+  AdsManager::ShowInterstitial();
+  world.Step(kDt);
+  EXPECT_EQ(Countdown(), (std::vector<std::string>{"2", "1", "0"}));
+}
+
+TEST_F(OfflineTest, TheRemoteSwitchOffNeverShowsIt) {
+  values->noInternetEnabled = false;
+  GoOffline();
+  AdsManager::ShowInterstitial();
+  world.Step(kDt);
+  EXPECT_EQ(Find("NoInternetAd"), nullptr);
+  EXPECT_EQ(log.Count("Interstitial ad is not ready yet"), 1);
+}
+
+TEST_F(OfflineTest, ALaterSuccessfulLoadClearsTheFlag) {
+  GoOffline();
+  ads.Serve(values->interstitialId, values->bannerId);  // the ad location comes up
+  probe.Set("/probe", 200, "ok");
+  Run(5.05);
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  EXPECT_FALSE(AdsManager::showNoInternetAd());
+  EXPECT_EQ(log.Count("NO-ADS: Desactivo cartel de no ADS"), 1);
+  AdsManager::ShowInterstitial();
+  EXPECT_NE(Find("InterstitialAd"), nullptr);
+  EXPECT_EQ(Find("NoInternetAd"), nullptr);
+}
+
+TEST_F(OfflineTest, NoFrameWaitsForAProbeOrALoadThatHangs) {
+  ads.stalled = {"/slow", "/slow-unit.json"};
+  services::ConfigFile::Set("ProbeUrl", ads.Url() + "/slow");
+  values->interstitialId = "slow-unit";
+  StartAds();
+  ASSERT_TRUE(UntilLog("Requesting Interstitial with AdUnitID: slow-unit"));
+  NetworkManager::CheckAsync(nullptr);
+  const uint64_t before = Time::FrameCount();
+  Run(2);  // frames go on while both transfers hang
+  EXPECT_GE(Time::FrameCount() - before, 40u);
+  EXPECT_TRUE(NetworkManager::Probing());
+  EXPECT_EQ(log.Count("Interstitial ad loaded."), 0);
+  EXPECT_EQ(log.Count("Interstitial ad failed"), 0);
+  AdsManager::ShowInterstitial();  // decides on what it knows, without waiting
+  EXPECT_EQ(log.Count("Interstitial ad is not ready yet"), 1);
+  ads.server.Release();
+}
+
+// ---- the ads notice ------------------------------------------------------------------------
+
+TEST_F(AdsTest, TheAdsNoticeIsShownOnceEver) {
+  EXPECT_TRUE(GameMaster::instance()->WhyShowAdsEnabled);
+  auto* notice = WhyShowAdsDialogController::Create();
+  ASSERT_NE(notice, nullptr);
+  notice->ShowDialog();
+  Run(0.5);
+  EXPECT_FALSE(sceneCanvas->ActiveSelf());
+  Button* next = notice->ContinueButton.Get();
+  next->onClick.Invoke();
+  next->onClick.Invoke();  // a second finger in the same frame
+  world.Step(kDt);
+  EXPECT_EQ(Find("WhyShowAds"), nullptr);
+  EXPECT_TRUE(sceneCanvas->ActiveSelf());
+  EXPECT_EQ(SettingsStore::GetString("WhyShowAdsEnabled"), "False");
+  GameMaster::instance()->LoadSettings();  // as after a restart
+  EXPECT_FALSE(GameMaster::instance()->WhyShowAdsEnabled);
+}
+
+}  // namespace
