@@ -22,6 +22,8 @@ wimbly=$2 work=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# The ads say what they do in debug lines, in the order this test reads.
+export WIMBLY_LOG_LEVEL=debug
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 export WIMBLY_RECORD_LINKS="$work/links.txt"
 
