@@ -99,24 +99,18 @@ std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& u
   engine::WebResponse list = engine::WebRequest::Get(listUrl, options);
   if (!list.ok) return error = "Network error: " + list.error, nullptr;
   if (list.status != 200) return error = "No fill: the ad list answered " + std::to_string(list.status), nullptr;
-  nlohmann::json doc = nlohmann::json::parse(list.body, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("ads") || !doc["ads"].is_array() || doc["ads"].empty())
-    return error = "Invalid response: the ad list is not an object with a list of ads", nullptr;
-  const nlohmann::json& ads = doc["ads"];
-  unsigned index = 0;
+  unsigned pick = 0;
   {
     std::lock_guard lock(TheWorkers().mutex);
-    index = Rotation()[unitId]++ % ads.size();
+    pick = Rotation()[unitId]++;
   }
-  const nlohmann::json& ad = ads[index];
-  if (!ad.is_object() || !ad.contains("image") || !ad["image"].is_string() || !PlainFileName(ad["image"]))
-    return error = "Invalid response: an ad without a plain creative file name", nullptr;
+  AdListEntry entry;
+  if (!MobileAds::ReadAdList(list.body, pick, entry, error)) return nullptr;
   auto content = std::make_shared<AdContent>();
-  if (ad.contains("link") && ad["link"].is_string()) content->link = ad["link"];
-  if (ad.contains("minDisplaySeconds") && ad["minDisplaySeconds"].is_number())
-    content->minDisplaySeconds = std::clamp(ad["minDisplaySeconds"].get<double>(), 0.0, 10.0);
+  content->link = entry.link;
+  content->minDisplaySeconds = entry.minDisplaySeconds;
   options.maxBody = kMaxCreativeBytes;
-  engine::WebResponse image = engine::WebRequest::Get(Directory(server) + ad["image"].get<std::string>(), options);
+  engine::WebResponse image = engine::WebRequest::Get(Directory(server) + entry.image, options);
   if (!image.ok) return error = "Network error: " + image.error, nullptr;
   if (image.status != 200) return error = "No fill: the creative answered " + std::to_string(image.status), nullptr;
   std::string why;
@@ -126,6 +120,27 @@ std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& u
 }
 
 }  // namespace
+
+bool MobileAds::ReadAdList(const std::string& body, unsigned pick, AdListEntry& entry, std::string& why) {
+  const nlohmann::json doc = nlohmann::json::parse(body, nullptr, false);
+  auto ads = doc.is_object() ? doc.find("ads") : doc.end();
+  if (doc.is_discarded() || !doc.is_object() || ads == doc.end() || !ads->is_array() || ads->empty()) {
+    why = "Invalid response: the ad list is not an object with a list of ads";
+    return false;
+  }
+  const nlohmann::json& ad = (*ads)[pick % ads->size()];
+  auto image = ad.is_object() ? ad.find("image") : ad.end();
+  if (!ad.is_object() || image == ad.end() || !image->is_string() || !PlainFileName(image->get<std::string>())) {
+    why = "Invalid response: an ad without a plain creative file name";
+    return false;
+  }
+  entry = {};
+  entry.image = image->get<std::string>();
+  if (auto link = ad.find("link"); link != ad.end() && link->is_string()) entry.link = link->get<std::string>();
+  if (auto shown = ad.find("minDisplaySeconds"); shown != ad.end() && shown->is_number())
+    entry.minDisplaySeconds = std::clamp(shown->get<double>(), 0.0, 10.0);
+  return true;
+}
 
 std::string MobileAds::ListFileName(const std::string& unitId) {
   std::string name;

@@ -38,6 +38,14 @@ struct AdContent {
   double minDisplaySeconds = 2;
 };
 
+// One entry of a unit's ad list: the creative's plain file name beside the list, where a tap
+// goes, and how long it stays at least.
+struct AdListEntry {
+  std::string image;
+  std::string link;
+  double minDisplaySeconds = 2;
+};
+
 class MobileAds {
  public:
   // Starts the client. Reports a status, or nothing when no ad server is configured.
@@ -64,6 +72,10 @@ class MobileAds {
   // Fetches the unit's list and one creative off the main thread; exactly one of the two
   // arguments is set when done runs on the main thread.
   static void LoadContent(const std::string& unitId, std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done);
+  // Reads an ad list (JSON: {"ads": [{"image", "link", "minDisplaySeconds"}, ...]}) and takes
+  // its entry number pick (modulo its length). False with why for a list that is not one, or an
+  // entry without a plain creative file name.
+  static bool ReadAdList(const std::string& body, unsigned pick, AdListEntry& entry, std::string& why);
   // The list's file name for a unit id: anything but letters, digits, '-', '_' and '.' becomes '_'.
   static std::string ListFileName(const std::string& unitId);
   // Decodes a creative after checking its header: PNG or JPEG, at most 4096 px a side and

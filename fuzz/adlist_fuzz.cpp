@@ -1,0 +1,23 @@
+// Any bytes as what an ad server answers: an ad list, a creative, a unit id.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "adsdk/MobileAds.h"
+#include "engine/Log.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool quiet = (engine::Log::SetStderr(false), true);
+  (void)quiet;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  adsdk::AdListEntry entry;
+  std::string why;
+  for (unsigned pick : {0u, 1u, 7u})
+    if (adsdk::MobileAds::ReadAdList(bytes, pick, entry, why) &&
+        (entry.image.empty() || entry.image.find('/') != std::string::npos || entry.minDisplaySeconds > 10))
+      __builtin_trap();  // a creative name that could leave the ad folder, or a stay past the cap
+  std::string name = adsdk::MobileAds::ListFileName(bytes);
+  if (name.find('/') != std::string::npos) __builtin_trap();
+  if (size < (1 << 16)) adsdk::MobileAds::DecodeCreative(bytes, &why);
+  return 0;
+}
