@@ -10,6 +10,8 @@ changes=${2:-500}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy WIMBLY_LOG_LEVEL=warning XDG_CACHE_HOME=$work/cache
+# Under the address sanitizer freed memory waits in a quarantine that would read as growth.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}quarantine_size_mb=0"
 
 script() {  # scene changes -> a script of that many, starting from the main menu
   local n=$1 t=1.0 i=0

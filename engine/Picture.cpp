@@ -28,6 +28,16 @@ bool IsRaster(std::string_view b) {
   return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") || (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8);
 }
 
+// Decoded by the decoder of the kind the header showed, never by guessing: bytes that are a
+// JPEG to us and an SVG to a guessing loader would reach the SVG decoder.
+SDL_Surface* DecodeRaster(std::string_view b) {
+  SDL_RWops* rw = SDL_RWFromConstMem(b.data(), int(b.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* surface = uint8_t(b[0]) == 0x89 ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+  SDL_RWclose(rw);
+  return surface;
+}
+
 // A decoder that read another size than the header said (a second frame header) is not
 // trusted with the result either.
 std::shared_ptr<Picture> WithinLimits(std::shared_ptr<Picture> p) {
@@ -93,13 +103,13 @@ std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   std::string_view view(static_cast<const char*>(bytes), size);
   if (Refused("in memory", view)) return nullptr;
   if (!IsRaster(view)) return nullptr;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
-  if (!rw) return nullptr;
-  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
+  return WithinLimits(Adopt(DecodeRaster(view)));
 }
 
 std::shared_ptr<Picture> Picture::DecodeSvg(const void* bytes, size_t size, int width, int height) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
+  if (Refused("in memory", std::string_view(static_cast<const char*>(bytes), size))) return nullptr;
+  if (Refused("in memory", PictureHeader::Refusal({width, height}))) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
   SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0));
@@ -129,10 +139,13 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
   if (bytes->size() > size_t(INT_MAX)) return nullptr;
   if (Refused(path, std::string_view(*bytes))) return nullptr;
   // Files of the app's own: PNG, JPEG, and SVG at its declared size.
-  if (!IsRaster(*bytes) && !HasSvgExtension(path)) return nullptr;
+  if (IsRaster(*bytes)) return WithinLimits(Adopt(DecodeRaster(*bytes)));
+  if (!HasSvgExtension(path)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
   if (!rw) return nullptr;
-  return WithinLimits(Adopt(IMG_Load_RW(rw, /*freesrc=*/1)));
+  SDL_Surface* surface = IMG_LoadSVG_RW(rw);
+  SDL_RWclose(rw);
+  return WithinLimits(Adopt(surface));
 }
 
 std::shared_ptr<Picture> Picture::Create(int width, int height, Color fill) {

@@ -1,5 +1,8 @@
 // Any bytes as what an ad server answers: an ad list, a creative, a unit id.
+#include <SDL.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 
@@ -7,7 +10,8 @@
 #include "engine/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (engine::Log::SetStderr(false), true);
+  // SDL keeps a decoder's error text in this thread's storage: give it back at exit.
+  static bool quiet = (engine::Log::SetStderr(false), std::atexit(SDL_TLSCleanup), true);
   (void)quiet;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   adsdk::AdListEntry entry;

@@ -1,6 +1,9 @@
 // Any bytes as a picture from outside: the header check (SVG's too), then the raster
 // decoders it lets through.
+#include <SDL.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <string_view>
 
@@ -9,7 +12,8 @@
 #include "engine/PictureHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool quiet = (engine::Log::SetStderr(false), true);
+  // SDL keeps a decoder's error text in this thread's storage: give it back at exit.
+  static bool quiet = (engine::Log::SetStderr(false), std::atexit(SDL_TLSCleanup), true);
   (void)quiet;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto declared = engine::PictureHeader::Read(bytes);
