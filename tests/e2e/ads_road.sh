@@ -5,26 +5,13 @@
 # closes it, and the fifth page brings the rating prompt.
 # Usage: ads_road.sh path/to/wimbly      (exit 77: skipped, tools missing)
 set -u
-if [[ "${1:-}" != "--inside" ]]; then
-  wimbly=${1:?usage: ads_road.sh path/to/wimbly}
-  for tool in xvfb-run python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (tools/deps.sh --tests)"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  timeout 200 xvfb-run -a -s "-screen 0 1280x720x24" "$0" --inside "$(realpath "$wimbly")" "$work" 2>"$work/xvfb.err"
-  code=$?
-  [[ $code == 0 ]] || { sed 's/^/  | /' "$work/xvfb.err" >&2; tail -n 40 "$work/app.log" 2>/dev/null | sed 's/^/  log| /' >&2; }
-  exit $code
-fi
+source "$(dirname "$0")/../support/e2e_xvfb.sh"
+e2e_in_xvfb 200 python3 -- "$@"
 
 wimbly=$2 work=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 # The ads say what they do in debug lines, in the order this test reads.
 export WIMBLY_LOG_LEVEL=debug
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 export WIMBLY_RECORD_LINKS="$work/links.txt"
 
 fail() { echo "FAIL: $*" >&2; kill "$server" 2>/dev/null; exit 1; }

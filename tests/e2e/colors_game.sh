@@ -5,25 +5,11 @@
 # are is read from the F12 snapshots (WIMBLY_SNAPSHOT_DIR).
 # Usage: colors_game.sh path/to/wimbly      (exit 77: skipped, tools missing)
 set -u
-if [[ "${1:-}" != "--inside" ]]; then
-  wimbly=${1:?usage: colors_game.sh path/to/wimbly}
-  for tool in xvfb-run xdotool python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (tools/deps.sh --tests)"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  timeout 200 xvfb-run -a -s "-screen 0 1280x720x24" "$0" --inside "$(realpath "$wimbly")" "$work" 2>"$work/xvfb.err"
-  code=$?
-  [[ $code == 0 ]] || { sed 's/^/  | /' "$work/xvfb.err" >&2; [[ -f $work/app.log ]] && tail -n 30 "$work/app.log" | sed 's/^/  log| /' >&2; }
-  exit $code
-fi
+source "$(dirname "$0")/../support/e2e_xvfb.sh"
+e2e_in_xvfb 200 xdotool python3 -- "$@"
 
 # ---- inside the X server ----------------------------------------------------------------
 wimbly=$2 work=$3
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# In sanitizer builds: D-Bus and the GL driver keep allocations SDL cannot hand back at exit.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 snapdir="$work/snaps"
 mkdir -p "$snapdir"
 snaps=0 app=""

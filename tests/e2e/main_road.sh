@@ -8,25 +8,11 @@
 # with their texts (WIMBLY_SNAPSHOT_DIR), and opened links go to a file (WIMBLY_RECORD_LINKS).
 # Usage: main_road.sh path/to/wimbly      (exit 77: skipped, tools missing)
 set -u
-if [[ "${1:-}" != "--inside" ]]; then
-  wimbly=${1:?usage: main_road.sh path/to/wimbly}
-  for tool in xvfb-run xdotool python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is not installed (tools/deps.sh --tests)"; exit 77; }
-  done
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  timeout 280 xvfb-run -a -s "-screen 0 1280x720x24" "$0" --inside "$(realpath "$wimbly")" "$work" 2>"$work/xvfb.err"
-  code=$?
-  [[ $code == 0 ]] || { sed 's/^/  | /' "$work/xvfb.err" >&2; for f in "$work"/*.log; do [[ -f $f ]] && tail -n 30 "$f" | sed 's/^/  log| /' >&2; done; }
-  exit $code
-fi
+source "$(dirname "$0")/../support/e2e_xvfb.sh"
+e2e_in_xvfb 280 xdotool python3 -- "$@"
 
 # ---- inside the X server ----------------------------------------------------------------
 wimbly=$2 work=$3
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
-# In sanitizer builds: D-Bus and the GL driver keep allocations SDL cannot hand back at exit.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 export WIMBLY_RECORD_LINKS="$work/links.txt"
 data="$work/data"
 app=""
