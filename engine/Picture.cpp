@@ -88,11 +88,13 @@ static bool Refused(const std::string& what, const std::string& why) {
   return true;
 }
 
-// Bytes that are no picture we read fail quietly, like any other undecodable file (the caller
-// says what it was for); a picture refused for what it declares says why.
-static bool Refused(const std::string& what, std::string_view bytes) {
-  if (!PictureHeader::Read(bytes)) return true;
-  return Refused(what, PictureHeader::Check(bytes));
+// The declared size, read once from the header. Bytes that are no picture we read fail quietly,
+// like any other undecodable file (the caller says what it was for); a picture refused for what
+// it declares says why.
+static std::optional<PictureSize> Admitted(const std::string& what, std::string_view bytes) {
+  auto size = PictureHeader::Read(bytes);
+  if (!size || Refused(what, PictureHeader::CheckDeclared(*size))) return std::nullopt;
+  return size;
 }
 
 std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
@@ -101,14 +103,14 @@ std::shared_ptr<Picture> Picture::Decode(const void* bytes, size_t size) {
   // outside (saved files, downloads): raster pictures only, since the SVG decoder is no
   // place for untrusted text (it leaks on some malformed documents).
   std::string_view view(static_cast<const char*>(bytes), size);
-  if (Refused("in memory", view)) return nullptr;
+  if (!Admitted("in memory", view)) return nullptr;
   if (!IsRaster(view)) return nullptr;
   return WithinLimits(Adopt(DecodeRaster(view)));
 }
 
 std::shared_ptr<Picture> Picture::DecodeSvg(const void* bytes, size_t size, int width, int height) {
   if (!bytes || size == 0 || size > size_t(INT_MAX)) return nullptr;
-  if (Refused("in memory", std::string_view(static_cast<const char*>(bytes), size))) return nullptr;
+  if (!Admitted("in memory", std::string_view(static_cast<const char*>(bytes), size))) return nullptr;
   if (Refused("in memory", PictureHeader::Refusal({width, height}))) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
@@ -124,8 +126,8 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
   if (!bytes || bytes->empty()) return nullptr;
   if (HasSvgExtension(path) && (width > 0 || height > 0)) {
     // Drawn at the size asked for; with one side 0 the other follows the declared aspect.
-    if (Refused(path, std::string_view(*bytes))) return nullptr;
-    auto declared = PictureHeader::Read(*bytes);
+    auto declared = Admitted(path, *bytes);
+    if (!declared) return nullptr;
     PictureSize at{width, height};
     if (at.width == 0) at.width = int(std::ceil(double(height) * declared->width / declared->height));
     if (at.height == 0) at.height = int(std::ceil(double(width) * declared->height / declared->width));
@@ -137,7 +139,7 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
     return Adopt(surface);
   }
   if (bytes->size() > size_t(INT_MAX)) return nullptr;
-  if (Refused(path, std::string_view(*bytes))) return nullptr;
+  if (!Admitted(path, *bytes)) return nullptr;
   // Files of the app's own: PNG, JPEG, and SVG at its declared size.
   if (IsRaster(*bytes)) return WithinLimits(Adopt(DecodeRaster(*bytes)));
   if (!HasSvgExtension(path)) return nullptr;

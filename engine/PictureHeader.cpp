@@ -151,11 +151,14 @@ std::string PictureHeader::Refusal(PictureSize s) {
   return "";
 }
 
+std::string PictureHeader::CheckDeclared(PictureSize size) {
+  if (size.width <= 0 || size.height <= 0) return "it declares no size";
+  return Refusal(size);
+}
+
 std::string PictureHeader::Check(std::string_view bytes) {
   auto size = Read(bytes);
-  if (!size) return "its header cannot be read";
-  if (size->width <= 0 || size->height <= 0) return "it declares no size";
-  return Refusal(*size);
+  return size ? CheckDeclared(*size) : "its header cannot be read";
 }
 
 }  // namespace engine

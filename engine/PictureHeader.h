@@ -24,7 +24,9 @@ class PictureHeader {
   static std::optional<PictureSize> Read(std::string_view bytes);
   // Empty when a picture of that size may be decoded, else why not.
   static std::string Refusal(PictureSize size);
-  // Read and Refusal together: empty when the bytes may go to a decoder.
+  // Refusal, and a picture that declares no size at all is refused too.
+  static std::string CheckDeclared(PictureSize size);
+  // Read and CheckDeclared together: empty when the bytes may go to a decoder.
   static std::string Check(std::string_view bytes);
 };
 
