@@ -4,8 +4,10 @@
 # 10 release-then-move trials (strokes that painted past their release), input-to-pixel
 # latency, and CPU per 1000 motion events (app and X server) with the app's peak memory.
 # Each measurement runs a fresh app on the drawing screen (or the free canvas: scene
-# FreeCanvas), with the default renderer and with the software one.
+# FreeCanvas), with the default renderer and with the software one (RENDERERS="default software
+# gpu" adds the GPU path forced with --renderer gpu, for builds that have the option).
 # Usage: bench/input_bench.sh path/to/wimbly [runs] [out-dir] [scene]   (tools/deps.sh --tests)
+# Goals: 24/24 spokes at every rate, 0/10 strays, latency under 8 ms median with software.
 set -u
 wimbly=$(realpath "${1:?usage: input_bench.sh path/to/wimbly [runs] [out-dir]}")
 runs=${2:-3}
@@ -37,9 +39,10 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 # Starts the app on the drawing screen; sets app (its pid) once its window shows.
 start_app() {  # renderer tag
   rm -rf "$out/data"
-  local env=()
+  local env=() args=()
   [[ $1 == software ]] && env=(SDL_RENDER_DRIVER=software)
-  env "${env[@]}" /usr/bin/time -v -o "$out/time.txt" "$wimbly" --windowed --size 1280x720 --scene "$scene" \
+  [[ $1 == gpu ]] && args=(--renderer gpu)
+  env "${env[@]}" /usr/bin/time -v -o "$out/time.txt" "$wimbly" --windowed --size 1280x720 --scene "$scene" "${args[@]}" \
     --seconds 60 --data-dir "$out/data" >"$out/app.log" 2>&1 &
   timer=$!
   timeout 20 xdotool search --sync --onlyvisible --name '^Wimbly$' >/dev/null 2>&1
@@ -54,7 +57,7 @@ stop_app() {
 
 # The canvas's centre in the 1280 x 720 window.
 cx=617 cy=360
-for renderer in default software; do
+for renderer in ${RENDERERS:-default software}; do
   for rate in 480 140 60; do
     for run in $(seq "$runs"); do
       start_app "$renderer"
