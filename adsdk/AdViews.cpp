@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/Image.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/Render.h"
-#include "engine/Renderer.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Render.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Time.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

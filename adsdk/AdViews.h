@@ -9,7 +9,7 @@
 #include <string>
 
 #include "adsdk/MobileAds.h"
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 
 
 namespace adsdk {

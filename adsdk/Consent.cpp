@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "adsdk/MobileAds.h"
-#include "engine/SettingsStore.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace adsdk {
 namespace {

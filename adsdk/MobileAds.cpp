@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/Links.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Picture.h"
-#include "engine/WebRequest.h"
+#include "engine/platform/Links.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/WebRequest.h"
 
 namespace adsdk {
 namespace {

@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "adsdk/AdViews.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

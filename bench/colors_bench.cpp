@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/Audio.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"

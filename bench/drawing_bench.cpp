@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "paintkit/JpegFile.h"

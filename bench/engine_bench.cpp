@@ -2,9 +2,9 @@
 // waiting timed sequences. The goal is well under 50 ns per item.
 #include <benchmark/benchmark.h>
 
-#include "engine/Task.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Task.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -18,12 +18,12 @@
 #include <random>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/CanvasInput.h"
 #include "paintkit/PageFiles.h"

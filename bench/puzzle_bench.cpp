@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/PuzzleGameManager.h"

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <random>
 
-#include "engine/Camera.h"
-#include "engine/Picture.h"
-#include "engine/RasterSpans.h"
-#include "engine/Renderer.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Picture.h"
+#include "engine/render/RasterSpans.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Input.h"
-#include "engine/PictureCache.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/PictureCache.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"

@@ -16,13 +16,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Platform.h"
-#include "engine/SettingsStore.h"
-#include "engine/World.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/SettingsStore.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace {
 

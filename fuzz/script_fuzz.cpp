@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/InputScript.h"
-#include "engine/Log.h"
+#include "engine/input/InputScript.h"
+#include "engine/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::Log::SetStderr(false), true);

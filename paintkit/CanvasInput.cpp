@@ -1,9 +1,9 @@
 #include "paintkit/CanvasInput.h"
 
-#include "engine/Camera.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "paintkit/PaintingCanvas.h"
 
 namespace paintkit {

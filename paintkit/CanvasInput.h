@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Input.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 namespace paintkit {
 

@@ -13,8 +13,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "engine/Picture.h"
-#include "engine/Platform.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
 
 namespace paintkit {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 namespace paintkit {
 

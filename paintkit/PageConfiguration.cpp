@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace paintkit {
 namespace {

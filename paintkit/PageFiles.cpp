@@ -14,9 +14,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
 #include "paintkit/AtomicFile.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"

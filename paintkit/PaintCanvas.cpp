@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Log.h"
-#include "engine/Picture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/Resample.h"
 #include "paintkit/RowBlend.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Picture.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "paintkit/LineConfiguration.h"
 #include "paintkit/PageFiles.h"
 #include "paintkit/PreviewIcon.h"

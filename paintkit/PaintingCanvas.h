@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Math.h"
-#include "engine/Render.h"
+#include "engine/core/Math.h"
+#include "engine/render/Render.h"
 #include "paintkit/PaintCanvas.h"
 #include "paintkit/PageConfiguration.h"
 

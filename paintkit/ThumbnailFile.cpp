@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/Picture.h"
+#include "engine/render/Picture.h"
 #include "paintkit/Resample.h"
 #include "paintkit/RowBlend.h"
 

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace services {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/WebRequest.h"
+#include "engine/platform/WebRequest.h"
 
 namespace services {
 

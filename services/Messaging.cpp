@@ -7,8 +7,8 @@
 #include <mutex>
 #include <random>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 
 namespace services {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/Log.h"
-#include "engine/MainThread.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "services/Http.h"
 
 namespace services {

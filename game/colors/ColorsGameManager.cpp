@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "engine/Ease.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Ease.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioClip.h"
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Task.h"
-#include "engine/Template.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/time/Task.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
 #include "game/colors/ColorsGamePiece.h"
 #include "game/colors/ColorsGameTarget.h"
 #include "game/colors/RoundColor.h"

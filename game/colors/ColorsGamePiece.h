@@ -5,7 +5,7 @@
 // A scene component on a template; holds weak handles to its spawn point and bag.
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/colors/RoundColor.h"
 #include "game/puzzle/Piece.h"
 

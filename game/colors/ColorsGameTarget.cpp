@@ -1,6 +1,6 @@
 #include "game/colors/ColorsGameTarget.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/colors/ColorsPictures.h"
 #include "game/core/SoundManager.h"
 

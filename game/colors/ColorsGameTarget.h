@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
-#include "engine/ParticleSystem.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 
 class ColorsGameTarget : public engine::Behaviour {
  public:

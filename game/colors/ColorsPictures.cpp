@@ -1,7 +1,7 @@
 #include "game/colors/ColorsPictures.h"
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 
 namespace ColorsPictures {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/Render.h"
+#include "engine/render/Render.h"
 
 namespace ColorsPictures {
 

@@ -1,7 +1,7 @@
 #include "game/core/AnalyticsWrapperAndroid.h"
 
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/GameMaster.h"
 

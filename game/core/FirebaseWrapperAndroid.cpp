@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 using services::ConfigVariant;
 using services::RemoteConfig;

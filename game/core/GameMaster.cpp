@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/SettingsStore.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/SoundManager.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Resources.h"
+#include "engine/core/Component.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 class Font;

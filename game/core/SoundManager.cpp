@@ -1,9 +1,9 @@
 #include "game/core/SoundManager.h"
 
-#include "engine/GameObject.h"
-#include "engine/Resources.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/time/Time.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 
 using namespace engine;

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/Render.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Render.h"
+#include "engine/render/SpriteRenderer.h"
 
 // Who hears a palette's picks: the drawing manager, or a free canvas scene's adapter.
 class IPalleteListener {

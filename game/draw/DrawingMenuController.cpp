@@ -5,13 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"

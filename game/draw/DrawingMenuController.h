@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
 #include "game/draw/DrawMenuCategory.h"
 #include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/PageConfiguration.h"

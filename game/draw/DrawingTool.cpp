@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Log.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Transform.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Transform.h"
 #include "game/core/SoundManager.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #include "game/draw/DrawingToolButton.h"
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/core/GameObject.h"
+#include "engine/time/Tween.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 

@@ -4,9 +4,9 @@
 // texture tools are the derived kinds; every other tool draws in a color.
 #include <memory>
 
-#include "engine/Component.h"
-#include "engine/Picture.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/core/Component.h"
+#include "engine/render/Picture.h"
+#include "engine/render/SpriteRenderer.h"
 #include "paintkit/LineConfiguration.h"
 
 class DrawingGameManager;

@@ -1,11 +1,11 @@
 #include "game/draw/Lienzo.h"
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 using namespace Assets::Scripts::Draw;

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Physics2D.h"
-#include "engine/Pointer.h"
-#include "engine/RectTransform.h"
+#include "engine/core/Component.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/input/Pointer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/draw/ColorPallete.h"
 #include "game/draw/DrawingTool.h"
 #include "game/draw/DrawingToolButton.h"

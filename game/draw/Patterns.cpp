@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 using engine::Color;
 using engine::Picture;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Picture.h"
+#include "engine/render/Picture.h"
 
 namespace Assets::Scripts::Draw {
 

@@ -4,8 +4,8 @@
 // handle to the sprite, so nothing here keeps a sprite alive.
 #include <memory>
 
-#include "engine/Picture.h"
-#include "engine/Render.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Render.h"
 
 namespace Assets::Scripts::Draw {
 

@@ -1,8 +1,8 @@
 #include "game/helpers/Extensions.h"
 
-#include "engine/Object.h"
-#include "engine/Time.h"
-#include "engine/Transform.h"
+#include "engine/core/Object.h"
+#include "engine/time/Time.h"
+#include "engine/core/Transform.h"
 
 using namespace engine;
 

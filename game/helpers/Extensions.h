@@ -1,9 +1,9 @@
 #pragma once
 // Audio fades that run across frames, and an explosion-like push for a 2D body.
-#include "engine/AudioSource.h"
-#include "engine/Math.h"
-#include "engine/Physics2D.h"
-#include "engine/Task.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/time/Task.h"
 
 namespace Assets::Helpers {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Anchor and pivot presets and edge offsets for a UI element's layout box.
-#include "engine/RectTransform.h"
+#include "engine/ui/RectTransform.h"
 
 namespace Assets::Helpers {
 

@@ -1,8 +1,8 @@
 #include "game/helpers/UIHelper.h"
 
-#include "engine/Button.h"
-#include "engine/EventSystem.h"
-#include "engine/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/input/Input.h"
 
 using namespace engine;
 

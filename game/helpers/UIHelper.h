@@ -4,8 +4,8 @@
 // but ignores presses). The canvas list holds weak handles, so destroyed entries are skipped.
 #include <vector>
 
-#include "engine/Canvas.h"
-#include "engine/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/GameObject.h"
 
 namespace Assets::Helpers {
 

@@ -1,9 +1,9 @@
 #include "game/intro/ButtonClickEffect.h"
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
 
 using namespace engine;
 

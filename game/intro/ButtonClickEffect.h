@@ -1,8 +1,8 @@
 #pragma once
 // A quick squash on every press of the button on the same object: the object's scale goes
 // to `to` for three physics steps, then back to `from`. Points only at its own button.
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace Assets::Scripts::Effects {
 

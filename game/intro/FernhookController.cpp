@@ -1,8 +1,8 @@
 #include "game/intro/FernhookController.h"
 
-#include "engine/Log.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 
 using namespace engine;

@@ -3,10 +3,10 @@
 // opens. A scene component; Hook and Source are objects of its own scene (weak handles).
 #include <memory>
 
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 class FernhookController : public engine::Behaviour {
  public:

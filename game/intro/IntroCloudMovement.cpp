@@ -1,8 +1,8 @@
 #include "game/intro/IntroCloudMovement.h"
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A cloud drifting across the intro: Speed world units a frame along x; one that leaves on
 // the left comes back just outside the right edge of the view. Reads its own sprite only.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 class IntroCloudMovement : public engine::Behaviour {
  public:

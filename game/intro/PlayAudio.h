@@ -1,7 +1,7 @@
 #pragma once
 // Starts the audio source on its own object when the object starts (a scene's ambience).
-#include "engine/AudioSource.h"
-#include "engine/Component.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
 
 class PlayAudio : public engine::Behaviour {
  public:

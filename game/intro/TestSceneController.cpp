@@ -1,10 +1,10 @@
 #include "game/intro/TestSceneController.h"
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics2D.h"
 
 using namespace engine;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/Font.h"
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Text.h"
+#include "engine/render/Font.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 
 namespace Log = engine::Log;

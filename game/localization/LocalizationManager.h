@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Json.h"
-#include "engine/Resources.h"
+#include "engine/core/Component.h"
+#include "engine/core/Json.h"
+#include "engine/core/Resources.h"
 
 namespace engine {
 class Font;

@@ -1,9 +1,9 @@
 #include "game/menus/DialogBase.h"
 
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 

@@ -1,8 +1,8 @@
 #include "game/menus/DrawingGameAppDialog.h"
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"

@@ -4,8 +4,8 @@
 // from "prefab/DrawingGameAppDialog" under the drawing menu's canvas; destroys itself.
 #include <string>
 
-#include "engine/SpriteRenderer.h"
-#include "engine/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
 #include "game/menus/StoreOfferDialog.h"
 
 class DrawingMenuController;

@@ -1,6 +1,6 @@
 #include "game/menus/DrawingGameAppDialogLocalizable.h"
 
-#include "engine/GameObject.h"
+#include "engine/core/GameObject.h"
 #include "game/core/GameConfiguration.h"
 #include "game/helpers/UIHelper.h"
 #include "game/menus/ParentalControlDialogController.h"

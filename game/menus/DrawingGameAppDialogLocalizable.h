@@ -4,8 +4,8 @@
 // itself on close or after the store link was opened.
 #include <string>
 
-#include "engine/Canvas.h"
-#include "engine/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Template.h"
 #include "game/menus/StoreOfferDialog.h"
 
 class DrawingGameAppDialogLocalizable : public StoreOfferDialog {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 class MoreGamesButtonController;
 class SettingsDialogController;

@@ -1,8 +1,8 @@
 #include "game/menus/MainMenuController.h"
 
-#include "engine/Ease.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Ease.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

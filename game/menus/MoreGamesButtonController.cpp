@@ -2,10 +2,10 @@
 
 #include <span>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
-#include "engine/Tween.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/time/Tween.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
 #include "game/menus/MoreGamesModalButton.h"
 
 class ParentalControlDialogController;

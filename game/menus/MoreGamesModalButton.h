@@ -3,9 +3,9 @@
 // store link and asks its listeners (the modal) to open it. Lives in the modal's tree.
 #include <string>
 
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Template.h"
 
 struct RequestDownloadAppEventArgs : engine::EventArgs {
   std::string AppUrl;

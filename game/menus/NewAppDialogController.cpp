@@ -1,7 +1,7 @@
 #include "game/menus/NewAppDialogController.h"
 
-#include "engine/GameObject.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"
 #include "game/menus/StoreLinks.h"

@@ -4,7 +4,7 @@
 // "prefab/NewApp" under the menu's canvas; the menu stays live behind it. Destroys itself.
 #include <string>
 
-#include "engine/Template.h"
+#include "engine/core/Template.h"
 #include "game/menus/StoreOfferDialog.h"
 
 class NewAppDialogController : public StoreOfferDialog {

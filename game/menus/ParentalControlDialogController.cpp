@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "engine/Log.h"
-#include "engine/Text.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "engine/core/Transform.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"

@@ -5,11 +5,11 @@
 // points only at its children and, while it is open, at the gate it opened (weakly).
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
 #include "game/core/GameConfiguration.h"
 #include "game/menus/DialogBase.h"
 #include "game/menus/ParentalControlDialogController.h"

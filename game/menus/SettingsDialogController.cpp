@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Transform.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/localization/LocalizationManager.h"

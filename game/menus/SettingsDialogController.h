@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "game/menus/DialogBase.h"
 
 namespace engine {

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/Links.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
+#include "engine/platform/Links.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 
 std::string StoreLinks::ReadHost() {
   std::string host = engine::SettingsStore::GetString("StoreHost", kDefaultHost);

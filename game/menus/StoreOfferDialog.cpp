@@ -1,8 +1,8 @@
 #include "game/menus/StoreOfferDialog.h"
 
-#include "engine/Links.h"
-#include "engine/Log.h"
-#include "engine/Tween.h"
+#include "engine/platform/Links.h"
+#include "engine/core/Log.h"
+#include "engine/time/Tween.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/menus/ParentalControlDialogController.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/core/GameObject.h"
 #include "game/menus/DialogBase.h"
 
 class ParentalControlDialogController;

@@ -5,7 +5,7 @@
 // Static state for the whole run. Taps on ads go through the parental gate.
 #include <memory>
 
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "game/monetisation/GoogleAdmobController.h"
 
 class AdsManager {

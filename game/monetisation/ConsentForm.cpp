@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/SettingsStore.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

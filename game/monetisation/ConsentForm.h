@@ -6,9 +6,9 @@
 // "prefab/ConsentForm"; points only at its children.
 #include <functional>
 
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
 
 class ConsentFormDialog : public engine::Behaviour {
  public:

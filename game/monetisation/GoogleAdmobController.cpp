@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "adsdk/Consent.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
-#include "engine/Task.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/Task.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"

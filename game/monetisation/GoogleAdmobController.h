@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "adsdk/AdViews.h"
-#include "engine/Event.h"
+#include "engine/core/Event.h"
 #include "game/monetisation/ConsentController.h"
 
 struct AdClosedEventArgs : engine::EventArgs {

@@ -1,7 +1,7 @@
 #include "game/monetisation/NetworkManager.h"
 
-#include "engine/Log.h"
-#include "engine/WebRequest.h"
+#include "engine/core/Log.h"
+#include "engine/platform/WebRequest.h"
 #include "services/ConfigFile.h"
 
 namespace {

@@ -3,11 +3,11 @@
 // freezes the game's time, pauses the effects and hides the scene's canvases, and lets itself
 // be closed only after a countdown in real time. Lives on the root of "prefab/NoInternetAd";
 // points only at its children.
-#include "engine/Button.h"
-#include "engine/Component.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Template.h"
-#include "engine/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/core/Component.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
+#include "engine/ui/Text.h"
 
 class NoInternetAdDialog : public engine::Behaviour {
  public:

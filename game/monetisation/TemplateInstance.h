@@ -3,10 +3,10 @@
 // controller; null (with one warning naming what) when the template or the controller is missing.
 #include <string>
 
-#include "engine/GameObject.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 
 template <class T>
 T* CreateFromTemplate(const char* path, const char* what) {

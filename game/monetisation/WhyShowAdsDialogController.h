@@ -1,10 +1,10 @@
 #pragma once
 // The notice that tells a family why the app shows ads, once ever: continue stores that it was
 // seen. Lives on the root of "prefab/WhyShowAds"; points only at its children.
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Component.h"
-#include "engine/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/core/Component.h"
+#include "engine/core/Template.h"
 
 class WhyShowAdsDialogController : public engine::Behaviour {
  public:

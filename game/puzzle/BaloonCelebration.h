@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Task.h"
-#include "engine/Template.h"
+#include "engine/core/Component.h"
+#include "engine/time/Task.h"
+#include "engine/core/Template.h"
 
 class BaloonCelebration : public engine::Behaviour {
  public:

@@ -1,12 +1,12 @@
 #include <cmath>
 #include <random>
 
-#include "engine/Camera.h"
-#include "engine/Input.h"
-#include "engine/Physics2D.h"
-#include "engine/RectTransform.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/BaloonCelebration.h"

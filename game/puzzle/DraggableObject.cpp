@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics2D.h"
 
 using namespace engine;
 

@@ -4,8 +4,8 @@
 // and logs what it sees (touch phase, positions, collider) for whoever tunes touch areas.
 #include <optional>
 
-#include "engine/Component.h"
-#include "engine/Math.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 class DraggableObject : public engine::Behaviour {
  protected:

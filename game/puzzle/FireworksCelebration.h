@@ -3,10 +3,10 @@
 // Celebrate stops the cannon and raises OnCelebrationEnd. Any screen may place and start it.
 #include <memory>
 
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/ParticleSystem.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/render/ParticleSystem.h"
 
 class FireworksCelebration : public engine::Behaviour {
  public:

@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
-#include "engine/Event.h"
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Pointer.h"
-#include "engine/Task.h"
-#include "engine/Template.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/input/Pointer.h"
+#include "engine/time/Task.h"
+#include "engine/core/Template.h"
 
 class Puzzle;
 

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/render/Font.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Picture.h"
-#include "engine/Render.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Render.h"
 
 class PieceArt {
  public:

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioClip.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "game/puzzle/Piece.h"
 
 class Puzzle : public engine::Behaviour {

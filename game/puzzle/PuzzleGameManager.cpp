@@ -1,10 +1,10 @@
 #include "game/monetisation/ScreensManager.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
-#include "engine/Ease.h"
-#include "engine/Log.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Ease.h"
+#include "engine/core/Log.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 

@@ -5,9 +5,9 @@
 // One per puzzle scene; holds weak handles to the scene objects it drives.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/GameObject.h"
-#include "engine/Template.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/Puzzle.h"
 

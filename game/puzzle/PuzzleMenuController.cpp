@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "engine/Ease.h"
-#include "engine/Log.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Ease.h"
+#include "engine/core/Log.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 #include "game/menus/SettingsDialogController.h"

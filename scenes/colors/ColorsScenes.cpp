@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/ParticleSystem.h"
-#include "engine/Physics2D.h"
-#include "engine/Resources.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/colors/ColorsPictures.h"
 #include "game/intro/ButtonClickEffect.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Camera.h"
-#include "engine/EventSystem.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

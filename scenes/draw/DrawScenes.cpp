@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Renderer.h"
-#include "engine/RectMask.h"
-#include "engine/ScrollRect.h"
-#include "engine/Template.h"
-#include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"

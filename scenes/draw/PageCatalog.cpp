@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <future>
 
-#include "engine/Json.h"
-#include "engine/Log.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
 
 using namespace engine;
 

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Log.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "game/menus/ParentalControlDialogController.h"
 
 using namespace engine;

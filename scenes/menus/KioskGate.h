@@ -4,7 +4,7 @@
 // main; holds a weak handle to the gate it opened and the World hook it added.
 #include <functional>
 
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 #include "game/menus/ParentalControlDialogController.h"
 
 namespace engine {

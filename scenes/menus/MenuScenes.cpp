@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/AudioSource.h"
-#include "engine/Font.h"
-#include "engine/GameObject.h"
-#include "engine/Physics2D.h"
-#include "engine/Resources.h"
-#include "engine/Text.h"
-#include "engine/World.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Font.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Text.h"
+#include "engine/core/World.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/intro/ButtonClickEffect.h"
 #include "game/intro/FernhookController.h"

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/AudioClip.h"
-#include "engine/Camera.h"
-#include "engine/Json.h"
-#include "engine/Log.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics2D.h"
-#include "engine/Resources.h"
-#include "engine/ScrollRect.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Camera.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/intro/ButtonClickEffect.h"
 #include "game/menus/SettingsDialogController.h"
 #include "game/puzzle/Baloon.h"

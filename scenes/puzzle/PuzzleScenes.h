@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 
 namespace scenes {
 

@@ -5,10 +5,10 @@
 // "Sandbox" object and holds weak handles to what it changes.
 #include <vector>
 
-#include "engine/Component.h"
-#include "engine/Math.h"
-#include "engine/Object.h"
-#include "engine/Pointer.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/input/Pointer.h"
 
 namespace engine {
 class Image;

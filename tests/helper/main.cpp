@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Platform.h"
-#include "engine/SettingsStore.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
 #include "services/Analytics.h"
 #include "services/ServicesClient.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppRunner.h"
-#include "engine/Button.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/ui/Button.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/localization/LocalizationManager.h"

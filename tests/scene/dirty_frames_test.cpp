@@ -8,11 +8,11 @@
 #include <ostream>
 #include <string>
 
-#include "engine/AppRunner.h"
-#include "engine/Platform.h"
-#include "engine/Picture.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/localization/LocalizationManager.h"

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "engine/AppRunner.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "paintkit/JpegFile.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppRunner.h"
-#include "engine/EventSystem.h"
-#include "engine/GameObject.h"
-#include "engine/ObjectDump.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/Transform.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectDump.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Transform.h"
 #include "game/draw/DrawingGameManager.h"
 #include "support/SceneSteps.h"
 #include "support/TempFiles.h"

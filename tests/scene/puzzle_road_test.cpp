@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppRunner.h"
-#include "engine/GameObject.h"
-#include "engine/Platform.h"
-#include "engine/World.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/PuzzleGameManager.h"

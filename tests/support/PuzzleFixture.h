@@ -3,11 +3,11 @@
 // pixel (1104 + x, 621 - y)), an event system, and fingers fed through Input.
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/EventSystem.h"
-#include "engine/Input.h"
-#include "engine/Physics2D.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/World.h"
 #include "game/puzzle/Piece.h"
 #include "support/WorldFixture.h"
 

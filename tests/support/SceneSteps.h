@@ -3,8 +3,8 @@
 // stepped until something holds.
 #include <functional>
 
-#include "engine/AppRunner.h"
-#include "engine/World.h"
+#include "engine/platform/AppRunner.h"
+#include "engine/core/World.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/menus/MenuScenes.h"

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/MainThread.h"
-#include "engine/Platform.h"
-#include "engine/SettingsStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"

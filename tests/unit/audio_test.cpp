@@ -1,4 +1,4 @@
-#include "engine/Audio.h"
+#include "engine/audio/Audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
-#include "engine/Resources.h"
-#include "engine/World.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 extern char** environ;

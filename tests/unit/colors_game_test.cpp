@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/AudioClip.h"
-#include "engine/GameObject.h"
-#include "engine/Physics2D.h"
-#include "engine/Resources.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/Template.h"
-#include "engine/Tween.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/core/Resources.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Template.h"
+#include "engine/time/Tween.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/FirebaseManager.h"
 #include "scenes/colors/ColorsScenes.h"

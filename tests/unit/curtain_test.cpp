@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/Picture.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "scenes/common/SceneKit.h"
 #include "support/WorldFixture.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/DrawList.h"
-#include "engine/Picture.h"
-#include "engine/Renderer.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/ParticleSystem.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/SpritePictures.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "engine/Task.h"
-#include "engine/Time.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Task.h"
+#include "engine/time/Time.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Event.h"
-#include "engine/World.h"
+#include "engine/core/Event.h"
+#include "engine/core/World.h"
 
 using namespace engine;
 

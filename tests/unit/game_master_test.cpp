@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Audio.h"
-#include "engine/Platform.h"
-#include "engine/Resources.h"
-#include "engine/SettingsStore.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"

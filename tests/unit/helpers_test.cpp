@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "engine/Audio.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/World.h"
 #include "game/helpers/Extensions.h"
 #include "game/helpers/RandomHelper.h"
 #include "support/TempFiles.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/EventPump.h"
-#include "engine/Input.h"
-#include "engine/InputScript.h"
-#include "engine/Time.h"
+#include "engine/input/EventPump.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/time/Time.h"
 #include "support/WorldFixture.h"
 
 using engine::Input;

@@ -1,11 +1,11 @@
-#include "engine/Links.h"
+#include "engine/platform/Links.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/Font.h"
-#include "engine/Platform.h"
-#include "engine/Resources.h"
-#include "engine/SettingsStore.h"
-#include "engine/Text.h"
-#include "engine/World.h"
+#include "engine/render/Font.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/Resources.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/ui/Text.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/localization/LocalizationManager.h"
 #include "support/TempFiles.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Picture.h"
+#include "engine/render/Picture.h"
 #include "paintkit/PaintCanvas.h"
 #include "support/WorldFixture.h"
 

@@ -16,9 +16,9 @@
 
 #include <SDL_image.h>
 
-#include "engine/Picture.h"
-#include "engine/Platform.h"
-#include "engine/World.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
+#include "engine/core/World.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"
 #include "paintkit/PageFiles.h"

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/Camera.h"
-#include "engine/GameObject.h"
-#include "engine/ParticleSystem.h"
-#include "engine/Physics2D.h"
-#include "engine/Picture.h"
-#include "engine/Renderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioSource.h"
-#include "engine/Button.h"
-#include "engine/RectTransform.h"
-#include "engine/SpriteRenderer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"

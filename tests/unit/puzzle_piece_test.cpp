@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioClip.h"
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/puzzle/DraggableObject.h"
 #include "support/PuzzleFixture.h"
 #include "support/TempFiles.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/RasterSpans.h"
+#include "engine/render/RasterSpans.h"
 
 using namespace engine;
 using RasterSpans::TintKind;

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/Camera.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
-#include "engine/Render.h"
-#include "engine/Renderer.h"
-#include "engine/Resources.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Render.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Resources.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "engine/Resources.h"
+#include "engine/core/Resources.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Json.h"
-#include "engine/Log.h"
-#include "engine/Picture.h"
-#include "engine/Platform.h"
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/render/Picture.h"
+#include "engine/platform/Platform.h"
 
 namespace jsontest {
 struct Inner {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/Audio.h"
-#include "engine/Canvas.h"
-#include "engine/Platform.h"
-#include "engine/Renderer.h"
-#include "engine/SettingsStore.h"
-#include "engine/Template.h"
-#include "engine/World.h"
+#include "engine/audio/Audio.h"
+#include "engine/ui/Canvas.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/menus/RatingDialogController.h"
 #include "game/monetisation/AdsManager.h"

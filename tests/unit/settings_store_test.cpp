@@ -1,4 +1,4 @@
-#include "engine/SettingsStore.h"
+#include "engine/platform/SettingsStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Platform.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "support/HelperProcess.h"
 
 extern char** environ;

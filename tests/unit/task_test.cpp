@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Task.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Task.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

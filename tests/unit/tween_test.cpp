@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/Button.h"
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/EventSystem.h"
-#include "engine/Image.h"
-#include "engine/Input.h"
-#include "engine/Physics2D.h"
-#include "engine/Picture.h"
-#include "engine/RectTransform.h"
-#include "engine/Renderer.h"
-#include "engine/ScrollRect.h"
-#include "engine/SpriteRenderer.h"
-#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Picture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/Button.h"
-#include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/core/World.h"
 #include "game/helpers/RectTransformExtensions.h"
 #include "game/helpers/UIHelper.h"
 #include "support/WorldFixture.h"

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/RectTransform.h"
-#include "engine/Renderer.h"
-#include "engine/Transform.h"
-#include "engine/Tween.h"
-#include "engine/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/Renderer.h"
+#include "engine/core/Transform.h"
+#include "engine/time/Tween.h"
+#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;

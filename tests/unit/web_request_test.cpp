@@ -1,4 +1,4 @@
-#include "engine/WebRequest.h"
+#include "engine/platform/WebRequest.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/MainThread.h"
+#include "engine/core/MainThread.h"
 
 namespace {
 

@@ -1,0 +1,22 @@
+#include "engine/core/Json.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string_view what) {
+  try {
+    return nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+  } catch (const std::exception& e) {
+    LogJsonError(what, e.what());
+    return std::nullopt;
+  }
+}
+
+void LogJsonError(std::string_view what, std::string_view reason) {
+  Log::Error("Could not read " + std::string(what) + ": " + std::string(reason));
+}
+
+}  // namespace engine

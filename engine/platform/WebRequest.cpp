@@ -1,0 +1,256 @@
+#include "engine/platform/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+
+namespace engine {
+namespace {
+
+constexpr long kMaxRedirects = 3;
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Error("curl_global_init failed");
+  });
+}
+
+// URLs come from outside; keep them printable in the log and leave out query strings,
+// which may carry tokens.
+std::string ForLog(const std::string& url) {
+  std::string out;
+  for (char c : url.substr(0, url.find('?'))) {
+    out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    if (out.size() >= 200) break;
+  }
+  return out;
+}
+
+long ToMilliseconds(double seconds, double fallback, const char* what) {
+  // curl reads 0 as "no limit", which is never what a caller asking for a time-out meant.
+  if (!std::isfinite(seconds) || seconds <= 0) {
+    Log::Warning(std::string("Web request: invalid ") + what + ", using " +
+                 std::to_string(fallback) + " s");
+    seconds = fallback;
+  }
+  return std::max(1L, std::lround(std::min(seconds, 3600.0) * 1000));
+}
+
+struct Transfer {
+  std::string body;
+  size_t maxBody = 0;
+  bool tooLarge = false;
+  // Set for async transfers: the transfer aborts once the generation moves on.
+  const std::atomic<unsigned>* generation = nullptr;
+  unsigned startedIn = 0;
+  const std::atomic<bool>* abort = nullptr;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+  size_t colon = line.find(':');
+  if (colon != std::string::npos && t->headers.size() < 100) {
+    std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t b = value.find_first_not_of(" \t"), e = value.find_last_not_of(" \t\r\n");
+    t->headers.emplace_back(name, b == std::string::npos ? "" : value.substr(b, e - b + 1));
+  }
+  return size * count;
+}
+
+size_t OnWrite(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (n > t->maxBody - t->body.size()) {
+    t->tooLarge = true;
+    return 0;  // makes curl stop with CURLE_WRITE_ERROR
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  if (t->abort && t->abort->load()) return 1;
+  return (t->generation && t->generation->load() != t->startedIn) ? 1 : 0;
+}
+
+WebResponse Perform(const std::string& url, const WebRequestOptions& options,
+                    const std::atomic<unsigned>* generation, unsigned startedIn) {
+  InitCurlOnce();
+  WebResponse response;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    response.error = "could not create a curl handle";
+    Log::Error("Web request failed: " + response.error);
+    return response;
+  }
+  Transfer t;
+  t.maxBody = options.maxBody;
+  t.generation = generation;
+  t.startedIn = startedIn;
+  t.abort = options.abort;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+  curl_slist* headers = nullptr;
+  for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
+  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (options.method == "POST") {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+  }
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // Worker threads must not take signals (the resolver's alarm otherwise).
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                   ToMilliseconds(options.connectTimeout, 5, "connect time-out"));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                   ToMilliseconds(options.totalTimeout, 10, "total time-out"));
+  // Refuses early when the server announces a size; OnWrite catches the rest.
+  constexpr auto kLargest = static_cast<size_t>(std::numeric_limits<curl_off_t>::max());
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min(options.maxBody, kLargest)));
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "wimbly/0.1");
+
+  CURLcode rc = curl_easy_perform(curl);
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+  response.headers = std::move(t.headers);
+
+  if (rc == CURLE_OK) {
+    response.ok = true;
+    response.body = std::move(t.body);
+    return response;
+  }
+  if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+    response.error = "response body larger than " + std::to_string(options.maxBody) + " bytes";
+  } else {
+    response.error = curl_easy_strerror(rc);
+    if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
+  }
+  if (rc != CURLE_ABORTED_BY_CALLBACK)
+    Log::Warning("Web request failed: " + ForLog(url) + ": " + response.error);
+  return response;
+}
+
+// Async workers: one thread per request, joined when the next request starts or at Shutdown.
+struct Workers {
+  std::mutex mutex;
+  std::list<std::thread> running;
+  std::vector<std::thread::id> finished;
+  std::atomic<unsigned> generation{0};
+
+  void ReapFinished() {  // caller holds the mutex
+    for (auto id : finished) {
+      auto it = std::find_if(running.begin(), running.end(),
+                             [id](const std::thread& th) { return th.get_id() == id; });
+      if (it != running.end()) {
+        it->join();  // the thread is past its last use of this state
+        running.erase(it);
+      }
+    }
+    finished.clear();
+  }
+  void JoinAll() {
+    generation.fetch_add(1);
+    std::list<std::thread> joining;
+    {
+      std::lock_guard lock(mutex);
+      joining.swap(running);
+      finished.clear();
+    }
+    for (auto& th : joining) th.join();
+  }
+  // Touching the log first makes it outlive this state, so late workers may still log.
+  Workers() { Log::Debug("Web request workers ready"); }
+  // A program that forgets Shutdown must still not end with joinable threads.
+  ~Workers() { JoinAll(); }
+};
+
+Workers& W() {
+  static Workers workers;
+  return workers;
+}
+
+}  // namespace
+
+WebResponse WebRequest::Get(const std::string& url, WebRequestOptions options) {
+  return Perform(url, options, nullptr, 0);
+}
+
+WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& options) {
+  return Perform(url, options, nullptr, 0);
+}
+
+void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done,
+                          WebRequestOptions options) {
+  InitCurlOnce();  // before any worker, so threads never race on first use
+  Workers& w = W();
+  std::lock_guard lock(w.mutex);
+  w.ReapFinished();
+  unsigned generation = w.generation.load();
+  auto deliver = [&w, generation](std::function<void(WebResponse)>& done, WebResponse response) {
+    if (!done) return;
+    if (w.generation.load() != generation) {
+      // Dropped, but its captures (textures, scenes) are still released on the main thread.
+      MainThread::Post([done = std::move(done)] {});
+      return;
+    }
+    // Checked again on the main thread: Shutdown may come between Post and RunPending.
+    MainThread::Post([&w, generation, done = std::move(done),
+                      response = std::move(response)]() mutable {
+      if (w.generation.load() == generation) done(std::move(response));
+    });
+  };
+  // Shared so that `done` survives a thread that fails to start.
+  auto job = std::make_shared<std::function<void(WebResponse)>>(std::move(done));
+  try {
+    w.running.emplace_back([&w, job, url, options, generation, deliver] {
+      deliver(*job, Perform(url, options, &w.generation, generation));
+      std::lock_guard lock(w.mutex);
+      w.finished.push_back(std::this_thread::get_id());
+    });
+  } catch (const std::system_error& e) {
+    WebResponse failed;
+    failed.error = std::string("could not start a worker thread: ") + e.what();
+    Log::Error("Web request failed: " + failed.error);
+    deliver(*job, std::move(failed));
+  }
+}
+
+std::string WebRequest::ForLog(const std::string& url) { return engine::ForLog(url); }
+
+void WebRequest::Shutdown() { W().JoinAll(); }
+
+}  // namespace engine

@@ -1,0 +1,262 @@
+#include "engine/render/RasterSpans.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define WIMBLY_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define WIMBLY_AVX2 1
+#endif
+#endif
+
+namespace engine::RasterSpans {
+
+namespace {
+
+enum : int { kScalar = 0, kSse2 = 1, kAvx2 = 2 };
+
+int DetectLevel() {
+#if WIMBLY_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return kAvx2;
+#endif
+#if WIMBLY_SSE2
+  return kSse2;
+#else
+  return kScalar;
+#endif
+}
+std::atomic<int> gLevel{DetectLevel()};
+
+// ---- scalar: the reference ------------------------------------------------------------
+
+inline uint32_t Tinted(const Span& s, uint32_t p) {
+  switch (s.kind) {
+    case TintKind::None:
+      return p;
+    case TintKind::Uniform: {
+      uint32_t f = s.tint[0];
+      return ((((p & 0xFF00FFu) * f) >> 8) & 0xFF00FFu) | ((((p >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u);
+    }
+    case TintKind::PerLane:
+      break;
+  }
+  return ((p & 0xFF) * s.tint[0] >> 8) | (((p >> 8) & 0xFF) * s.tint[1] >> 8) << 8 |
+         (((p >> 16) & 0xFF) * s.tint[2] >> 8) << 16 | ((p >> 24) * s.tint[3] >> 8) << 24;
+}
+
+inline void ScalarPixels(const Span& s, int64_t from) {
+  int64_t u = s.u + from * s.du, v = s.v + from * s.dv;
+  for (int64_t k = from; k < s.n; ++k, u += s.du, v += s.dv) {
+    const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
+    uint32_t wu = uint32_t(u >> 8) & 0xFF, wv = uint32_t(v >> 8) & 0xFF;
+    uint32_t texel = Lerp2(Lerp2(p[0], p[1], wu), Lerp2(p[s.w], p[s.w + 1], wu), wv);
+    s.out[k] = Over(Tinted(s, texel), s.out[k]);
+  }
+}
+
+}  // namespace
+
+void Scalar(const Span& s) { ScalarPixels(s, 0); }
+
+// ---- SSE2: four pixels at a time, channels as 16-bit lanes ------------------------------
+//
+// Every product and sum of the scalar formulas stays below 65536, so 16-bit lanes give the
+// same bits; the final add is done on whole pixels, as the scalar one is.
+
+#if WIMBLY_SSE2
+namespace {
+
+struct Weights {  // a per-pixel 0..255 factor spread over that pixel's four channels
+  __m128i lo, hi;
+};
+
+inline Weights Spread(__m128i w32) {
+  __m128i w16 = _mm_packs_epi32(w32, w32);
+  __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+  return {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
+}
+
+inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
+  const __m128i k256 = _mm_set1_epi16(256);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(b, f)), 8);
+}
+
+inline __m128i Tint16(__m128i p, __m128i factors) { return _mm_srli_epi16(_mm_mullo_epi16(p, factors), 8); }
+
+inline __m128i OverFactor16(__m128i src16) {  // 255 - alpha, spread over each pixel's lanes
+  __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm_sub_epi16(_mm_set1_epi16(255), a);
+}
+
+inline __m128i Scaled255(__m128i d, __m128i inv) {  // (t + (t >> 8) + 128) >> 8, t = d * inv
+  __m128i t = _mm_mullo_epi16(d, inv);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
+}
+
+// Four pixels: their four taps, weights and destination, to the blended result.
+inline __m128i Blend4(__m128i t00, __m128i t01, __m128i t10, __m128i t11, __m128i wu32, __m128i wv32, __m128i dst,
+                      const Span& s, __m128i tintFactors) {
+  const __m128i zero = _mm_setzero_si128();
+  Weights wu = Spread(wu32), wv = Spread(wv32);
+  auto texel = [&](auto unpack, const __m128i& fu, const __m128i& fv) {
+    __m128i top = Lerp16(unpack(t00, zero), unpack(t01, zero), fu);
+    __m128i bottom = Lerp16(unpack(t10, zero), unpack(t11, zero), fu);
+    __m128i p = Lerp16(top, bottom, fv);
+    return s.kind == TintKind::None ? p : Tint16(p, tintFactors);
+  };
+  __m128i lo = texel([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); }, wu.lo, wv.lo);
+  __m128i hi = texel([](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); }, wu.hi, wv.hi);
+  __m128i src = _mm_packus_epi16(lo, hi);
+  __m128i under = _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), OverFactor16(lo)),
+                                   Scaled255(_mm_unpackhi_epi8(dst, zero), OverFactor16(hi)));
+  return _mm_add_epi32(src, under);
+}
+
+inline __m128i TintFactors128(const Span& s) {
+  if (s.kind == TintKind::Uniform) return _mm_set1_epi16(short(s.tint[0]));
+  return _mm_setr_epi16(short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]), short(s.tint[0]),
+                        short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
+}
+
+}  // namespace
+
+void Sse2(const Span& s) {
+  const __m128i tint = TintFactors128(s);
+  int64_t k = 0;
+  int64_t u = s.u, v = s.v;
+  const uint32_t* tex = s.tex;
+  const int64_t w = s.w;
+  for (; k + 4 <= s.n; k += 4) {
+    alignas(16) uint32_t t00[4], t01[4], t10[4], t11[4], wu[4], wv[4];
+    for (int i = 0; i < 4; ++i, u += s.du, v += s.dv) {
+      const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
+      t00[i] = p[0], t01[i] = p[1], t10[i] = p[w], t11[i] = p[w + 1];
+      wu[i] = uint32_t(u >> 8) & 0xFF, wv[i] = uint32_t(v >> 8) & 0xFF;
+    }
+    auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.out + k));
+    __m128i r = Blend4(load(t00), load(t01), load(t10), load(t11), load(wu), load(wv), dst, s, tint);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s.out + k), r);
+  }
+  ScalarPixels(s, k);
+}
+#else
+void Sse2(const Span& s) { Scalar(s); }
+#endif
+
+// ---- AVX2: eight pixels at a time, texels gathered ------------------------------------
+
+#if WIMBLY_AVX2
+// The whole section (lambdas included) is compiled for AVX2; Run calls it only where the
+// processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#define WIMBLY_AVX2_FN
+namespace {
+
+WIMBLY_AVX2_FN inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f) {
+  const __m256i k256 = _mm256_set1_epi16(256);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(k256, f)), _mm256_mullo_epi16(b, f)),
+                           8);
+}
+
+WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  __m256i t = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a));
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
+}
+
+}  // namespace
+
+WIMBLY_AVX2_FN void Avx2(const Span& s) {
+  static const bool supported = DetectLevel() >= kAvx2;
+  if (!supported) return Sse2(s);
+  // Gather offsets are 32-bit: a span reaching further takes the four-wide path.
+  int64_t lastRow = (std::max(s.v, s.v + (s.n - 1) * s.dv) >> 16) + 1;
+  if (s.w >= (int64_t(1) << 20) || (lastRow + 1) * s.w >= (int64_t(1) << 31)) return Sse2(s);
+  const __m256i tint = s.kind == TintKind::Uniform
+                           ? _mm256_set1_epi16(short(s.tint[0]))
+                           : _mm256_setr_epi16(short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
+                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
+                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
+                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
+  const __m256i zero = _mm256_setzero_si256();
+  const int w = int(s.w);
+  int64_t k = 0;
+  for (; k + 8 <= s.n; k += 8) {
+    alignas(32) int32_t index[8], wu[8], wv[8];
+    int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
+    for (int i = 0; i < 8; ++i, u += s.du, v += s.dv) {
+      index[i] = int32_t((v >> 16) * w + (u >> 16));
+      wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
+    }
+    __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
+    const int* tex = reinterpret_cast<const int*>(s.tex);
+    __m256i t00 = _mm256_i32gather_epi32(tex, at, 4);
+    __m256i t01 = _mm256_i32gather_epi32(tex + 1, at, 4);
+    __m256i t10 = _mm256_i32gather_epi32(tex + w, at, 4);
+    __m256i t11 = _mm256_i32gather_epi32(tex + w + 1, at, 4);
+    auto spread = [](const int32_t* weights, __m256i& lo, __m256i& hi) {
+      __m256i w32 = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights));
+      __m256i w16 = _mm256_packs_epi32(w32, w32);
+      __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
+      lo = _mm256_unpacklo_epi32(pairs, pairs), hi = _mm256_unpackhi_epi32(pairs, pairs);
+    };
+    __m256i fuLo, fuHi, fvLo, fvHi;
+    spread(wu, fuLo, fuHi);
+    spread(wv, fvLo, fvHi);
+    auto texel = [&](bool low, __m256i fu, __m256i fv) {
+      auto un = [&](__m256i a) { return low ? _mm256_unpacklo_epi8(a, zero) : _mm256_unpackhi_epi8(a, zero); };
+      __m256i p = Lerp16x(Lerp16x(un(t00), un(t01), fu), Lerp16x(un(t10), un(t11), fu), fv);
+      return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
+    };
+    __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
+    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.out + k));
+    __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
+                                        Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
+    __m256i r = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), under);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.out + k), r);
+  }
+  ScalarPixels(s, k);
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#else
+void Avx2(const Span& s) { Sse2(s); }
+#endif
+
+void Run(const Span& s) {
+  switch (gLevel.load(std::memory_order_relaxed)) {
+    case kAvx2: return Avx2(s);
+    case kSse2: return Sse2(s);
+    default: return Scalar(s);
+  }
+}
+
+const char* Level() {
+  switch (gLevel.load(std::memory_order_relaxed)) {
+    case kAvx2: return "avx2";
+    case kSse2: return "sse2";
+    default: return "scalar";
+  }
+}
+
+void ForceLevel(const char* level) {
+  std::string_view l = level ? level : "";
+  int want = l == "avx2" ? kAvx2 : l == "sse2" ? kSse2 : l == "scalar" ? kScalar : DetectLevel();
+  gLevel.store(std::min(want, DetectLevel()), std::memory_order_relaxed);
+}
+
+}  // namespace engine::RasterSpans

@@ -1,0 +1,129 @@
+#pragma once
+// What every drawn thing shares: textures, sprites, sorting layers, the per-frame render
+// context (world-to-screen mapping and drawing primitives on an SDL_Renderer), and the
+// Renderable base that sprite renderers, particle systems and canvases derive from.
+// The Renderer (Renderer.h) owns the SDL renderer and draws every enabled Renderable once a
+// frame, sorted by sorting layer, then order in layer, then creation.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Picture;
+
+// Bottom to top: "Default", "Effects", "modal1", "modal2". Unknown names sort as "Default".
+namespace SortingLayers {
+int IdOf(const std::string& name);
+const std::string& NameOf(int id);
+}  // namespace SortingLayers
+
+// A texture made by the Renderer from a Picture: an SDL texture, or on software targets only
+// the engine's premultiplied CPU copy (then Sdl() is null). Owned through shared_ptr by sprites
+// and the resource cache; freed when the last holder lets go.
+class Texture {
+ public:
+  // Takes ownership. Live textures are tracked so that one outliving its SDL renderer
+  // (which frees it) reads as empty instead of dangling. Null: pixels come with the claim.
+  Texture(SDL_Texture* texture, int width, int height);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  SDL_Texture* Sdl() const { return texture_; }
+  // No pixels anywhere: its renderer went away (or never gave it any).
+  bool Empty() const;
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Replaces the pixels (RGBA32, same size); for canvases painted on the CPU.
+  void Update(const void* rgba, int pitch, const SDL_Rect* area = nullptr);
+
+  // Content versions, unique across textures, so the Renderer redraws only what changed.
+  uint64_t Version() const { return version_; }
+  // The texels changed since version `seen`; false when unknown (redraw the whole use).
+  bool ChangedSince(uint64_t seen, SDL_Rect& area) const;
+  // The Renderer has drawn the current version; changes are collected afresh from here.
+  void SettleChanges();
+
+ private:
+  SDL_Texture* texture_;
+  int width_, height_;
+  uint64_t version_, changeBase_;
+  SDL_Rect changed_{0, 0, 0, 0};
+};
+
+// A rectangle of a texture with a pivot (0..1 from its lower-left) and pixels per world unit.
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  Rect rect;               // in texture pixels; y measured from the top like SDL
+  Vec2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 1;
+  Vec2 WorldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
+  static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, Vec2 pivot = {0.5f, 0.5f},
+                                             float pixelsPerUnit = 1);
+};
+
+struct DrawItem;
+
+// Handed to every Renderable when it draws. Screen space is window pixels, origin top-left.
+class RenderContext {
+ public:
+  SDL_Renderer* sdl = nullptr;
+  int screenWidth = 0, screenHeight = 0;
+  Affine2D worldToScreen;  // the main camera's view
+  // When set (the Renderer's frames), primitives are recorded here and drawn later, only
+  // where the picture changed; otherwise they draw at once.
+  std::vector<DrawItem>* record = nullptr;
+  // Who draws (a renderable, a UI graphic): matches this frame's items to the last frame's.
+  uint64_t drawer = 0;
+  // Screen pixels the drawer may touch (a RectMask above it); w < 0: anywhere.
+  SDL_Rect clip{0, 0, -1, -1};
+
+  Vec2 WorldToScreen(Vec3 p) const { return worldToScreen.Apply(p).XY(); }
+  // A sprite placed by a world matrix (its local units are world units), tinted.
+  void DrawSprite(const Sprite& sprite, const Affine2D& world, Color tint) const;
+  // The same, with the matrix already in screen pixels (UI on a screen-overlay canvas).
+  void DrawSpriteScreen(const Sprite& sprite, const Affine2D& screen, Color tint) const;
+  // A filled quad: the corners of a local rectangle mapped by a screen-space matrix.
+  void FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const;
+  // Many textured, colored triangles in one call (particles, text runs).
+  void DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
+  // Draws a recorded item now, limited to clip (screen pixels).
+  void Execute(const DrawItem& item, const SDL_Rect& clip) const;
+
+ private:
+  void Record(DrawItem&& item) const;
+};
+
+class Renderable : public Behaviour {
+ public:
+  Renderable();
+  ~Renderable() override;
+  int SortingLayerId() const { return sortingLayer_; }
+  const std::string& SortingLayerName() const { return SortingLayers::NameOf(sortingLayer_); }
+  void SetSortingLayerName(const std::string& name) { sortingLayer_ = SortingLayers::IdOf(name); }
+  int SortingOrder() const { return sortingOrder_; }
+  void SetSortingOrder(int order) { sortingOrder_ = order; }
+  uint64_t CreationIndex() const { return creation_; }
+
+  // Drawn when enabled on an active object; Draw is called by the Renderer only then.
+  virtual void Draw(const RenderContext& context) = 0;
+  // Screen-overlay canvases draw after everything else, in their own order.
+  virtual bool IsScreenOverlay() const { return false; }
+
+  // Every live Renderable, in creation order (the Renderer sorts a copy).
+  static const std::vector<Renderable*>& All();
+
+ protected:
+  int sortingLayer_ = 0;
+  int sortingOrder_ = 0;
+
+ private:
+  uint64_t creation_;
+};
+
+}  // namespace engine
