@@ -6,7 +6,7 @@ set -u
 wimbly=${1:?usage: cli.sh path/to/wimbly}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy XDG_CACHE_HOME=$work/cache
 failures=0
 check() {  # description expected-code command...
   local what=$1 want=$2

@@ -8,6 +8,7 @@ wimbly=${1:?usage: install.sh path/to/wimbly}
 build=$(dirname "$(realpath "$wimbly")")
 work=$(mktemp -d)
 trap '[[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
+export XDG_CACHE_HOME=$work/cache  # not the user's own picture cache
 fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log" >&2; fail "cmake --install"; }

@@ -11,7 +11,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; for f in "$work"/*.err; do [[ -f $f ]] && sed 's/^/  | /' "$f" >&2; done; exit 1; }
-export SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy XDG_CACHE_HOME=$work/cache
 size=1280x720
 common=(--scene Sandbox --size "$size" --data-dir "$work/data")
 

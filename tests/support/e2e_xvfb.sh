@@ -13,6 +13,8 @@ e2e_in_xvfb() {
   if [[ "${1:-}" == --inside ]]; then
     unset SDL_VIDEODRIVER
     export SDL_AUDIODRIVER=dummy
+    # The picture cache goes to the work folder, not the user's own cache.
+    export XDG_CACHE_HOME="$3/cache"
     # In sanitizer builds: D-Bus and the GL driver keep allocations SDL cannot hand back at exit.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
     return 0
