@@ -83,30 +83,83 @@ Button* AddPictureButton(const std::string& name, Transform* parent, const std::
   return button;
 }
 
+namespace {
+
+// The drape is 2400 x 1400; its cloth (above the scalloped hem) spans the top 1318.
+constexpr float kCurtainW = 2400, kCurtainH = 1400, kHemDrop = 1376 - 700;
+
+// The screen's half view in world units ("expand": wider or taller screens see more).
+void HalfView(int sw, int sh, float& halfW, float& halfH) {
+  float ppu = std::min(sw / 2208.0f, sh / 1242.0f);
+  halfW = ppu > 0 ? sw / ppu / 2 : 1104;
+  halfH = ppu > 0 ? sh / ppu / 2 : 621;
+}
+
+// The open place for a view: taller views than the default one move it up with them, so the
+// closed place y0 / -7 and the hem keep their proportions.
+float OpenPlace(float y0, float halfH) { return halfH > 621 ? y0 * halfH / 621 : y0; }
+
+// Sizes the drape for a view, its open place at y0: closed (y0 / -7), the cloth's top reaches
+// the view's top; open, the hem is above it. Both hold with some room to spare as long as y0
+// leaves the hem above the view when open.
+void FitCurtain(SpriteRenderer* cloth, float y0, float halfW, float halfH) {
+  float lift = -y0 / 7;
+  float scaleY = std::max((halfH - lift) / (kCurtainH / 2), 1.0f) * 1.01f;
+  scaleY = std::min(scaleY, std::max((y0 - halfH) / kHemDrop, 0.0f));
+  float scaleX = std::max(scaleY, 2 * halfW / kCurtainW * 1.01f);
+  cloth->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
+  cloth->sprite = Picture("ui/curtain", static_cast<int>(kCurtainW * scaleY + 0.5f),
+                          static_cast<int>(kCurtainH * scaleY + 0.5f));
+}
+
+// Refits the drape when the window changes shape, so a maximised or narrowed window is still
+// covered edge to edge. The menus keep moving the curtain between the places they read at
+// their start; the cloth below it follows the places that fit the view now.
+class CurtainFit : public Behaviour {
+ public:
+  float baseY0 = 1550, placedY0 = 1550, fittedY0 = 1550;
+  int width = 0, height = 0;
+  SpriteRenderer* cloth = nullptr;  // a child: destroyed with this object
+
+  void LateUpdate() override {
+    if (!cloth) return;
+    int sw, sh;
+    Camera::ScreenSize(sw, sh);
+    if (sw != width || sh != height) {
+      width = sw, height = sh;
+      float halfW, halfH;
+      HalfView(sw, sh, halfW, halfH);
+      fittedY0 = OpenPlace(baseY0, halfH);
+      FitCurtain(cloth, fittedY0, halfW, halfH);
+    }
+    float y = GetTransform()->Position().y, offset = 0;
+    if (fittedY0 != placedY0) {
+      float closed = -placedY0 / 7, t = (y - closed) / (placedY0 - closed);
+      offset = -fittedY0 / 7 + t * (fittedY0 + fittedY0 / 7) - y;
+    }
+    if (cloth->GetTransform()->LocalPosition().y != offset) cloth->GetTransform()->SetLocalPosition({0, offset, 0});
+  }
+};
+
+}  // namespace
+
 Transform* BuildCurtain(float y0) {
-  // The drape is 2400 x 1400; its cloth (above the scalloped hem) spans the top 1318.
-  constexpr float kW = 2400, kH = 1400, kHemDrop = 1376 - 700;
-  // The screen's half view in world units ("expand": wider or taller screens see more).
   int sw = 0, sh = 0;
   Camera::ScreenSize(sw, sh);
-  float ppu = std::min(sw / 2208.0f, sh / 1242.0f);
-  float halfW = ppu > 0 ? sw / ppu / 2 : 1104, halfH = ppu > 0 ? sh / ppu / 2 : 621;
-  // Taller views than the default one move the open place up with them, so the closed place
-  // y0 / -7 and the hem keep their proportions.
-  if (halfH > 621) y0 *= halfH / 621;
-  // Closed, the cloth's top reaches the view's top; open, the hem is above it. Both hold
-  // with some room to spare as long as y0 leaves the hem above the view when open.
-  float lift = -y0 / 7;
-  float scaleY = std::max((halfH - lift) / (kH / 2), 1.0f) * 1.01f;
-  scaleY = std::min(scaleY, std::max((y0 - halfH) / kHemDrop, 0.0f));
-  float scaleX = std::max(scaleY, 2 * halfW / kW * 1.01f);
+  float halfW, halfH;
+  HalfView(sw, sh, halfW, halfH);
+  const float placed = OpenPlace(y0, halfH);
   GameObject* go = CreateGameObject("Courtain");
-  go->GetTransform()->SetPosition({0, y0, 0});
-  go->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
-  auto* sr = go->AddComponent<SpriteRenderer>();
-  sr->sprite = Picture("ui/curtain", static_cast<int>(kW * scaleY + 0.5f), static_cast<int>(kH * scaleY + 0.5f));
-  sr->SetSortingLayerName("modal2");
-  sr->SetSortingOrder(1000);
+  go->GetTransform()->SetPosition({0, placed, 0});
+  GameObject* clothGo = CreateGameObject("CourtainCloth", go->GetTransform());
+  auto* cloth = clothGo->AddComponent<SpriteRenderer>();
+  FitCurtain(cloth, placed, halfW, halfH);
+  cloth->SetSortingLayerName("modal2");
+  cloth->SetSortingOrder(1000);
+  auto* fit = go->AddComponent<CurtainFit>();
+  fit->baseY0 = y0, fit->placedY0 = fit->fittedY0 = placed;
+  fit->width = sw, fit->height = sh;
+  fit->cloth = cloth;
   return go->GetTransform();
 }
 

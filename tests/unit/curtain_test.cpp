@@ -2,6 +2,7 @@
 // window's shape.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/render/Camera.h"
@@ -55,5 +56,40 @@ TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
     auto open = renderer.ReadPixels();
     ASSERT_TRUE(open);
     EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+  }
+}
+
+// A window that changes shape after the scene was built (maximised, narrowed) is still covered
+// closed and clear open; the places the menus read stay where they were.
+TEST(Curtain, RefitsWhenTheWindowChangesShape) {
+  struct Shape {
+    const char* name;
+    int w, h;
+  } shapes[] = {{"wider", 420, 180}, {"16:10", 320, 200}, {"4:3", 320, 240}, {"narrower", 200, 180}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    World world;
+    auto first = std::make_unique<Renderer>(Renderer::Options{.headless = true, .width = 320, .height = 180});
+    first->Attach(world);
+    scenes::BuildCameraAndEvents(Color::FromBytes(0, 255, 0));
+    Transform* curtain = scenes::BuildCurtain();
+    const float y0 = curtain->Position().y;
+    world.Step(0.016);
+    first.reset();
+
+    Renderer renderer{{.headless = true, .width = s.w, .height = s.h}};
+    renderer.Attach(world);
+    curtain->SetPosition({0, y0 / -7, 0});
+    world.Step(0.016);
+    auto closed = renderer.ReadPixels();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(SceneShowing(*closed), 0);
+
+    curtain->SetPosition({0, y0, 0});
+    world.Step(0.016);
+    auto open = renderer.ReadPixels();
+    ASSERT_TRUE(open);
+    EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+    EXPECT_EQ(curtain->Position().y, y0);
   }
 }
