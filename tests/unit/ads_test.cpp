@@ -543,6 +543,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   Platform::SetRegionOverride("FR");
   GameMaster::instance()->LoadSettings();
+  Button* play = nullptr;
+  {
+    BuildScope build;
+    play = scenes::AddPictureButton("PlayButton", sceneCanvas->GetTransform(), "ui/dialogs/close", {0, 0}, {300, 300});
+  }
   ads.Serve(values->interstitialId, values->bannerId);
   StartAds();
   Run(0.5);
@@ -557,6 +562,8 @@ TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   Run(0.5);
   AnswerGate(true);
   Press("DeclineButton");
+  EXPECT_TRUE(sceneCanvas->ActiveSelf());
+  EXPECT_TRUE(play->interactable);  // the menu behind works again once the form is answered
   EXPECT_EQ(adsdk::ConsentInformation::Status(), adsdk::ConsentStatus::Obtained);
   ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
   EXPECT_EQ(log.Count("Google Mobile Ads Initializing."), 1);
