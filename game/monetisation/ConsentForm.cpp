@@ -24,9 +24,14 @@ void ConsentFormDialog::Present(std::function<void(bool answered)> done) {
   };
   auto* gate = ParentalControlDialogController::Create(nullptr);
   if (!gate) return finish(false);
+  // A right answer leaves the scene's buttons off for the requester (the gate gives them back
+  // itself only on a wrong answer or its close): the form's end gives them back.
   gate->OnParentalControlValidated.Subscribe([finish](auto*, const EventArgs&) {
     ConsentFormDialog* form = Create();
-    if (!form) return finish(false);
+    if (!form) {
+      UIHelper::EnableButtonsInAllCanvas();
+      return finish(false);
+    }
     UIHelper::DisableAllCanvasForModal();
     form->done = finish;
   });
@@ -40,6 +45,7 @@ void ConsentFormDialog::Answer(bool agreed) {
   SettingsStore::SetString("ConsentPersonalisedAds", GameMaster::BoolText(agreed));
   auto f = std::exchange(done, nullptr);
   UIHelper::EnableAllCanvas();
+  UIHelper::EnableButtonsInAllCanvas();
   Destroy(GetGameObject());
   f(true);
 }

@@ -17,12 +17,15 @@ namespace testsupport {
 struct RemoteValues : FirebaseWrapperIOS {
   bool adsDisabled = false, noInternetEnabled = true, disableConsent = false, underAge = true, onMain = true;
   int64_t screensFree = 2, ratingFrequence = 5, interstitialFrequence = 2, noInternetDuration = 10;
+  int64_t colorsGameFrequence = 2, colorsGameRoundLength = 3;
   std::string bannerId = "banner-unit", interstitialId = "interstitial-unit";
   bool AdsDisabled() override { return adsDisabled; }
   int64_t ScreensFree() override { return screensFree; }
   int64_t RatingFrequence() override { return ratingFrequence; }
   int64_t InterstitialAdsFrequence() override { return interstitialFrequence; }
   int64_t NoInternetAdDuration() override { return noInternetDuration; }
+  int64_t AdsFrequenceColorsGame() override { return colorsGameFrequence; }
+  int64_t RoundLenghtColorsGame() override { return colorsGameRoundLength; }
   bool NoInternetEnabled() override { return noInternetEnabled; }
   std::string AdmobBannerId() override { return bannerId; }
   std::string AdmobInterstitialId() override { return interstitialId; }

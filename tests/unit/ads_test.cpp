@@ -26,6 +26,8 @@
 #include "engine/audio/AudioSource.h"
 #include <SDL_image.h>
 #include "engine/ui/Button.h"
+#include "engine/input/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/platform/Links.h"
 #include "engine/core/MainThread.h"
 #include "engine/render/Picture.h"
@@ -44,6 +46,7 @@
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NetworkManager.h"
 #include "game/monetisation/NoInternetAdDialog.h"
+#include "game/monetisation/PortraitBannerScreen.h"
 #include "game/monetisation/WhyShowAdsDialogController.h"
 #include "scenes/common/PersistentObjects.h"
 #include "scenes/common/SceneKit.h"
@@ -354,6 +357,10 @@ TEST_F(AdsTest, BannerTwiceInPortraitRequestsTwoAndTheAdsSwitchShowsNothing) {
   EXPECT_EQ(log.Count("Requesting Banner with AdUnitID: banner-unit"), 2);
   ASSERT_TRUE(UntilLog("Banner ad loaded."));
   ASSERT_TRUE(Until([] { return GameObject::Find("BannerAd") != nullptr; }));
+  // Time for the first request's transfer too (both started together), had it not been dropped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Run(0.5);
+  EXPECT_EQ(log.Count("Banner ad loaded."), 1);  // the second replaced the first
   GameObject* banner = Find("BannerAd");
   AdsManager::HideBanner();
   EXPECT_FALSE(banner->ActiveSelf());
@@ -402,9 +409,145 @@ TEST_F(AdsTest, ATapOnAnAdOpensTheGateAndOnlyARightAnswerReachesTheStore) {
   EXPECT_TRUE(ad->ActiveSelf());
 }
 
+// The banner as a finger meets it: a real press and release on the strip at the bottom of the
+// screen, while a button of the scene's own canvas waits to be used again afterwards.
+TEST_F(AdsTest, ATapOnTheBannerOpensTheGateAndOnlyARightAnswerReachesTheStore) {
+  Input::Reset();
+  struct ResetInput {
+    ~ResetInput() { Input::Reset(); }
+  } resetInput;  // also when an assertion ends the test early
+  world.AddHook(FramePhase::Input, [] { Input::BeginFrame(); });
+  Button* play = nullptr;
+  {
+    BuildScope build;
+    play = scenes::AddPictureButton("PlayButton", sceneCanvas->GetTransform(), "ui/dialogs/close", {0, 0}, {300, 300});
+  }
+  int closed = 0;
+  AdsManager::OnAdClosed.Subscribe([&](auto*, const EventArgs&) { ++closed; });
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  AdsManager::ShowBanner(false);
+  ASSERT_TRUE(Until([] {
+    GameObject* b = GameObject::Find("BannerAd");
+    return b && b->ActiveSelf();
+  }));
+  GameObject* banner = Find("BannerAd");
+  auto tapBanner = [&] {
+    const Vec2 at{320, 360 - 4};  // the bottom rows of the screen are the banner's
+    ASSERT_TRUE(RectTransform::Of(Find("BannerAdView"))->ContainsScreenPoint(at));
+    Input::MouseDown(at);
+    world.Step(kDt);
+    Input::MouseUp(at);
+    world.Step(kDt);
+  };
+
+  tapBanner();
+  EXPECT_EQ(log.Count("Banner ad recorded a click."), 1);
+  ASSERT_NE(Find("ParentalControl"), nullptr);
+  EXPECT_FALSE(banner->ActiveSelf());  // nothing of the ad over the gate
+  EXPECT_TRUE(opened.empty());
+  AnswerGate(false);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(Find("ParentalControl"), nullptr);
+  EXPECT_TRUE(banner->ActiveSelf());
+  EXPECT_TRUE(play->interactable);
+  EXPECT_EQ(closed, 1);
+
+  tapBanner();
+  ASSERT_NE(Find("ParentalControl"), nullptr);
+  AnswerGate(true);
+  EXPECT_EQ(opened, std::vector<std::string>{kLink});
+  EXPECT_EQ(Find("ParentalControl"), nullptr);
+  EXPECT_TRUE(banner->ActiveSelf());
+  EXPECT_EQ(closed, 2);
+  // Back from the store, the child's screen works again.
+  EXPECT_TRUE(play->interactable);
+
+  // A banner hidden while the gate is open stays hidden when the gate goes.
+  tapBanner();
+  AdsManager::HideBanner();
+  AnswerGate(false);
+  EXPECT_FALSE(banner->ActiveSelf());
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+// ---- the banner-aware layout ---------------------------------------------------------------
+
+struct LayoutCase {
+  const char* name;
+  bool gameWithAds, adsSwitch, keepHeight;
+  bool moved, requested;
+};
+class PortraitBannerLayout : public AdsTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(PortraitBannerLayout, ReservesTheBannersHeightAndAsksForAPortraitBanner) {
+  const LayoutCase& c = GetParam();
+  if (!c.gameWithAds) {
+    services::ConfigFile::Set("ShowAds", "False");
+    GameMaster::instance()->LoadSettings();
+  }
+  values->adsDisabled = c.adsSwitch;
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  constexpr float kPlaceholder = 150;
+  RectTransform *content = nullptr, *placeholder = nullptr;
+  PortraitBannerScreen* screen = nullptr;
+  {
+    BuildScope build;
+    GameObject* go = CreateGameObject("Content", sceneCanvas->GetTransform());
+    content = RectTransform::Of(go);
+    content->SetAnchors({0, 0}, {1, 1});
+    content->SetSizeDelta({0, 0});
+    GameObject* bannerArea = CreateGameObject("BannerPlaceholder", sceneCanvas->GetTransform());
+    placeholder = RectTransform::Of(bannerArea);
+    placeholder->SetAnchors({0, 0}, {1, 0});
+    placeholder->SetPivot({0.5f, 0});
+    placeholder->SetSizeDelta({0, kPlaceholder});
+    screen = sceneCanvas->AddComponent<PortraitBannerScreen>();
+    screen->Content = content;
+    screen->Banner = placeholder;
+    screen->SetKeepHeight(c.keepHeight);
+  }
+  const Rect before = content->LocalRect();
+  const Vec2 top = content->OffsetMax();
+  world.Step(kDt);  // the screen starts
+
+  const Rect after = content->LocalRect();
+  EXPECT_FLOAT_EQ(after.y, before.y + (c.moved ? kPlaceholder : 0));  // the bottom edge
+  EXPECT_FLOAT_EQ(after.y + after.height, before.y + before.height);  // the top stays
+  EXPECT_EQ(content->OffsetMin(), (Vec2{0, c.moved ? kPlaceholder : 0}));
+  EXPECT_EQ(content->OffsetMax(), top);
+  EXPECT_EQ(screen->IsBannerVisible(), c.gameWithAds);
+  EXPECT_EQ(AdsManager::IsBannerVisible(), c.gameWithAds);
+  EXPECT_EQ(log.Count("Requesting Banner with AdUnitID: banner-unit"), c.requested ? 1 : 0);
+  if (c.requested) {
+    ASSERT_NE(AdsManager::client()->bannerView, nullptr);
+    const adsdk::AdSize portrait = adsdk::AdSize::Anchored(true, 640, 360);
+    EXPECT_EQ(AdsManager::client()->bannerView->Size().width, portrait.width);
+    EXPECT_EQ(AdsManager::client()->bannerView->Size().height, portrait.height);
+  } else {
+    EXPECT_EQ(AdsManager::client()->bannerView, nullptr);
+  }
+}
+
+// The remote ads switch is not asked by the layout: the space is
+// reserved and a portrait banner asked for in every case.
+INSTANTIATE_TEST_SUITE_P(
+    Screen, PortraitBannerLayout,
+    ::testing::Values(LayoutCase{"AdsOn", true, false, false, true, true},
+                      LayoutCase{"RemoteAdsSwitchOn", true, true, false, true, true},
+                      LayoutCase{"KeepHeight", true, false, true, false, true},
+                      LayoutCase{"NoAdsForTheRun", false, false, false, false, false}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   Platform::SetRegionOverride("FR");
   GameMaster::instance()->LoadSettings();
+  Button* play = nullptr;
+  {
+    BuildScope build;
+    play = scenes::AddPictureButton("PlayButton", sceneCanvas->GetTransform(), "ui/dialogs/close", {0, 0}, {300, 300});
+  }
   ads.Serve(values->interstitialId, values->bannerId);
   StartAds();
   Run(0.5);
@@ -419,6 +562,8 @@ TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   Run(0.5);
   AnswerGate(true);
   Press("DeclineButton");
+  EXPECT_TRUE(sceneCanvas->ActiveSelf());
+  EXPECT_TRUE(play->interactable);  // the menu behind works again once the form is answered
   EXPECT_EQ(adsdk::ConsentInformation::Status(), adsdk::ConsentStatus::Obtained);
   ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
   EXPECT_EQ(log.Count("Google Mobile Ads Initializing."), 1);

@@ -17,9 +17,14 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
 #include "engine/time/Tween.h"
+#include "adsdk/AdViews.h"
+#include "adsdk/MobileAds.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/FirebaseManager.h"
+#include "game/monetisation/AdsManager.h"
 #include "scenes/colors/ColorsScenes.h"
+#include "services/ConfigFile.h"
+#include "support/AdsFixture.h"
 #include "support/PuzzleFixture.h"
 
 using namespace engine;
@@ -58,7 +63,11 @@ class ColorsWorld : public testsupport::PuzzleWorld {
 
   // The manager started (its first frame run); the first objects come 0.5 s later.
   ColorsGameManager* Start(int suffixes, int templates, int64_t roundLength = 3) {
-    FirebaseManager::SetInstance(std::make_unique<FixedRoundLength>(roundLength));
+    return Start(std::make_unique<FixedRoundLength>(roundLength), suffixes, templates);
+  }
+  // The same with remote values of the test's own.
+  ColorsGameManager* Start(std::unique_ptr<IFirebaseWrapper> remote, int suffixes, int templates) {
+    FirebaseManager::SetInstance(std::move(remote));
     ColorsGameManager::StartWithLoadingImage = false;
     auto* m = CreateGameObject("ColorsGameManager")->AddComponent<ColorsGameManager>();
     const char* names[] = {"rojo", "azul", "amarillo", "verde", "naranja", "morado", "rosa"};
@@ -301,6 +310,80 @@ TEST_F(ColorsWorld, AfterNextTheOldObjectsAreGoneAndTheBagsShowNewColorsBeforeNe
     EXPECT_TRUE(c == "verde" || c == "naranja" || c == "morado") << c;
   }
 }
+
+// ---- interstitials between rounds ----------------------------------------------------------
+
+struct RoundAdsCase {
+  const char* name;
+  int64_t frequency;  // the remote AdsFrequenceColorsGame
+  bool adsSwitch;     // the remote AdsDisabled
+  std::vector<int> after;  // the rounds (from 1) an interstitial follows
+};
+
+class RoundInterstitials : public ColorsWorld, public ::testing::WithParamInterface<RoundAdsCase> {
+ protected:
+  RoundInterstitials() {
+    services::ConfigFile::Clear();
+    AdsManager::Reset();
+    adsdk::MobileAds::Reset();
+    AdsManager::Initialize();  // the controller, not started: no game master, no ad location
+  }
+  ~RoundInterstitials() override {
+    AdsManager::Reset();  // its ads' overlays go while the world is still there
+    adsdk::MobileAds::Reset();
+    AnalyticsManager::SetInstance(nullptr);
+  }
+  // A loaded interstitial, as the controller keeps one; it records the round it opened after
+  // and whether Next was already on screen then.
+  void ReadyInterstitial(ColorsGameManager* m, int round) {
+    GoogleAdmobController* c = AdsManager::client();
+    if (c->interstitialAd) c->interstitialAd->Destroy();
+    auto ad = std::make_shared<adsdk::InterstitialAd>(std::make_shared<adsdk::AdContent>());
+    ad->OnAdFullScreenContentOpened = [this, m, round] {
+      shownAfter.push_back(round);
+      nextShownFirst = nextShownFirst || m->NextButton->ActiveSelf();
+    };
+    c->interstitialAd = ad;
+  }
+  std::vector<int> shownAfter;
+  bool nextShownFirst = false;
+};
+
+TEST_P(RoundInterstitials, FollowEveryFrequencyRoundsAndNextComesInEveryCase) {
+  const RoundAdsCase& c = GetParam();
+  auto analytics = std::make_unique<testsupport::RecordedAnalytics>();
+  testsupport::RecordedAnalytics* recorded = analytics.get();
+  AnalyticsManager::SetInstance(std::move(analytics));
+  auto remote = std::make_unique<testsupport::RemoteValues>();
+  remote->colorsGameFrequence = c.frequency;
+  remote->colorsGameRoundLength = 1;
+  remote->adsDisabled = c.adsSwitch;
+  ColorsGameManager* m = Start(std::move(remote), 7, 12);
+  for (int round = 1; round <= 6; ++round) {
+    ReadyInterstitial(m, round);
+    UntilGrown();
+    ASSERT_EQ(Active(m).size(), 3u) << "round " << round;
+    for (ColorsGamePiece* p : Active(m)) Deliver(p);
+    Seconds(2.2);  // the celebration: 0.5 + 0.1 + 0.1 + 0.2 + 1.2 s
+    EXPECT_TRUE(m->NextButton->ActiveSelf()) << "round " << round;
+    m->NextButton_Clicked();
+    Frames(1, 1.0 / 60);
+  }
+  EXPECT_EQ(shownAfter, c.after);
+  EXPECT_EQ(recorded->adViews, static_cast<int>(c.after.size()));
+  EXPECT_FALSE(nextShownFirst) << "the interstitial comes before Next";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, RoundInterstitials,
+    ::testing::Values(RoundAdsCase{"Default2", 2, false, {2, 4, 6}},
+                      RoundAdsCase{"EveryRound", 1, false, {1, 2, 3, 4, 5, 6}},
+                      RoundAdsCase{"Every3", 3, false, {3, 6}},
+                      RoundAdsCase{"Zero", 0, false, {}},
+                      // 2^32 + 2 is 2 in 32 bits: only a 64-bit remainder gives none in six rounds.
+                      RoundAdsCase{"Beyond32Bits", (int64_t{1} << 32) + 2, false, {}},
+                      RoundAdsCase{"RemoteAdsSwitchOn", 2, true, {}}),
+    [](const ::testing::TestParamInfo<RoundAdsCase>& info) { return std::string(info.param.name); });
 
 // ---- the child's hand -----------------------------------------------------------------------
 

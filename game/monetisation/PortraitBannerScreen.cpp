@@ -1,0 +1,22 @@
+#include "game/monetisation/PortraitBannerScreen.h"
+
+#include "game/core/GameMaster.h"
+#include "game/monetisation/AdsManager.h"
+
+using namespace engine;
+
+void PortraitBannerScreen::Start() {
+  GameMaster* gm = GameMaster::instance();
+  if (gm && gm->GameWithAds) ShowBanner();
+  else isBannerVisible_ = false;
+}
+
+void PortraitBannerScreen::ShowBanner() {
+  if (!keepHeight_)
+    if (RectTransform* content = Content.Get()) {
+      const float height = Banner ? Banner->Size().y : 0;
+      content->SetOffsetMin({0, height});
+    }
+  AdsManager::ShowBanner(true);
+  isBannerVisible_ = true;
+}
