@@ -32,6 +32,10 @@ from puzzle.catalog import BOARDS, places  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 DEST = os.path.join(ROOT, "assets", "puzzle")
 W, H = 2208, 1242
+# Backgrounds bleed above and below the 16:9 picture, so a 4:3 view shows more sky and ground
+# instead of a cut through the scene's sides; 16:9 shows the middle, as drawn.
+BLEED = 207
+TOP, BOTTOM = -BLEED, H + BLEED
 NAVY = "#2b2d42"
 
 
@@ -67,7 +71,7 @@ def hills(y, amp, fill, phase=0.0, waves=3):
     for i in range(0, 65):
         x = W * i / 64
         pts.append(f"{n(x)} {n(y - amp * math.sin(phase + waves * math.pi * i / 64))}")
-    return path("M0 " + n(H) + " L" + " L".join(pts) + f" L{W} {H} Z", fill)
+    return path("M0 " + n(BOTTOM) + " L" + " L".join(pts) + f" L{W} {BOTTOM} Z", fill)
 
 
 def cloud(cx, cy, s, fill="#ffffff", opacity=0.9):
@@ -112,29 +116,35 @@ def stars(rng, count, color, rmin, rmax, region=(0, W, 0, H)):
     return out
 
 
+def bled(body):
+    """A background: drawn on the 16:9 picture's coordinates, with its bleed in view."""
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{BOTTOM - TOP}" '
+            f'viewBox="0 {TOP} {W} {BOTTOM - TOP}">\n' + "".join(body) + "</svg>\n")
+
+
 def background(board_id, colors):
     sky, ground, accent = colors
     rng = random.Random(board_id)
-    b = [rect(0, 0, W, H, sky)]
+    b = [rect(0, TOP, W, BOTTOM - TOP, sky)]
     if board_id == "space":
-        b += stars(rng, 60, "#ffffff", 4, 10)
+        b += stars(rng, 60, "#ffffff", 4, 10, (0, W, TOP, BOTTOM))
         b += stars(rng, 8, accent, 14, 24, (0, 420, 0, H))
         b.append(circle(2050, 140, 90, "#ff9f6e", 0.9))
         b.append(path("M1950 150 Q2050 90 2150 150", "none", stroke="#ffd1a8", sw=10))
         b.append(hills(1130, 40, ground, 0.5, 2))
-        return svg(b)
+        return bled(b)
     if board_id == "sea":
-        b.append(rect(0, 230, W, H - 230, ground))
+        b.append(rect(0, 230, W, BOTTOM - 230, ground))
         for k in range(6):
             y = 250 + k * 170
             b.append(path(" ".join(f"{'M' if i == 0 else 'L'}{n(W * i / 48)} {n(y + 10 * math.sin(i * 0.9 + k))}"
                                    for i in range(49)), "none", stroke="#8fd3ff", sw=6, opacity=0.35))
-        b.append(path(f"M0 1160 Q550 1090 1100 1150 T{W} 1140 L{W} {H} L0 {H} Z", accent))
+        b.append(path(f"M0 1160 Q550 1090 1100 1150 T{W} 1140 L{W} {BOTTOM} L0 {BOTTOM} Z", accent))
         for _ in range(18):
             b.append(circle(rng.choice([rng.uniform(30, 360), rng.uniform(1880, 2180)]), rng.uniform(300, 1050),
                             rng.uniform(8, 22), "#e8f8ff", 0.6))
         b.append(sun(2060, 110, 60))
-        return svg(b)
+        return bled(b)
     # Land boards: sun, clouds, a soft ground.
     if board_id not in ("kitchen", "clothes", "music", "toys"):
         b.append(sun(2050, 150, 75))
@@ -142,35 +152,35 @@ def background(board_id, colors):
         b.append(cloud(1500, 110, 0.9))
     if board_id == "kitchen":
         for x in range(0, W, 120):
-            for y in range(0, 900, 120):
+            for y in range(-240, 900, 120):
                 b.append(rect(x + 4, y + 4, 112, 112, "#ffffff", 10, 0.55))
-        b.append(rect(0, 900, W, H - 900, ground))
+        b.append(rect(0, 900, W, BOTTOM - 900, ground))
         b.append(rect(0, 880, W, 40, "#c99a5b"))
     elif board_id == "clothes":
         for x in range(0, W, 160):
-            b.append(rect(x, 0, 80, H, "#d4efff", 0, 0.7))
-        b.append(rect(0, 1040, W, H - 1040, ground))
+            b.append(rect(x, TOP, 80, BOTTOM - TOP, "#d4efff", 0, 0.7))
+        b.append(rect(0, 1040, W, BOTTOM - 1040, ground))
         b.append(path(f"M60 70 L{W - 60} 70", "none", stroke="#a0785a", sw=16))
     elif board_id == "music":
-        b.append(path(f"M0 0 L260 0 Q200 600 300 {H} L0 {H} Z", accent, 0.85))
-        b.append(path(f"M{W} 0 L{W - 260} 0 Q{W - 200} 600 {W - 300} {H} L{W} {H} Z", accent, 0.85))
-        b.append(rect(0, 1060, W, H - 1060, ground))
+        b.append(path(f"M0 {TOP} L260 {TOP} Q200 600 300 {BOTTOM} L0 {BOTTOM} Z", accent, 0.85))
+        b.append(path(f"M{W} {TOP} L{W - 260} {TOP} Q{W - 200} 600 {W - 300} {BOTTOM} L{W} {BOTTOM} Z", accent, 0.85))
+        b.append(rect(0, 1060, W, BOTTOM - 1060, ground))
         for k in range(7):
             x, y = rng.uniform(330, 1900), rng.uniform(40, 140)
             b.append(circle(x, y, 16, "#b28dff", 0.5))
             b.append(path(f"M{n(x + 14)} {n(y)} L{n(x + 14)} {n(y - 60)}", "none", stroke="#b28dff", sw=6, opacity=0.5))
     elif board_id == "toys":
-        b.append(rect(0, 980, W, H - 980, ground))
+        b.append(rect(0, 980, W, BOTTOM - 980, ground))
         b.append(path(f"M0 980 L{W} 980", "none", stroke="#a08be8", sw=12))
         for k in range(9):
             b.append(circle(120 + k * 250, 70, 22, accent if k % 2 else "#5ec8ff", 0.6))
     elif board_id == "fruit":
-        b.append(rect(0, 960, W, H - 960, ground))
+        b.append(rect(0, 960, W, BOTTOM - 960, ground))
         for x in range(0, W, 120):
-            b.append(rect(x, 960, 60, H - 960, "#ffffff", 0, 0.45))
+            b.append(rect(x, 960, 60, BOTTOM - 960, "#ffffff", 0, 0.45))
     elif board_id == "vehicles":
         b.append(hills(880, 40, "#a8e08a", 0.3, 2))
-        b.append(rect(0, 1010, W, H - 1010, "#6c757d"))
+        b.append(rect(0, 1010, W, BOTTOM - 1010, "#6c757d"))
         for x in range(40, W, 240):
             b.append(rect(x, 1110, 130, 18, "#ffffff", 9, 0.8))
     elif board_id == "dinosaurs":
@@ -180,7 +190,7 @@ def background(board_id, colors):
     elif board_id == "shapes":
         for _ in range(40):
             x = rng.choice([rng.uniform(20, 400), rng.uniform(1850, 2190)])
-            b.append(circle(x, rng.uniform(20, 1220), rng.uniform(8, 18),
+            b.append(circle(x, rng.uniform(TOP + 20, BOTTOM - 20), rng.uniform(8, 18),
                             rng.choice(["#ffadad", "#a0c4ff", "#caffbf", "#ffd6a5"]), 0.8))
         b.append(hills(1120, 20, ground, 0.0, 2))
     else:
@@ -194,14 +204,14 @@ def background(board_id, colors):
     elif board_id in ("garden", "jungle"):
         b += flowers(rng, 960, 1200, ["#ff6b9d", "#ffffff", "#ffa94d", "#b197fc"], 16)
         if board_id == "jungle":
-            for k, (x, y, a) in enumerate(((0, 0, 40), (W, 0, 140), (0, 520, 10), (W, 560, 170))):
+            for k, (x, y, a) in enumerate(((0, -100, 40), (W, -100, 140), (0, 520, 10), (W, 560, 170))):
                 for j in range(3):
                     ang = math.radians(a + j * 25 - 25)
                     x2, y2 = x + math.cos(ang) * 330, y + math.sin(ang) * 330
                     mx, my = (x + x2) / 2 + 60 * math.sin(ang), (y + y2) / 2 - 60 * math.cos(ang)
                     b.append(path(f"M{n(x)} {n(y)} Q{n(mx)} {n(my)} {n(x2)} {n(y2)} Q{n(mx - 40)} {n(my + 40)} {n(x)} {n(y)} Z",
                                   "#3c9d4e", 0.9))
-    return svg(b)
+    return bled(b)
 
 
 def tray():

@@ -57,11 +57,12 @@ SpriteRenderer* AddSprite(const std::string& name, Transform* parent, std::share
   return sr;
 }
 
-SpriteRenderer* AddCoverBackground(Transform* parent, const std::string& picture, Vec3 at, int order) {
+SpriteRenderer* AddCoverBackground(Transform* parent, const std::string& picture, Vec3 at, int order,
+                                   float artHeight) {
   Rect view = Camera::Main() ? Camera::Main()->VisibleWorldRect() : Rect{0, 0, 2208, 1242};
-  float cover = std::max({1.0f, view.width / 2208, view.height / 1242});
-  return AddSprite("Background", parent, Picture(picture, static_cast<int>(2208 * cover), static_cast<int>(1242 * cover)),
-                   at, order);
+  float cover = std::max({1.0f, view.width / 2208, view.height / artHeight});
+  return AddSprite("Background", parent,
+                   Picture(picture, static_cast<int>(2208 * cover), static_cast<int>(artHeight * cover)), at, order);
 }
 
 RectTransform* AddBox(const std::string& name, Transform* parent, Vec2 position, Vec2 size, Vec2 anchor) {

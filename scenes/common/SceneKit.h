@@ -28,10 +28,12 @@ std::shared_ptr<engine::Sprite> Picture(const std::string& path, int w, int h);
 engine::SpriteRenderer* AddSprite(const std::string& name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
                                   engine::Vec3 at, int order = 0, const std::string& layer = "Default");
 
-// A full-screen picture of the reference size, scaled (aspect kept) to cover the camera's view
-// however much taller or wider than the reference the screen is.
+// A full-screen picture of the reference width, scaled (aspect kept) to cover the camera's view
+// however much taller or wider than the reference the screen is. Art taller than the reference
+// (artHeight above 1242: it bleeds above and below) shows more of itself on taller screens
+// before it has to grow and lose its sides.
 engine::SpriteRenderer* AddCoverBackground(engine::Transform* parent, const std::string& picture, engine::Vec3 at,
-                                           int order);
+                                           int order, float artHeight = 1242);
 
 // A UI box under parent, centred on an anchor point.
 engine::RectTransform* AddBox(const std::string& name, engine::Transform* parent, engine::Vec2 position,

@@ -52,7 +52,7 @@ TEST(PuzzleBoards, EveryPieceHasItsWordInEveryLanguage) {
       }
 }
 
-// Every board at 16:9 and 4:3: its silhouettes all on screen, clear of the tray, of Back and
+// Every board at 16:9 and 4:3: its background's sides in view, its silhouettes all on screen, clear of the tray, of Back and
 // of Next and of one another, and every piece big enough to grab. With WIMBLY_KEEP_SHOTS=DIR
 // each board is also saved unfinished and finished, to look at.
 TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
@@ -85,6 +85,14 @@ TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
       if (keep) runner.WriteScreenshot(base + "_unfinished.png");
 
       Rect view = Camera::Main()->VisibleWorldRect();
+      // The background covers the view with its sides in it (a taller screen sees its bleed).
+      GameObject* background = GameObject::Find("Background");
+      ASSERT_NE(background, nullptr);
+      Rect art = Bounds(background);
+      EXPECT_LE(art.y, view.y + 0.5f);
+      EXPECT_GE(art.YMax(), view.YMax() - 0.5f);
+      EXPECT_NEAR(art.x, view.x, 0.5f);
+      EXPECT_NEAR(art.XMax(), view.XMax(), 0.5f);
       Rect tray = Bounds(board->PiecesTray.Get());
       Rect back = ButtonWorldRect("BackButton"), next = ButtonWorldRect("NextButton");
       std::vector<Rect> placed;
