@@ -34,6 +34,8 @@ engine::SpriteRenderer* AddSprite(const std::string& name, engine::Transform* pa
 // before it has to grow and lose its sides.
 engine::SpriteRenderer* AddCoverBackground(engine::Transform* parent, const std::string& picture, engine::Vec3 at,
                                            int order, float artHeight = 1242);
+// The height of backgrounds drawn with a bleed of 207 above and below the 16:9 picture (4:3).
+inline constexpr float kBledArtHeight = 1656;
 
 // A UI box under parent, centred on an anchor point.
 engine::RectTransform* AddBox(const std::string& name, engine::Transform* parent, engine::Vec2 position,

@@ -92,7 +92,7 @@ Menu* BuildMenuBase(Canvas* canvas) {
 void BuildIntroScene() {
   BuildPersistentObjects();
   BuildCameraAndEvents(Color::FromBytes(165, 216, 255));
-  AddCoverBackground(nullptr, "menus/intro_background", {0, 0, 0}, -10);
+  AddCoverBackground(nullptr, "menus/intro_background", {0, 0, 0}, -10, kBledArtHeight);
   struct CloudPlace {
     Vec3 at;
     float scale, speed;
@@ -133,7 +133,7 @@ void BuildIntroScene() {
 void BuildTottleMainMenuScene() {
   BuildPersistentObjects();
   BuildCameraAndEvents(Color::FromBytes(127, 211, 255));
-  AddCoverBackground(nullptr, "menus/menu_background", {0, 0, 0}, -10);
+  AddCoverBackground(nullptr, "menus/menu_background", {0, 0, 0}, -10, kBledArtHeight);
   Canvas* canvas = BuildCanvas("Canvas");
   Transform* ui = canvas->GetTransform();
   auto* menu = BuildMenuBase<TottleMainMenu>(canvas);
@@ -162,7 +162,7 @@ void BuildTottleMainMenuScene() {
 void BuildGameModeScene() {
   BuildPersistentObjects();
   BuildCameraAndEvents(Color::FromBytes(255, 214, 232));
-  AddCoverBackground(nullptr, "menus/gamemode_background", {0, 0, 0}, -10);
+  AddCoverBackground(nullptr, "menus/gamemode_background", {0, 0, 0}, -10, kBledArtHeight);
   Canvas* canvas = BuildCanvas("Canvas");
   Transform* ui = canvas->GetTransform();
   auto* menu = BuildMenuBase<MainMenuController>(canvas);

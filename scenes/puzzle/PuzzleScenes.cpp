@@ -127,7 +127,7 @@ ObjectTemplate PuzzleBoardTemplate(const PuzzleBoardEntry& board) {
     puzzle->BackgroundSound = Resources::Load<AudioClip>("sounds/gamemusic");
     Transform* t = root->GetTransform();
     Vec3 origin = t->Position();
-    AddCoverBackground(t, board.Background, origin, -20, kBoardArtHeight);
+    AddCoverBackground(t, board.Background, origin, -20, kBledArtHeight);
     SpriteRenderer* tray = AddSprite("PiecesTray", t, Picture("puzzle/tray", 460, 460), origin + Vec3{kTrayX, kTrayY, 0}, -5);
     tray->GetGameObject()->AddComponent<BoxCollider2D>()->size = {kTraySize, kTraySize};
     puzzle->PiecesTray = tray->GetGameObject();
@@ -188,7 +188,7 @@ void BuildPuzzleScene() {
 void BuildPuzzleMenuScene() {
   BuildPersistentObjects();
   BuildCameraAndEvents(Color::FromBytes(255, 236, 179));
-  AddCoverBackground(nullptr, "menus/menu_background", {0, 0, 0}, -10);
+  AddCoverBackground(nullptr, "menus/menu_background", {0, 0, 0}, -10, kBledArtHeight);
   Canvas* canvas = BuildCanvas("Canvas");
   Transform* ui = canvas->GetTransform();
 
@@ -216,9 +216,9 @@ void BuildPuzzleMenuScene() {
     RectTransform* scene = AddBox("Scene", bt, {0, 30}, {340, 191});
     auto* sceneImage = scene->GetGameObject()->AddComponent<Image>();
     // The card shows the board's 16:9 middle, without the bleed.
-    if (auto art = Picture(boards[i].Background, 340, static_cast<int>(340 * kBoardArtHeight / 2208 + 0.5f))) {
+    if (auto art = Picture(boards[i].Background, 340, static_cast<int>(340 * kBledArtHeight / 2208 + 0.5f))) {
       auto middle = std::make_shared<Sprite>(*art);  // loaded sprites are shared
-      float bleed = middle->rect.height * (1 - 1242 / kBoardArtHeight) / 2;
+      float bleed = middle->rect.height * (1 - 1242 / kBledArtHeight) / 2;
       middle->rect.y += bleed;
       middle->rect.height -= 2 * bleed;
       sceneImage->sprite = std::move(middle);

@@ -32,7 +32,5 @@ void RegisterPuzzleScenes(engine::World& world);
 // Where a board's tray sits and how large pieces are, in world units.
 inline constexpr float kPieceSize = 300;
 inline constexpr float kTrayX = -820, kTrayY = -230, kTraySize = 460;
-// The boards' backgrounds bleed above and below the 16:9 picture (taller screens see more).
-inline constexpr float kBoardArtHeight = 1656;
 
 }  // namespace scenes

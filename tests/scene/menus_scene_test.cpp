@@ -23,6 +23,7 @@
 #include "game/menus/MoreGamesModal.h"
 #include "game/menus/ParentalControlDialogController.h"
 #include "game/menus/StoreLinks.h"
+#include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/draw/PageCatalog.h"
@@ -196,6 +197,11 @@ TEST_F(MenusRoad, BackgroundsCoverTheWholeViewAtEveryShape) {
       EXPECT_LE(b.y, view.y + 0.5f);
       EXPECT_GE(b.XMax(), view.XMax() - 0.5f);
       EXPECT_GE(b.YMax(), view.YMax() - 0.5f);
+      // Up to 4:3 the art's bleed fills the extra height: its sides stay in view.
+      if (view.width <= 2208.5f && view.height <= scenes::kBledArtHeight + 0.5f) {
+        EXPECT_NEAR(b.x, view.x, 0.5f);
+        EXPECT_NEAR(b.XMax(), view.XMax(), 0.5f);
+      }
       runner.Finish();
     }
   }
