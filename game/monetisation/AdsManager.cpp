@@ -41,6 +41,14 @@ void AdClicked(const std::string& link, std::function<void()> done) {
   gate->ShowDialog();
 }
 
+// Ads turned off for this run (bought, a school, a kiosk): the network never starts, so the
+// screens' requests end here; a failed banner would otherwise probe the network and make the
+// offline fallback screen stand in for ads nobody wants.
+bool AdsOffForTheRun() {
+  GameMaster* gm = GameMaster::instance();
+  return gm && !gm->GameWithAds;
+}
+
 void Forward(AdsManager::Ev& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
   if (to.HasSubscribers()) to.Raise(sender, args);
 }
@@ -73,7 +81,7 @@ bool AdsManager::AdsWillShow() {
 
 void AdsManager::ShowBanner(bool portrait) {
   isBannerVisible_ = true;
-  if (!client_) return;
+  if (!client_ || AdsOffForTheRun()) return;
   if (portrait != isBannerPortrait_) {
     client_->RequestBannerAd(portrait);
     return;
@@ -88,7 +96,7 @@ void AdsManager::HideBanner() {
 }
 
 void AdsManager::ShowInterstitial() {
-  if (!client_) return;
+  if (!client_ || AdsOffForTheRun()) return;
   IFirebaseWrapper* remote = FirebaseManager::Instance();
   const bool fallbackAllowed = remote ? remote->NoInternetEnabled() : true;
   if (!showNoInternetAd_ || !fallbackAllowed || NetworkManager::IsInternetAvailable()) {
@@ -100,11 +108,11 @@ void AdsManager::ShowInterstitial() {
 }
 
 void AdsManager::ShowRewarded() {
-  if (client_) client_->ShowRewardedAd();
+  if (client_ && !AdsOffForTheRun()) client_->ShowRewardedAd();
 }
 
 void AdsManager::ShowRewardedInterstitial() {
-  if (client_) client_->ShowRewardedInterstitialAd();
+  if (client_ && !AdsOffForTheRun()) client_->ShowRewardedInterstitialAd();
 }
 
 void AdsManager::AdFailedToLoad() {

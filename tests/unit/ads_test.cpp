@@ -578,7 +578,18 @@ TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
   Run(0.5);
   EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
   EXPECT_FALSE(AdsManager::AdsWillShow());
+  // The screens still ask for banners and interstitials: nothing is requested, nobody probes
+  // the network and no fallback screen stands in for an ad.
+  probe.Set("/probe", 404, "not found");
+  AdsManager::ShowBanner(false);
+  Run(0.5);
+  AdsManager::ShowInterstitial();
+  Run(0.5);
+  EXPECT_EQ(log.Count("Requesting Banner"), 0);
+  EXPECT_FALSE(AdsManager::showNoInternetAd());
+  EXPECT_EQ(Find("NoInternetAd"), nullptr);
   EXPECT_EQ(ads.hits.size(), 0u);
+  EXPECT_EQ(probe.hits.size(), 0u);
 }
 
 // ---- offline -------------------------------------------------------------------------------
