@@ -445,12 +445,20 @@ std::shared_ptr<Picture> Renderer::ReadPixels() {
 }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {
-  auto picture = ReadPixels();
-  if (!picture) {
+  // An offscreen target is already RGBA: written as it stands, without a frame-sized copy.
+  std::shared_ptr<Picture> picture;
+  SDL_Surface* surface = nullptr;
+  if (target_ && sdl_) {
+    SDL_RenderFlush(sdl_);
+    surface = target_;
+  } else if ((picture = ReadPixels())) {
+    surface = picture->Surface();
+  }
+  if (!surface) {
     Log::Warning("No frame to save as " + pngPath);
     return false;
   }
-  if (IMG_SavePNG(picture->Surface(), pngPath.c_str()) != 0) {
+  if (IMG_SavePNG(surface, pngPath.c_str()) != 0) {
     Log::Warning("Could not save the screenshot " + pngPath + ": " + IMG_GetError());
     return false;
   }
