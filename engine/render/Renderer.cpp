@@ -22,6 +22,7 @@ namespace detail {
 void DisownTextures(SDL_Renderer* renderer);
 void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
                   std::shared_ptr<const Picture> share = nullptr);
+bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared_ptr<Picture> picture);
 bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
@@ -211,6 +212,15 @@ std::shared_ptr<Texture> Renderer::CreateTexture(std::shared_ptr<const Picture> 
   return CreateTexture(*picture);
 }
 
+std::shared_ptr<Texture> Renderer::AdoptTexture(std::shared_ptr<Picture> picture) {
+  if (!picture) return nullptr;
+  if (sdl_ && picture.use_count() == 1 && picture->Surface() && detail::DrawsOnCpu(sdl_)) {
+    auto texture = std::make_shared<Texture>(nullptr, picture->Width(), picture->Height());
+    if (detail::AdoptTexturePixels(texture.get(), sdl_, picture)) return texture;
+  }
+  return CreateTexture(*picture);
+}
+
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
   if (!sdl_ || width <= 0 || height <= 0) return nullptr;
   if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
@@ -246,11 +256,17 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
       if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
       return nullptr;
     }
-    auto texture = CreateTexture(*picture);
+    auto texture = AdoptTexture(std::move(picture));
     if (!texture) return nullptr;
     it = textures_.emplace(key, std::move(texture)).first;
   }
   return Sprite::FromTexture(it->second, pivot);
+}
+
+void Renderer::Unload(std::shared_ptr<Texture> texture) {
+  const Texture* gone = texture.get();
+  texture.reset();
+  std::erase_if(textures_, [gone](const auto& entry) { return entry.second.get() == gone && entry.second.use_count() == 1; });
 }
 
 void Renderer::UnloadUnused() {

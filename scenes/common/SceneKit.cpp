@@ -104,7 +104,9 @@ Transform* BuildCurtain(float y0) {
   go->GetTransform()->SetPosition({0, y0, 0});
   go->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
   auto* sr = go->AddComponent<SpriteRenderer>();
-  sr->sprite = Picture("ui/curtain", static_cast<int>(kW * scaleY + 0.5f), static_cast<int>(kH * scaleY + 0.5f));
+  // Bigger than the screen and on it only between scenes: held only while it shows.
+  const int w = static_cast<int>(kW * scaleY + 0.5f), h = static_cast<int>(kH * scaleY + 0.5f);
+  sr->LoadWhileOnScreen([w, h] { return Picture("ui/curtain", w, h); }, {float(w), float(h)});
   sr->SetSortingLayerName("modal2");
   sr->SetSortingOrder(1000);
   return go->GetTransform();
