@@ -58,7 +58,8 @@ void PaintingCanvas::Open() {
     return;
   }
   if (page->IsColoringPage()) {
-    auto picture = engine::Resources::LoadPicture(page->iconResource, pixelWidth, pixelHeight);
+    // Not kept in the resource cache: it goes with the page, not with the next scene's build.
+    auto picture = engine::Resources::ReadPicture(page->iconResource, pixelWidth, pixelHeight);
     if (!picture || picture->Width() <= 0) {
       // A refused path was reported by Resources already.
       if (engine::Resources::IsSafePath(page->iconResource))
