@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -104,12 +105,35 @@ SaveRequest PageFiles::MakeRequest(const PageConfiguration& page, CanvasSnapshot
   return r;
 }
 
-void PageFiles::MakeThumbnail(const uint8_t* rgba, int w, int h, int pitch, uint8_t* out, int tw, int th) {
+namespace {
+void FitThumbnail(const Resample::Rows& rows, int w, int h, uint8_t* out, int tw, int th) {
   std::memset(out, 255, size_t(tw) * th * 4);
   int fw, fh;
   Resample::FitInside(w, h, tw, th, fw, fh);
   int ox = (tw - fw) / 2, oy = (th - fh) / 2;
-  Resample::Rgba(rgba, w, h, pitch, out + (size_t(oy) * tw + ox) * 4, fw, fh, tw * 4, false);
+  Resample::Rgba(rows, w, h, out + (size_t(oy) * tw + ox) * 4, fw, fh, tw * 4, false);
+}
+}  // namespace
+
+void PageFiles::MakeThumbnail(const uint8_t* rgba, int w, int h, int pitch, uint8_t* out, int tw, int th) {
+  FitThumbnail([rgba, pitch](int y) { return rgba + size_t(y) * pitch; }, w, h, out, tw, th);
+}
+
+void PageFiles::MakeThumbnail(const CanvasSnapshot& s, uint8_t* out, int tw, int th) {
+  // A page-sized composite would be the biggest buffer of a save; a strip of a tile's
+  // height is enough.
+  const int pitch = s.width * 4;
+  std::vector<uint8_t> strip(size_t(pitch) * kTileSize);
+  int stripY = 0, stripRows = 0;
+  auto rows = [&](int y) -> const uint8_t* {
+    if (y < stripY || y >= stripY + stripRows) {
+      stripY = y;
+      stripRows = std::min(kTileSize, s.height - y);
+      s.CompositeRows(y, y + stripRows, strip.data(), pitch);
+    }
+    return strip.data() + size_t(y - stripY) * pitch;
+  };
+  FitThumbnail(rows, s.width, s.height, out, tw, th);
 }
 
 bool PageFiles::Save(const SaveRequest& request) {
@@ -126,9 +150,8 @@ bool PageFiles::Save(const SaveRequest& request) {
   std::string thumbError;
   bool thumbOk = false;
   auto makeThumb = [&] {
-    std::vector<uint8_t> pixels(size_t(s.width) * s.height * 4), thumb(size_t(tw) * th * 4);
-    s.Composite(pixels.data(), s.width * 4);
-    MakeThumbnail(pixels.data(), s.width, s.height, s.width * 4, thumb.data(), tw, th);
+    std::vector<uint8_t> thumb(size_t(tw) * th * 4);
+    MakeThumbnail(s, thumb.data(), tw, th);
     std::string jpeg;
     thumbOk = JpegFile::Encode(thumb.data(), tw, th, tw * 4, request.quality, jpeg, &thumbError);
     if (thumbOk && !engine::Platform::EnsureDirectory(Folder(request.thumbnailPath))) {

@@ -47,6 +47,8 @@ class PageFiles {
 
   // The composite scaled to fit width x height on white (aspect kept, centred).
   static void MakeThumbnail(const uint8_t* rgba, int w, int h, int pitch, uint8_t* out, int tw, int th);
+  // The same from a snapshot, composited a strip at a time rather than whole.
+  static void MakeThumbnail(const CanvasSnapshot& snapshot, uint8_t* out, int tw, int th);
 };
 
 }  // namespace paintkit

@@ -58,7 +58,8 @@ void PaintingCanvas::Open() {
     return;
   }
   if (page->IsColoringPage()) {
-    auto picture = engine::Resources::LoadPicture(page->iconResource, pixelWidth, pixelHeight);
+    // Not kept in the resource cache: it goes with the page, not with the next scene's build.
+    auto picture = engine::Resources::ReadPicture(page->iconResource, pixelWidth, pixelHeight);
     if (!picture || picture->Width() <= 0) {
       // A refused path was reported by Resources already.
       if (engine::Resources::IsSafePath(page->iconResource))
@@ -220,11 +221,16 @@ void PaintingCanvas::UploadTexture() {
     }
     return;
   }
-  // Many tiles at once (undo of a clear, a loaded drawing): one upload of their bounds.
-  staging_.resize(size_t(bounds.w) * bounds.h * 4);
-  canvas_->CopyPaint(bounds, staging_.data(), bounds.w * 4);
-  SDL_Rect r{bounds.x, bounds.y, bounds.w, bounds.h};
-  paintTexture_->Update(staging_.data(), bounds.w * 4, &r);
+  // Many tiles at once (undo of a clear, a loaded drawing, the first upload): their bounds,
+  // a row of tiles at a time, so the staging never holds a page-sized copy.
+  std::vector<uint8_t> band(size_t(bounds.w) * kTileSize * 4);
+  for (int y = bounds.y; y < bounds.y + bounds.h;) {
+    const int rows = std::min(kTileSize - y % kTileSize, bounds.y + bounds.h - y);
+    canvas_->CopyPaint({bounds.x, y, bounds.w, rows}, band.data(), bounds.w * 4);
+    SDL_Rect r{bounds.x, y, bounds.w, rows};
+    paintTexture_->Update(band.data(), bounds.w * 4, &r);
+    y += rows;
+  }
 }
 
 void PaintingCanvas::LateUpdate() { UploadTexture(); }

@@ -84,7 +84,6 @@ class PaintingCanvas : public engine::Renderable {
   std::shared_ptr<engine::Texture> paintTexture_, outlineTexture_;
   std::shared_ptr<engine::Sprite> paintSprite_, outlineSprite_;
   bool texturesTried_ = false;
-  std::vector<uint8_t> staging_;  // for uploads too scattered to send tile by tile
   engine::World* world_ = nullptr;
   int hook_ = 0;
   uint64_t savedRevision_ = 0;

@@ -68,7 +68,7 @@ Taps MakeTaps(int src, int dst, int one = kOne) {
 
 // Opaque pictures (thumbnails): weights of 8 bits, so a vertical sum of whole rows fits in
 // 16-bit lanes and the horizontal one in 32-bit madd lanes.
-void Opaque(const uint8_t* src, int sw, int sh, int srcPitch, uint8_t* dst, int dw, int dh, int dstPitch) {
+void Opaque(const Resample::Rows& rows, int sw, int sh, uint8_t* dst, int dw, int dh, int dstPitch) {
   constexpr int kOne8 = 256;
   Taps tx = MakeTaps(sw, dw, kOne8), ty = MakeTaps(sh, dh, kOne8);
   const int values = sw * 4;
@@ -77,7 +77,7 @@ void Opaque(const uint8_t* src, int sw, int sh, int srcPitch, uint8_t* dst, int 
     std::fill(column.begin(), column.end(), uint16_t(0));
     const int32_t* wy = ty.weights.data() + ty.offset[size_t(oy)];
     for (int k = 0; k < ty.count[size_t(oy)]; ++k) {
-      const uint8_t* row = src + size_t(ty.first[size_t(oy)] + k) * srcPitch;
+      const uint8_t* row = rows(ty.first[size_t(oy)] + k);
       const uint16_t w = uint16_t(wy[k]);
       uint16_t* acc = column.data();
       int i = 0;
@@ -123,14 +123,18 @@ void Opaque(const uint8_t* src, int sw, int sh, int srcPitch, uint8_t* dst, int 
 
 void Resample::Rgba(const uint8_t* src, int sw, int sh, int srcPitch, uint8_t* dst, int dw, int dh, int dstPitch,
                     bool premultiply) {
+  Rgba([src, srcPitch](int y) { return src + size_t(y) * srcPitch; }, sw, sh, dst, dw, dh, dstPitch, premultiply);
+}
+
+void Resample::Rgba(const Rows& rows, int sw, int sh, uint8_t* dst, int dw, int dh, int dstPitch, bool premultiply) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
-  if (!premultiply) return Opaque(src, sw, sh, srcPitch, dst, dw, dh, dstPitch);
+  if (!premultiply) return Opaque(rows, sw, sh, dst, dw, dh, dstPitch);
   Taps tx = MakeTaps(sw, dw), ty = MakeTaps(sh, dh);
   const size_t rowValues = size_t(sw) * 4;
   // Premultiplied source rows are made on the fly, one source row at a time.
   std::vector<uint8_t> pm(premultiply ? rowValues : 0);
   auto sourceRow = [&](int y) -> const uint8_t* {
-    const uint8_t* row = src + size_t(y) * srcPitch;
+    const uint8_t* row = rows(y);
     if (!premultiply) return row;
     for (int x = 0; x < sw; ++x) {
       uint32_t a = row[x * 4 + 3];

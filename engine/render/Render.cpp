@@ -235,6 +235,34 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
   entry.cpu = std::move(image);
 }
 
+// A picture nobody else holds becomes the texture's pixels: premultiplied where it lies, the
+// same values CopyPixels would give, so a big one never exists twice while it is uploaded.
+bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared_ptr<Picture> picture) {
+  auto it = LiveTextures().find(texture);
+  const SoftTarget* target = FindSoftTarget(owner);
+  if (it == LiveTextures().end() || !target || !picture || !(target->lanes == Lanes{}) ||
+      SDL_BYTEORDER != SDL_LIL_ENDIAN || picture->Width() != texture->Width() || picture->Height() != texture->Height() ||
+      picture->Pitch() != picture->Width() * 4)
+    return false;
+  uint8_t* bytes = picture->Pixels();
+  const size_t n = size_t(picture->Width()) * picture->Height();
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* p = bytes + i * 4;
+    if (p[3] == 255) continue;
+    uint32_t v = p[3] == 0 ? 0 : Premultiplied(p, target->lanes);
+    std::memcpy(p, &v, 4);
+  }
+  auto image = std::make_unique<CpuImage>();
+  image->w = texture->Width();
+  image->h = texture->Height();
+  image->lanes = target->lanes;
+  image->px = reinterpret_cast<const uint32_t*>(bytes);
+  image->shared = std::move(picture);
+  it->second.owner = owner;
+  it->second.cpu = std::move(image);
+  return true;
+}
+
 }  // namespace detail
 
 namespace {

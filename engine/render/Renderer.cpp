@@ -1,9 +1,16 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +29,7 @@ namespace detail {
 void DisownTextures(SDL_Renderer* renderer);
 void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
                   std::shared_ptr<const Picture> share = nullptr);
+bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared_ptr<Picture> picture);
 bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
@@ -67,7 +75,7 @@ std::string Renderer::ChooseBackend(const std::string& requested, const std::str
 
 namespace {
 // The GL_RENDERER string of a throwaway hidden context; "" when GL is not there.
-std::string ProbeGlRenderer() {
+std::string ProbeGlRendererHere() {
   SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!probe) return "";
   std::string name;
@@ -80,6 +88,60 @@ std::string ProbeGlRenderer() {
   }
   SDL_DestroyWindow(probe);
   return name;
+}
+
+// A copy of this program started only to name the GL renderer: it answers on the descriptor
+// given and leaves before main.
+constexpr const char* kProbeAnswerFd = "WIMBLY_GL_PROBE_FD";
+[[maybe_unused]] const bool kIsProbeChild = [] {
+  const char* fd = std::getenv(kProbeAnswerFd);
+  if (!fd) return false;
+  std::string name;
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) name = ProbeGlRendererHere();
+  (void)!write(std::atoi(fd), name.data(), name.size());
+  _exit(0);
+}();
+
+// Asked of a child process: the GL driver, once loaded, stays mapped for the whole run (tens
+// of megabytes with a CPU rasteriser, whose renderer is then not even used).
+std::string ProbeGlRenderer() {
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return ProbeGlRendererHere();
+  constexpr int kChildFd = 3;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, answer[1], kChildFd);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, kProbeAnswerFd, std::strlen(kProbeAnswerFd)) != 0) env.emplace_back(*e);
+  env.push_back(std::string(kProbeAnswerFd) + "=" + std::to_string(kChildFd));
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  char name[] = "wimbly-gl-probe";
+  char* argv[] = {name, nullptr};
+  pid_t child = 0;
+  const bool spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(answer[1]);
+  if (!spawned) {
+    close(answer[0]);
+    Log::Warning("Could not start the GL probe; asking GL here");
+    return ProbeGlRendererHere();
+  }
+  std::string out;
+  char buffer[256];
+  pollfd wait{answer[0], POLLIN, 0};
+  // A driver that hangs gets a few seconds, then the GPU path is tried as if GL had no name.
+  while (out.size() < 4096 && poll(&wait, 1, 5000) > 0) {
+    ssize_t n = read(answer[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, size_t(n));
+  }
+  close(answer[0]);
+  kill(child, SIGKILL);  // gone already, unless it hung
+  waitpid(child, nullptr, 0);
+  return out;
 }
 }  // namespace
 
@@ -211,6 +273,15 @@ std::shared_ptr<Texture> Renderer::CreateTexture(std::shared_ptr<const Picture> 
   return CreateTexture(*picture);
 }
 
+std::shared_ptr<Texture> Renderer::AdoptTexture(std::shared_ptr<Picture> picture) {
+  if (!picture) return nullptr;
+  if (sdl_ && picture.use_count() == 1 && picture->Surface() && detail::DrawsOnCpu(sdl_)) {
+    auto texture = std::make_shared<Texture>(nullptr, picture->Width(), picture->Height());
+    if (detail::AdoptTexturePixels(texture.get(), sdl_, picture)) return texture;
+  }
+  return CreateTexture(*picture);
+}
+
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
   if (!sdl_ || width <= 0 || height <= 0) return nullptr;
   if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
@@ -246,11 +317,17 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
       if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
       return nullptr;
     }
-    auto texture = CreateTexture(*picture);
+    auto texture = AdoptTexture(std::move(picture));
     if (!texture) return nullptr;
     it = textures_.emplace(key, std::move(texture)).first;
   }
   return Sprite::FromTexture(it->second, pivot);
+}
+
+void Renderer::Unload(std::shared_ptr<Texture> texture) {
+  const Texture* gone = texture.get();
+  texture.reset();
+  std::erase_if(textures_, [gone](const auto& entry) { return entry.second.get() == gone && entry.second.use_count() == 1; });
 }
 
 void Renderer::UnloadUnused() {
@@ -445,12 +522,20 @@ std::shared_ptr<Picture> Renderer::ReadPixels() {
 }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {
-  auto picture = ReadPixels();
-  if (!picture) {
+  // An offscreen target is already RGBA: written as it stands, without a frame-sized copy.
+  std::shared_ptr<Picture> picture;
+  SDL_Surface* surface = nullptr;
+  if (target_ && sdl_) {
+    SDL_RenderFlush(sdl_);
+    surface = target_;
+  } else if ((picture = ReadPixels())) {
+    surface = picture->Surface();
+  }
+  if (!surface) {
     Log::Warning("No frame to save as " + pngPath);
     return false;
   }
-  if (IMG_SavePNG(picture->Surface(), pngPath.c_str()) != 0) {
+  if (IMG_SavePNG(surface, pngPath.c_str()) != 0) {
     Log::Warning("Could not save the screenshot " + pngPath + ": " + IMG_GetError());
     return false;
   }

@@ -71,12 +71,17 @@ class Renderer {
   // The same for a picture that stays unchanged while the texture lives: a software target
   // may then draw from the picture's own pixels instead of a copy.
   std::shared_ptr<Texture> CreateTexture(std::shared_ptr<const Picture> picture);
+  // The same for a picture handed over: when nothing else holds it, a software target takes
+  // its pixels (premultiplied where they lie) instead of copying them.
+  std::shared_ptr<Texture> AdoptTexture(std::shared_ptr<Picture> picture);
   // RGBA32, alpha-blended, filled by Texture::Update.
   std::shared_ptr<Texture> CreateStreamingTexture(int width, int height);
   // A picture resource as a sprite (pixelsPerUnit 1); textures are cached by path and size.
   // Null when the picture is missing (logged once per call).
   std::shared_ptr<Sprite> LoadSprite(const std::string& resourcePath, int width = 0, int height = 0,
                                      Vec2 pivot = {0.5f, 0.5f});
+  // Lets go of a texture, and of its cache entry when nothing else holds it.
+  void Unload(std::shared_ptr<Texture> texture);
   // Drops cached textures nothing else holds.
   void UnloadUnused();
   size_t CachedTextureCount() const { return textures_.size(); }

@@ -2,6 +2,7 @@
 // Draws one Sprite at its GameObject's transform, tinted by color and optionally mirrored.
 // The sprite is shared (textures are cached by the Renderer); a null sprite draws nothing.
 // Drawn only while enabled on an active object.
+#include <functional>
 #include <memory>
 
 #include "engine/render/Render.h"
@@ -28,10 +29,19 @@ class SpriteRenderer : public Renderable, public Colored {
   // The quad in the sprite's local units, before the transform (pivot at the origin).
   Rect LocalRect() const;
 
+  // Big art seen only now and then (the curtain between scenes): `load` gives the sprite
+  // when its quad, worldSize around pivot, comes on screen; while the quad is off screen the
+  // sprite and its texture are let go.
+  void LoadWhileOnScreen(std::function<std::shared_ptr<Sprite>()> load, Vec2 worldSize, Vec2 pivot = {0.5f, 0.5f});
+
   void Draw(const RenderContext& context) override;
 
  private:
+  bool OnScreen(const RenderContext& context) const;
+
   Color tint_ = Color::White();
+  std::function<std::shared_ptr<Sprite>()> load_;
+  Rect loadRect_;
 };
 
 }  // namespace engine

@@ -61,6 +61,9 @@ std::shared_ptr<Sprite> SpritePictures::Emoji(const std::string& utf8) {
     return nullptr;
   }
   SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
+  // Setting the size again empties the font's glyph cache: these big color bitmaps are in the
+  // sticker pictures now, and the font lives for the whole run.
+  TTF_SetFontSize(ttf, 109);
   if (!surface) {
     Log::Warning("Emoji " + utf8 + " could not be rendered: " + TTF_GetError());
     return nullptr;

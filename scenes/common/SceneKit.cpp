@@ -109,8 +109,11 @@ void FitCurtain(SpriteRenderer* cloth, float y0, float halfW, float halfH) {
   scaleY = std::min(scaleY, std::max((y0 - halfH) / kHemDrop, 0.0f));
   float scaleX = std::max(scaleY, 2 * halfW / kCurtainW * 1.01f);
   cloth->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
-  cloth->sprite = Picture("ui/curtain", static_cast<int>(kCurtainW * scaleY + 0.5f),
-                          static_cast<int>(kCurtainH * scaleY + 0.5f));
+  // Bigger than the screen and on it only between scenes: held only while it shows (a refit
+  // lets go of the old size).
+  const int w = static_cast<int>(kCurtainW * scaleY + 0.5f), h = static_cast<int>(kCurtainH * scaleY + 0.5f);
+  cloth->sprite.reset();
+  cloth->LoadWhileOnScreen([w, h] { return Picture("ui/curtain", w, h); }, {float(w), float(h)});
 }
 
 // Refits the drape when the window changes shape, so a maximised or narrowed window is still

@@ -83,8 +83,7 @@ void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int 
                       }));
   }
   for (auto& [page, job] : jobs) {
-    std::shared_ptr<Picture> picture = job.get();
-    auto texture = picture ? renderer->CreateTexture(*picture) : nullptr;
+    auto texture = renderer->AdoptTexture(job.get());
     if (texture) page->iconSprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, scale);
   }
 }

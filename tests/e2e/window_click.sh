@@ -55,6 +55,8 @@ app=\$!
 wid=\$(timeout 30 xdotool search --sync --onlyvisible --name '^Wimbly\$' | head -n1)
 if [[ -z \$wid ]]; then kill \$app 2>/dev/null; echo "no window appeared" >&2; exit 1; fi
 sleep 1.5  # a few frames drawn before the click
+# The GL driver the renderer choice asked about (in a child process) is not mapped here.
+grep -E 'libGLX_mesa|_dri\.so|libgallium|libLLVM' /proc/\$app/maps >"$work/gl_maps.txt"
 xdotool mousemove --window "\$wid" $click_x $click_y click 1
 wait \$app
 INSIDE
@@ -63,5 +65,8 @@ timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" "$work/inside.sh" 2>"$work/xvf
 after=$(pixel_of "$work/window.out")
 [[ -n $after ]] || fail "the windowed run printed no pixel"
 [[ -s $work/window.png ]] || fail "the windowed run saved no screenshot"
+if grep -q 'is a CPU rasteriser' "$work/window.err"; then
+  [[ ! -s $work/gl_maps.txt ]] || fail "the software path keeps the GL driver mapped: $(head -n1 "$work/gl_maps.txt")"
+fi
 [[ $after == "$tapped" ]] || fail "panel pixel after the click is '$after', expected '$tapped' (before: '$before')"
 echo "ok: panel went from ($before) to ($after) after a real click at $click_x,$click_y"

@@ -1,5 +1,5 @@
 // The curtain hides the whole scene when closed and none of it when open, whatever the
-// window's shape.
+// window's shape, and holds its picture only while it shows.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"
 #include "scenes/common/SceneKit.h"
 #include "support/WorldFixture.h"
@@ -56,6 +57,15 @@ TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
     auto open = renderer.ReadPixels();
     ASSERT_TRUE(open);
     EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+    // Open, it holds no picture (it is bigger than the screen); closed again, it comes back.
+    GameObject* cloth = GameObject::Find("CourtainCloth");
+    ASSERT_TRUE(cloth);
+    EXPECT_EQ(cloth->GetComponent<SpriteRenderer>()->sprite, nullptr);
+    curtain->SetPosition({0, y0 / -7, 0});
+    world.Step(0.016);
+    auto again = renderer.ReadPixels();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(SceneShowing(*again), 0);
   }
 }
 

@@ -165,6 +165,31 @@ TEST_F(PaintkitFiles, ThumbnailFollowsThePreviewIconSize) {
   EXPECT_EQ(log.lines.size(), 1u);
 }
 
+TEST_F(PaintkitFiles, AThumbnailMadeStripByStripEqualsOneFromTheWholeComposite) {
+  // Shrunk (box rows shared by two output rows), grown (bilinear rows asked for again) and
+  // sizes off the tile grid, with a see-through outline over noisy paint.
+  struct Case {
+    int w, h, tw, th;
+  };
+  for (Case c : {Case{1352, 1152, 763, 650}, {130, 70, 763, 650}, {700, 1300, 200, 100}, {64, 64, 64, 64}}) {
+    PaintCanvas canvas(c.w, c.h);
+    std::vector<uint8_t> px(size_t(c.w) * c.h * 4);
+    std::mt19937 noise(c.w * 31 + c.h);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = i % 4 == 3 ? 255 : uint8_t(noise());
+    canvas.LoadPaint(px.data(), c.w * 4);
+    auto outline = engine::Picture::Create(c.w, c.h, engine::Color::FromBytes(0, 0, 0, 0));
+    for (int y = 0; y < c.h; y += 3)
+      for (int x = 0; x < c.w; ++x) outline->Pixels()[size_t(y) * outline->Pitch() + x * 4 + 3] = uint8_t(x * 7);
+    ASSERT_TRUE(canvas.SetOutline(outline));
+    CanvasSnapshot snapshot = canvas.Snapshot();
+    std::vector<uint8_t> whole(size_t(c.w) * c.h * 4), expected(size_t(c.tw) * c.th * 4), got(expected.size());
+    snapshot.Composite(whole.data(), c.w * 4);
+    PageFiles::MakeThumbnail(whole.data(), c.w, c.h, c.w * 4, expected.data(), c.tw, c.th);
+    PageFiles::MakeThumbnail(snapshot, got.data(), c.tw, c.th);
+    EXPECT_TRUE(got == expected) << c.w << " x " << c.h << " into " << c.tw << " x " << c.th;
+  }
+}
+
 TEST_F(PaintkitFiles, ANewerSaveReplacesAWaitingOne) {
   SaveQueue::Flush();
   uint64_t finished = SaveQueue::Finished(), superseded = SaveQueue::Superseded();

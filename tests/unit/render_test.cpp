@@ -655,6 +655,41 @@ TEST_F(RenderTest, KeptPicturesThatReadAsPremultipliedShareTheirPixelsUntilUpdat
   }
 }
 
+TEST_F(RenderTest, AdoptedPicturesDrawLikeCopiedOnesAndHeldOnesAreLeftAlone) {
+  // Colored see-through pixels, drawn scaled so that neighbours blend: a wrong premultiply shows.
+  auto Gradient = [] {
+    auto p = Picture::Create(8, 8, Color::Clear());
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint8_t* px = p->Pixels() + size_t(y) * p->Pitch() + x * 4;
+        px[0] = uint8_t(x * 32), px[1] = uint8_t(200 - y * 20), px[2] = 90, px[3] = uint8_t((x + y * 8) * 4);
+      }
+    return p;
+  };
+  for (bool heldElsewhere : {false, true}) {
+    SCOPED_TRACE(heldElsewhere ? "held elsewhere" : "sole owner");
+    auto copied = renderer.CreateTexture(*Gradient());
+    auto picture = Gradient();
+    std::shared_ptr<Picture> other = heldElsewhere ? picture : nullptr;
+    auto adopted = renderer.AdoptTexture(std::move(picture));
+    ASSERT_TRUE(copied && adopted);
+    const float d = 50 / kPpu;  // whole screen pixels apart: both sample at the same phase
+    auto* a = Place(Sprite::FromTexture(copied, {0.5f, 0.5f}, 0.03f), {-d, 0, 0});
+    auto* b = Place(Sprite::FromTexture(adopted, {0.5f, 0.5f}, 0.03f), {d, 0, 0});
+    auto frame = Frame();
+    for (int y = -120; y <= 120; y += 15)
+      for (int x = -120; x <= 120; x += 15)
+        EXPECT_TRUE(Near(WorldPixel(*frame, {d + x, float(y)}), WorldPixel(*frame, {-d + x, float(y)}), 0))
+            << x << "," << y;
+    if (other) {
+      EXPECT_EQ(other->Pixels()[8 * 4 + 3 * 4 + 0], Gradient()->Pixels()[8 * 4 + 3 * 4 + 0]);
+    }
+    world.Destroy(a->GetGameObject());
+    world.Destroy(b->GetGameObject());
+    world.Step(0.01);
+  }
+}
+
 TEST_F(RenderTest, LoadSpriteCachesTexturesByPathAndSizeUntilUnused) {
   TempDir tmp;
   fs::create_directories(tmp.path / "pictures");
