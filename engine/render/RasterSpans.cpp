@@ -63,6 +63,10 @@ inline void ScalarPixels(const Span& s, int64_t from) {
 
 void Scalar(const Span& s) { ScalarPixels(s, 0); }
 
+void Scalar(const Fill& f) {
+  for (int64_t k = 0; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
+}
+
 // ---- SSE2: four pixels at a time, channels as 16-bit lanes ------------------------------
 //
 // Every product and sum of the scalar formulas stays below 65536, so 16-bit lanes give the
@@ -133,11 +137,14 @@ void Sse2(const Span& s) {
   const int64_t w = s.w;
   for (; k + 4 <= s.n; k += 4) {
     alignas(16) uint32_t t00[4], t01[4], t10[4], t11[4], wu[4], wv[4];
+    uint32_t any = 0;
     for (int i = 0; i < 4; ++i, u += s.du, v += s.dv) {
       const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
       t00[i] = p[0], t01[i] = p[1], t10[i] = p[w], t11[i] = p[w + 1];
+      any |= t00[i] | t01[i] | t10[i] | t11[i];
       wu[i] = uint32_t(u >> 8) & 0xFF, wv[i] = uint32_t(v >> 8) & 0xFF;
     }
+    if (!any) continue;  // clear texels leave the pixels as they are
     auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
     __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.out + k));
     __m128i r = Blend4(load(t00), load(t01), load(t10), load(t11), load(wu), load(wv), dst, s, tint);
@@ -145,8 +152,23 @@ void Sse2(const Span& s) {
   }
   ScalarPixels(s, k);
 }
+
+void Sse2(const Fill& f) {
+  const uint32_t a = f.src >> 24;
+  if (a == 255) return std::fill(f.out, f.out + f.n, f.src);
+  if (f.src == 0) return;
+  const __m128i zero = _mm_setzero_si128(), inv = _mm_set1_epi16(short(255 - a)), src = _mm_set1_epi32(int(f.src));
+  int64_t k = 0;
+  for (; k + 4 <= f.n; k += 4) {
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.out + k));
+    __m128i under = _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), inv), Scaled255(_mm_unpackhi_epi8(dst, zero), inv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(f.out + k), _mm_add_epi32(src, under));
+  }
+  for (; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
+}
 #else
 void Sse2(const Span& s) { Scalar(s); }
+void Sse2(const Fill& f) { Scalar(f); }
 #endif
 
 // ---- AVX2: eight pixels at a time, texels gathered ------------------------------------
@@ -205,6 +227,8 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     __m256i t01 = _mm256_i32gather_epi32(tex + 1, at, 4);
     __m256i t10 = _mm256_i32gather_epi32(tex + w, at, 4);
     __m256i t11 = _mm256_i32gather_epi32(tex + w + 1, at, 4);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+    if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
     auto spread = [](const int32_t* weights, __m256i& lo, __m256i& hi) {
       __m256i w32 = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights));
       __m256i w16 = _mm256_packs_epi32(w32, w32);
@@ -243,6 +267,11 @@ void Run(const Span& s) {
     case kSse2: return Sse2(s);
     default: return Scalar(s);
   }
+}
+
+void Run(const Fill& f) {
+  if (gLevel.load(std::memory_order_relaxed) == kScalar) return Scalar(f);
+  Sse2(f);
 }
 
 const char* Level() {

@@ -94,6 +94,10 @@ class RenderContext {
   void DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
   // Draws a recorded item now, limited to clip (screen pixels).
   void Execute(const DrawItem& item, const SDL_Rect& clip) const;
+  // Clears area to the background and draws the items over it in horizontal bands shared
+  // between two threads, when the target is a CPU surface that every item draws on without
+  // SDL. False, with nothing drawn, otherwise.
+  bool DrawBands(const std::vector<DrawItem>& items, const SDL_Rect& area, SDL_Color background) const;
 
  private:
   void Record(DrawItem&& item) const;
