@@ -171,7 +171,7 @@ void Sse2(const Span& s) { Scalar(s); }
 void Sse2(const Fill& f) { Scalar(f); }
 #endif
 
-// ---- AVX2: eight pixels at a time, texels gathered ------------------------------------
+// ---- AVX2: eight pixels at a time ------------------------------------------------------
 
 #if WIMBLY_AVX2
 // The whole section (lambdas included) is compiled for AVX2; Run calls it only where the
@@ -202,9 +202,6 @@ WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
 WIMBLY_AVX2_FN void Avx2(const Span& s) {
   static const bool supported = DetectLevel() >= kAvx2;
   if (!supported) return Sse2(s);
-  // Gather offsets are 32-bit: a span reaching further takes the four-wide path.
-  int64_t lastRow = (std::max(s.v, s.v + (s.n - 1) * s.dv) >> 16) + 1;
-  if (s.w >= (int64_t(1) << 20) || (lastRow + 1) * s.w >= (int64_t(1) << 31)) return Sse2(s);
   const __m256i tint = s.kind == TintKind::Uniform
                            ? _mm256_set1_epi16(short(s.tint[0]))
                            : _mm256_setr_epi16(short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
@@ -212,21 +209,29 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
   const __m256i zero = _mm256_setzero_si256();
-  const int w = int(s.w);
   int64_t k = 0;
   for (; k + 8 <= s.n; k += 8) {
-    alignas(32) int32_t index[8], wu[8], wv[8];
+    // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
+    // gathers, which cost more than the whole blend on some processors.
+    alignas(32) int32_t wu[8], wv[8];
+    __m128i top[8], bottom[8];
     int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
     for (int i = 0; i < 8; ++i, u += s.du, v += s.dv) {
-      index[i] = int32_t((v >> 16) * w + (u >> 16));
+      const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
+      top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
       wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
     }
-    __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-    const int* tex = reinterpret_cast<const int*>(s.tex);
-    __m256i t00 = _mm256_i32gather_epi32(tex, at, 4);
-    __m256i t01 = _mm256_i32gather_epi32(tex + 1, at, 4);
-    __m256i t10 = _mm256_i32gather_epi32(tex + w, at, 4);
-    __m256i t11 = _mm256_i32gather_epi32(tex + w + 1, at, 4);
+    // Eight pairs to the left taps and the right taps, pixel i in lane i.
+    auto split = [](const __m128i* pair, __m256i& left, __m256i& right) {
+      __m256 x = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[0], pair[1]), _mm_unpacklo_epi64(pair[4], pair[5])));
+      __m256 y = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[2], pair[3]), _mm_unpacklo_epi64(pair[6], pair[7])));
+      left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+      right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m256i t00, t01, t10, t11;
+    split(top, t00, t01);
+    split(bottom, t10, t11);
     __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
     auto spread = [](const int32_t* weights, __m256i& lo, __m256i& hi) {
