@@ -105,14 +105,39 @@ struct Edge {
   bool inclusive;
 };
 
+// floor(num / den) for a numerator that grows by the same amount every row, without dividing.
+struct FloorWalk {
+  int64_t q = 0, r = 0, den = 1, qStep = 0, rStep = 0;
+  void Start(int64_t num, int64_t step, int64_t d) {
+    den = d;
+    q = FloorDiv(num, d), r = num - q * d;
+    qStep = FloorDiv(step, d), rStep = step - qStep * d;
+  }
+  void Next() {
+    q += qStep, r += rStep;
+    if (r >= den) r -= den, ++q;
+  }
+};
+
+// One edge's limit on a row's columns, row after row: the first column inside (a lower
+// limit) or the first one past it (an upper limit).
+struct EdgeWalk {
+  FloorWalk walk;
+  int64_t cc = 0, ccStep = 0;  // for level edges, which limit nothing but the rows
+  bool level = false, lower = false, negate = false, inclusive = false;
+  int64_t plus = 0;
+  int64_t Limit() const { return (negate ? -walk.q : walk.q) + plus; }
+  bool LevelInside() const { return cc > 0 || (cc == 0 && inclusive); }
+};
+
 struct Coverage {
-  Edge edges[4];
+  EdgeWalk edges[4];
   int n = 0;
   int rowFirst = 0, rowEnd = 0;
 };
 
-// The polygon's edges, counter-clockwise on screen, and its rows within clip. False when it
-// covers nothing (not finite, far off, no area).
+// The polygon's edges, counter-clockwise on screen, and its rows within clip, walking from
+// the first row. False when it covers nothing (not finite, far off, no area).
 bool SetupCoverage(const Vertex* v, int n, const SDL_Rect& clip, Coverage& out) {
   int64_t X[4], Y[4];
   for (int i = 0; i < n; ++i) {
@@ -126,35 +151,58 @@ bool SetupCoverage(const Vertex* v, int n, const SDL_Rect& clip, Coverage& out) 
   if (area == 0) return false;
   int order[4] = {0, 1, 2, 3};
   if (area < 0) std::reverse(order, order + n);
-  out.n = n;
-  for (int k = 0; k < n; ++k) {
-    int i = order[k], j = order[(k + 1) % n];
-    int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
-    // Of an edge and its reverse, exactly one owns the centres on it.
-    out.edges[k] = {X[i], Y[i], dx, dy, dy > 0 || (dy == 0 && dx < 0)};
-  }
   int64_t minY = Y[0], maxY = Y[0];
   for (int i = 1; i < n; ++i) minY = std::min(minY, Y[i]), maxY = std::max(maxY, Y[i]);
   out.rowFirst = int(std::max<int64_t>(FloorDiv(minY, kSub), clip.y));
   out.rowEnd = int(std::min<int64_t>(CeilDiv(maxY, kSub) + 1, int64_t(clip.y) + clip.h));
-  return out.rowFirst < out.rowEnd;
+  if (out.rowFirst >= out.rowEnd) return false;
+  out.n = n;
+  const int64_t cy = int64_t(out.rowFirst) * kSub + kSub / 2;
+  for (int k = 0; k < n; ++k) {
+    int i = order[k], j = order[(k + 1) % n];
+    // Of an edge and its reverse, exactly one owns the centres on it.
+    Edge e{X[i], Y[i], X[j] - X[i], Y[j] - Y[i], false};
+    e.inclusive = e.dy > 0 || (e.dy == 0 && e.dx < 0);
+    // Inside when cross(d, centre - a) > 0, i.e. C + K * column > 0, with C growing by
+    // dx * kSub a row.
+    const int64_t cc = e.dx * (cy - e.ay) - e.dy * (kSub / 2 - e.ax), step = e.dx * kSub;
+    const int64_t kk = -e.dy * kSub;
+    EdgeWalk& w = out.edges[k];
+    w.inclusive = e.inclusive;
+    if (kk == 0) {
+      w.level = true, w.cc = cc, w.ccStep = step;
+    } else if (kk > 0) {  // lo = ceil(-C / K), or floor(-C / K) + 1 when the edge is not ours
+      w.lower = true;
+      if (e.inclusive) w.walk.Start(cc, step, kk), w.negate = true;
+      else w.walk.Start(-cc, -step, kk), w.plus = 1;
+    } else {  // hi = floor(C / -K) + 1, or ceil(C / -K)
+      if (e.inclusive) w.walk.Start(cc, step, -kk), w.plus = 1;
+      else w.walk.Start(-cc, -step, -kk), w.negate = true;
+    }
+  }
+  return true;
 }
 
-// Narrows [lo, hi) to the columns of `row` whose pixel centres lie inside.
-inline void RowCoverage(const Coverage& c, int row, int64_t& lo, int64_t& hi) {
-  const int64_t cy = int64_t(row) * kSub + kSub / 2;
-  for (int k = 0; k < c.n && lo < hi; ++k) {
-    const Edge& e = c.edges[k];
-    // Inside when cross(d, centre - a) > 0, i.e. C + K * column > 0.
-    int64_t cc = e.dx * (cy - e.ay) - e.dy * (kSub / 2 - e.ax);
-    int64_t kk = -e.dy * kSub;
-    if (kk == 0) {
-      if (!(cc > 0 || (cc == 0 && e.inclusive))) lo = hi;
-    } else if (kk > 0) {
-      lo = std::max(lo, e.inclusive ? CeilDiv(-cc, kk) : FloorDiv(-cc, kk) + 1);
+// Narrows [lo, hi) to the columns of the current row whose pixel centres lie inside.
+inline void RowCoverage(const Coverage& c, int64_t& lo, int64_t& hi) {
+  for (int k = 0; k < c.n; ++k) {
+    const EdgeWalk& w = c.edges[k];
+    if (w.level) {
+      if (!w.LevelInside()) lo = hi;
+    } else if (w.lower) {
+      lo = std::max(lo, w.Limit());
     } else {
-      hi = std::min(hi, e.inclusive ? FloorDiv(cc, -kk) + 1 : CeilDiv(cc, -kk));
+      hi = std::min(hi, w.Limit());
     }
+  }
+}
+
+// On to the next row.
+inline void NextRow(Coverage& c) {
+  for (int k = 0; k < c.n; ++k) {
+    EdgeWalk& w = c.edges[k];
+    if (w.level) w.cc += w.ccStep;
+    else w.walk.Next();
   }
 }
 
@@ -284,7 +332,8 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
     // The span is cut by the target first and by the clip after, and texel steps start from
     // the target's cut: a clipped redraw then samples exactly what a full one does.
     int64_t lo = area.x, hi = int64_t(area.x) + area.w;
-    RowCoverage(cover, row, lo, hi);
+    RowCoverage(cover, lo, hi);
+    if (row + 1 < cover.rowEnd) NextRow(cover);
     const int64_t spanStart = lo;
     lo = std::max<int64_t>(lo, clip.x);
     hi = std::min<int64_t>(hi, int64_t(clip.x) + clip.w);
