@@ -113,6 +113,18 @@ void DrawList::Finish(DrawItem& item, int screenW, int screenH) {
   item.hash = h.h;
 }
 
+SDL_Rect DrawList::TexelsOnScreen(const DrawItem& item, const SDL_Rect& texels) {
+  Vec2 c[4];
+  SpriteCorners(item, float(texels.x), float(texels.y), float(texels.x + texels.w), float(texels.y + texels.h), c);
+  // Bilinear filtering reaches a texel beyond the changed ones.
+  SDL_Rect r = BoundOf(c, 4, item.clip, 1 << 20, 1 << 20);
+  float scale = std::sqrt(std::fabs(item.screen.a * item.screen.d - item.screen.b * item.screen.c)) /
+                std::max(item.sprite.pixelsPerUnit, 1e-6f);
+  int grow = int(std::ceil(scale)) + 1;
+  r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+  return Intersect(r, item.bounds);
+}
+
 std::vector<DrawTrace> DrawList::TraceOf(const std::vector<DrawItem>& items) {
   std::vector<DrawTrace> out;
   out.reserve(items.size());
@@ -152,15 +164,7 @@ std::vector<SDL_Rect> DrawList::ChangedRects(const std::vector<DrawTrace>& befor
     if (item.texture && old.textureVersion != item.textureVersion) {
       SDL_Rect texels;
       if (item.kind == DrawItem::Kind::Sprite && item.texture->ChangedSince(old.textureVersion, texels)) {
-        Vec2 c[4];
-        SpriteCorners(item, float(texels.x), float(texels.y), float(texels.x + texels.w), float(texels.y + texels.h), c);
-        // Bilinear filtering reaches a texel beyond the changed ones.
-        SDL_Rect r = BoundOf(c, 4, item.clip, 1 << 20, 1 << 20);
-        float scale = std::sqrt(std::fabs(item.screen.a * item.screen.d - item.screen.b * item.screen.c)) /
-                      std::max(item.sprite.pixelsPerUnit, 1e-6f);
-        int grow = int(std::ceil(scale)) + 1;
-        r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
-        add(Intersect(r, item.bounds));
+        add(TexelsOnScreen(item, texels));
       } else {
         add(item.bounds);
       }

@@ -291,6 +291,10 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
     CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
   }
+  MarkChanged(part);
+}
+
+void Texture::MarkChanged(const SDL_Rect& part) {
   if (changed_.w <= 0 || changed_.h <= 0) changed_ = part;
   else SDL_UnionRect(&changed_, &part, &changed_);
   version_ = ++gTextureVersions;
@@ -605,6 +609,54 @@ bool RenderContext::DrawBands(const std::vector<DrawItem>& items, const SDL_Rect
       CpuExecute(surface, item, within);
     }
   });
+  return true;
+}
+
+bool RenderContext::DrawsOnCpu() const { return sdl && FindSoftTarget(sdl); }
+
+namespace {
+DrawItem SpriteItem(const RenderContext& context, const Sprite& sprite, const Affine2D& screen) {
+  DrawItem item;
+  item.kind = DrawItem::Kind::Sprite;
+  item.sprite = sprite;
+  item.texture = sprite.texture.get();
+  item.screen = screen;
+  item.clip = context.clip;
+  DrawList::Finish(item, context.screenWidth, context.screenHeight);
+  return item;
+}
+}  // namespace
+
+SDL_Rect RenderContext::SpriteBounds(const Sprite& sprite, const Affine2D& screen) const {
+  return SpriteItem(*this, sprite, screen).bounds;
+}
+
+SDL_Rect RenderContext::SpriteTexelsOnScreen(const Sprite& sprite, const Affine2D& screen, const SDL_Rect& texels) const {
+  return DrawList::TexelsOnScreen(SpriteItem(*this, sprite, screen), texels);
+}
+
+bool RenderContext::DrawLayer(Texture& layer, const SDL_Rect& layerArea, const SDL_Rect& part,
+                              const std::vector<LayerPart>& parts) const {
+  const SoftTarget* screen = sdl ? FindSoftTarget(sdl) : nullptr;
+  auto it = LiveTextures().find(&layer);
+  if (!screen || it == LiveTextures().end() || !it->second.cpu) return false;
+  CpuImage& image = *it->second.cpu;
+  if (!(image.lanes == screen->lanes) || image.w != layerArea.w || image.h != layerArea.h) return false;
+  SDL_Rect area = part;
+  if (clip.w >= 0 && !SDL_IntersectRect(&part, &clip, &area)) return true;
+  SDL_Rect within;
+  if (!SDL_IntersectRect(&area, &layerArea, &within)) return true;
+  const Raster::Target target{reinterpret_cast<uint8_t*>(image.Writable()), image.w * 4, layerArea, image.lanes};
+  for (int y = within.y; y < within.y + within.h; ++y) std::fill_n(target.Row(y) + within.x, within.w, 0u);
+  for (const LayerPart& p : parts)
+    if (!p.sprite || !p.sprite->texture || !CpuSprite(target, within, *p.sprite, p.screen, p.tint)) return false;
+  for (int y = within.y; y < within.y + within.h; ++y) {
+    const uint32_t* row = target.Row(y);
+    uint32_t seeThrough = 0;
+    for (int x = within.x; x < within.x + within.w; ++x) seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
+    if (seeThrough) return false;
+  }
+  layer.MarkChanged({within.x - layerArea.x, within.y - layerArea.y, within.w, within.h});
   return true;
 }
 
