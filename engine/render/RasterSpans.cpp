@@ -209,18 +209,31 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
   const __m256i zero = _mm256_setzero_si256();
-  int64_t k = 0;
-  for (; k + 8 <= s.n; k += 8) {
+  for (int64_t k = 0; k < s.n; k += 8) {
+    // A short last group repeats its last pixel in the spare lanes (whose taps are then
+    // inside too) and is blended in a copy, so that short spans need no scalar tail.
+    const int count = int(std::min<int64_t>(8, s.n - k));
+    alignas(32) uint32_t part[8] = {};
+    uint32_t* out = s.out + k;
+    if (count < 8) {
+      std::copy(out, out + count, part);
+      out = part;
+    }
     // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
     // gathers, which cost more than the whole blend on some processors.
     alignas(32) int32_t wu[8], wv[8];
     __m128i top[8], bottom[8];
     int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
-    for (int i = 0; i < 8; ++i, u += s.du, v += s.dv) {
+    for (int i = 0; i < 8; ++i) {
+      if (i >= count) {
+        top[i] = top[i - 1], bottom[i] = bottom[i - 1], wu[i] = wu[i - 1], wv[i] = wv[i - 1];
+        continue;
+      }
       const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
       top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
       bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
       wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
+      u += s.du, v += s.dv;
     }
     // Eight pairs to the left taps and the right taps, pixel i in lane i.
     auto split = [](const __m128i* pair, __m256i& left, __m256i& right) {
@@ -249,13 +262,13 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
       return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
     };
     __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
-    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.out + k));
+    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
                                         Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
     __m256i r = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), under);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.out + k), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+    if (count < 8) std::copy(part, part + count, s.out + k);
   }
-  ScalarPixels(s, k);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
