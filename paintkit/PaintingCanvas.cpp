@@ -227,6 +227,8 @@ void PaintingCanvas::UploadTexture() {
   canvas_->CopyPaint(bounds, staging_.data(), bounds.w * 4);
   SDL_Rect r{bounds.x, bounds.y, bounds.w, bounds.h};
   paintTexture_->Update(staging_.data(), bounds.w * 4, &r);
+  // Rare (the page's first upload, undoing a clear) and as large as the page: not kept.
+  std::vector<uint8_t>().swap(staging_);
 }
 
 void PaintingCanvas::LateUpdate() { UploadTexture(); }

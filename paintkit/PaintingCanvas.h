@@ -93,7 +93,7 @@ class PaintingCanvas : public engine::Renderable {
   std::shared_ptr<engine::Texture> paintTexture_, outlineTexture_;
   std::shared_ptr<engine::Sprite> paintSprite_, outlineSprite_;
   bool texturesTried_ = false;
-  std::vector<uint8_t> staging_;  // for uploads too scattered to send tile by tile
+  std::vector<uint8_t> staging_;  // for uploads too scattered to send tile by tile, then freed
   std::shared_ptr<engine::Texture> layerTexture_;
   std::shared_ptr<engine::Sprite> layerSprite_;
   SDL_Rect layerArea_{0, 0, 0, 0};  // the screen pixels the layer holds
