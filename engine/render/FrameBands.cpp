@@ -93,6 +93,4 @@ void Run(int count, const std::function<void(int)>& job) {
   helper->Run(count, job);
 }
 
-int Threads() { return std::thread::hardware_concurrency() > 1 ? 2 : 1; }
-
 }  // namespace engine::FrameBands

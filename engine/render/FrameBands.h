@@ -9,7 +9,4 @@ namespace engine::FrameBands {
 // Calls job(band) once for every band in [0, count) and returns when all are done.
 void Run(int count, const std::function<void(int band)>& job);
 
-// Threads Run shares the bands among (1 or 2).
-int Threads();
-
 }  // namespace engine::FrameBands
