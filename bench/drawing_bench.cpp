@@ -1,6 +1,8 @@
 // Opening the drawing game's scenes: the gallery of a 26-page category whose pages all have
 // saved thumbnails (from the load request to the first frame drawn with every thumbnail on
 // its button), and a page with a saved drawing (to its first frame). Goals: 100 ms and 60 ms.
+// And a full redraw of the drawing screen with strokes on its page, off and at the reference
+// size, with and without the page's display-size layer.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "game/draw/DrawingMenuController.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"
+#include "paintkit/PaintingCanvas.h"
 #include "paintkit/SaveQueue.h"
 #include "scenes/draw/DrawScenes.h"
 #include "scenes/draw/PageCatalog.h"
@@ -105,5 +108,40 @@ void BM_OpenPageWithASavedDrawing(benchmark::State& state) {
   paintkit::SaveQueue::Flush();
 }
 BENCHMARK(BM_OpenPageWithASavedDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: width, height, whether the page is drawn from its display-size layer.
+void BM_DrawingScreenFullFrame(benchmark::State& state) {
+  static Setup setup;
+  paintkit::PaintingCanvas::displayLayers = state.range(2) != 0;
+  Renderer renderer({.headless = true, .width = int(state.range(0)), .height = int(state.range(1))});
+  World world;
+  renderer.Attach(world);
+  scenes::RegisterDrawScenes(world);
+  auto cat = scenes::PageCatalog::Categories().front()->Pages.front();
+  paintkit::PageConfiguration::SetSelected(cat);
+  DrawingGameManager::PageConfig = cat;
+  world.LoadScene("Draw");
+  for (int i = 0; i < 180; ++i) world.Step(1.0 / 60);  // past the opening
+  auto* page = paintkit::PaintingCanvas::Current();
+  if (!page) return state.SkipWithError("no page");
+  for (int s = 0; s < 3; ++s) {
+    int id = page->BeginStroke(page->CanvasToWorld({200.0f + s * 300, 200}));
+    for (int k = 1; k <= 20; ++k) page->MoveStroke(id, page->CanvasToWorld({200.0f + s * 300 + k * 10, 200.0f + k * 35}));
+    page->EndStroke(id);
+  }
+  world.Step(1.0 / 60);
+  for (auto _ : state) {
+    renderer.Invalidate();
+    renderer.RenderFrame();
+  }
+  paintkit::PaintingCanvas::displayLayers = true;
+  paintkit::SaveQueue::Flush();
+}
+BENCHMARK(BM_DrawingScreenFullFrame)
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Args({2208, 1242, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

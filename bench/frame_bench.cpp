@@ -107,7 +107,8 @@ void BM_FrameWithDrawing(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["particles"] = scene.particles->ParticleCount();
 }
-BENCHMARK(BM_FrameWithDrawing)->Unit(benchmark::kMillisecond);
+// Real time: the frame's bands are drawn on two threads.
+BENCHMARK(BM_FrameWithDrawing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FrameEngineOnly(benchmark::State& state) {
   BusyFrame scene;  // the renderer exists for textures but draws nothing

@@ -237,123 +237,190 @@ void PaintCanvas::Dab(Stroke& s, float cx, float cy) {
     PaintDab(s, cx, cy);
 }
 
-void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
+namespace {
+
+// Where a dab lands: its mask (for the quarter-pixel offset of its centre), the mask's
+// top-left on the canvas, and the rows and 16-aligned block columns it touches on the canvas.
+struct DabPlace {
+  const DabMask* mask = nullptr;
+  int ox = 0, oy = 0;
+  int y0 = 0, y1 = 0, c0 = 0, c1 = 0;
+};
+
+// Cull: false when the dab misses the canvas.
+bool PlaceDab(DabShape shape, float diameter, float cx, float cy, int height, int width16, DabPlace& out) {
   // The pixel whose centre is at or up-left of the dab centre, and the quarter-pixel offset.
   float fx = cx - 0.5f, fy = cy - 0.5f;
   int ix = FloorInt(fx), iy = FloorInt(fy);
   int qx = std::clamp(int((fx - ix) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
   int qy = std::clamp(int((fy - iy) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
-  const DabMask& m = BrushMask::Get(s.shape, s.diameter, qx, qy);
-  const int ox = ix - m.size / 2, oy = iy - m.size / 2;
-  const int y0 = std::max(oy, 0), y1 = std::min(oy + m.size, height_);
-  const int c0 = std::max(Floor16(ox), 0), c1 = std::min(Ceil16(ox + m.size), width16_);
-  if (y0 >= y1 || c0 >= c1) return;
-  // Behind the bisector of this dab and the stroke's previous one, the new dab is no higher
-  // than the old one was (same round mask), so the coverage cannot rise there: those
-  // pixels are not visited. The margin covers the masks' quarter-pixel rounding.
-  // Pixel x of row y is ahead when (x + 0.5 - midX) * vx + (y + 0.5 - midY) * vy > -margin * |v|,
-  // that is x > k0 + k1 * y (or < for vx < 0).
-  constexpr float kMargin = 2.0f;
-  int side = 0;  // +1: keep x above the line, -1: below, 2: rows decide alone
+  const DabMask& m = BrushMask::Get(shape, diameter, qx, qy);
+  out.mask = &m;
+  out.ox = ix - m.size / 2, out.oy = iy - m.size / 2;
+  out.y0 = std::max(out.oy, 0), out.y1 = std::min(out.oy + m.size, height);
+  out.c0 = std::max(Floor16(out.ox), 0), out.c1 = std::min(Ceil16(out.ox + m.size), width16);
+  return out.y0 < out.y1 && out.c0 < out.c1;
+}
+
+// Behind the bisector of this dab and the stroke's previous one, the new dab is no higher
+// than the old one was (same round mask), so the coverage cannot rise there: those pixels are
+// not visited. The margin covers the masks' quarter-pixel rounding.
+// Pixel x of row y is ahead when (x + 0.5 - midX) * vx + (y + 0.5 - midY) * vy > -margin * |v|,
+// that is x > k0 + k1 * y (or < for vx < 0).
+struct BisectorCut {
+  int side = 0;  // 0: none, +1: keep x above the line, -1: below, 2: rows decide alone
   float k0 = 0, k1 = 0, vy = 0, rowLimit = 0;
-  if (s.hasPrevDab) {
-    float vx = cx - s.prevDab.x;
-    vy = cy - s.prevDab.y;
-    float len = std::sqrt(vx * vx + vy * vy);
-    if (len > 0.01f) {
-      float midX = (cx + s.prevDab.x) / 2, midY = (cy + s.prevDab.y) / 2;
-      float limit = -kMargin * len;
-      if (std::fabs(vx) > 0.001f) {
-        side = vx > 0 ? 1 : -1;
-        k1 = -vy / vx;
-        k0 = midX - 0.5f + (limit - (0.5f - midY) * vy) / vx;
-      } else {
-        side = 2;
-        rowLimit = limit + (midY - 0.5f) * vy;  // ahead when y * vy > rowLimit
-      }
+
+  // Narrows row y's columns [x0, x1) to those ahead.
+  void Clip(int y, int& x0, int& x1) const {
+    if (side == 1) {
+      x0 = std::max(x0, FloorInt(k0 + k1 * y));
+    } else if (side == -1) {
+      x1 = std::min(x1, CeilInt(k0 + k1 * y) + 1);
+    } else if (side == 2 && !(y * vy > rowLimit)) {
+      x1 = x0;
     }
   }
+};
+
+BisectorCut CutBehind(engine::Vec2 prev, float cx, float cy) {
+  constexpr float kMargin = 2.0f;
+  BisectorCut cut;
+  float vx = cx - prev.x;
+  cut.vy = cy - prev.y;
+  float len = std::sqrt(vx * vx + cut.vy * cut.vy);
+  if (len <= 0.01f) return cut;
+  float midX = (cx + prev.x) / 2, midY = (cy + prev.y) / 2;
+  float limit = -kMargin * len;
+  if (std::fabs(vx) > 0.001f) {
+    cut.side = vx > 0 ? 1 : -1;
+    cut.k1 = -cut.vy / vx;
+    cut.k0 = midX - 0.5f + (limit - (0.5f - midY) * cut.vy) / vx;
+  } else {
+    cut.side = 2;
+    cut.rowLimit = limit + (midY - 0.5f) * cut.vy;  // ahead when y * vy > rowLimit
+  }
+  return cut;
+}
+
+// Row setup: each row's 16-aligned block range, clipped to the canvas and the cut, once for
+// all the tiles it crosses.
+void RowBlocks(const DabPlace& at, const BisectorCut& cut, std::vector<BlockSpan>& rows) {
+  const DabMask& m = *at.mask;
+  rows.resize(size_t(m.size));
+  for (int y = at.y0; y < at.y1; ++y) {
+    const DabMask::Span span = m.spans[size_t(y - at.oy)];
+    int sx0 = at.ox + span.x0, sx1 = at.ox + span.x1;
+    cut.Clip(y, sx0, sx1);
+    int bx0 = std::max(Floor16(sx0), at.c0), bx1 = std::min(Ceil16(sx1), at.c1);
+    if (span.x1 <= span.x0 || bx0 >= bx1) bx0 = bx1 = 0;
+    rows[size_t(y - at.oy)] = {bx0, bx1};
+  }
+}
+
+// Which rows [ry0, ry1) have blocks in the tile columns [lo, hi): their spans relative to lo
+// into spans (from ry0), the first and last such row, and the columns they reach.
+struct TileRows {
+  int first = -1, last = -1, x0 = 0, x1 = 0;
+};
+
+TileRows RowsInTile(const std::vector<BlockSpan>& rows, int oy, int ry0, int ry1, int lo, int hi, BlockSpan* spans) {
+  TileRows t{-1, -1, hi, lo};
+  for (int y = ry0; y < ry1; ++y) {
+    const BlockSpan row = rows[size_t(y - oy)];
+    const int bx0 = std::max(row.x0, lo), bx1 = std::min(row.x1, hi);
+    if (bx0 >= bx1) {
+      spans[y - ry0] = {0, 0};
+      continue;
+    }
+    spans[y - ry0] = {bx0 - lo, bx1 - lo};
+    if (t.first < 0) t.first = y;
+    t.last = y;
+    t.x0 = std::min(t.x0, bx0);
+    t.x1 = std::max(t.x1, bx1);
+  }
+  return t;
+}
+
+// What the mask is multiplied by: the paper's grain, or a pattern's alpha (wrapping).
+struct DabFactor {
+  GrainMode grain = GrainMode::None;
+  uint8_t alpha = 255;
+  const uint8_t* grainTable = nullptr;
+  const uint8_t* pattern = nullptr;
+  int patternRowLength = 0, patternW = 1, patternH = 1;
+};
+
+// Mask then blend: the dab's mask (times the factor) raises a tile's coverage (kTileSize a
+// row, cov at the tile's top-left) over rows [first, last] from canvas column lo; true when
+// any of it rose.
+bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0, int tileY0, int lo, int first, int last,
+               const BlockSpan* spans) {
+  const DabMask& m = *at.mask;
+  const int lx = lo - tileX0;
+  CoverageRun run;
+  run.cov = cov + (first - tileY0) * kTileSize + lx;
+  run.mask = m.Row(first - at.oy) + (lo - at.ox);
+  run.factor = nullptr;
+  run.factorPitch = 0;
+  if (f.grainTable) {
+    run.factor = f.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize + (lo & (BrushMask::kGrainSize - 1));
+    run.factorPitch = BrushMask::kGrainSize;
+  }
+  run.covPitch = kTileSize;
+  run.maskPitch = m.stride;
+  run.spans = spans;
+  run.rows = last - first + 1;
+  if (!f.pattern) return RowBlend::RaiseCoverage(run, f.grain, f.alpha);
+  // Pattern rows wrap at the pattern's height: one row at a time.
+  bool rose = false;
+  CoverageRun one = run;
+  one.rows = 1;
+  for (int y = first; y <= last; ++y) {
+    one.spans = spans + (y - first);
+    one.cov = cov + (y - tileY0) * kTileSize + lx;
+    one.mask = m.Row(y - at.oy) + (lo - at.ox);
+    one.factor = f.pattern + size_t(y % f.patternH) * f.patternRowLength + size_t(lo % f.patternW);
+    rose |= RowBlend::RaiseCoverage(one, f.grain, f.alpha);
+  }
+  return rose;
+}
+
+}  // namespace
+
+void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
+  DabPlace at;
+  if (!PlaceDab(s.shape, s.diameter, cx, cy, height_, width16_, at)) return;
+  const BisectorCut cut = s.hasPrevDab ? CutBehind(s.prevDab, cx, cy) : BisectorCut{};
   s.hasPrevDab = true;
   s.prevDab = {cx, cy};
-  // Each row's 16-aligned block range, clipped to the canvas, once for all its tiles.
-  rowSpans_.resize(size_t(m.size));
-  for (int y = y0; y < y1; ++y) {
-    const DabMask::Span span = m.spans[size_t(y - oy)];
-    int sx0 = ox + span.x0, sx1 = ox + span.x1;
-    if (side == 1) {
-      sx0 = std::max(sx0, FloorInt(k0 + k1 * y));
-    } else if (side == -1) {
-      sx1 = std::min(sx1, CeilInt(k0 + k1 * y) + 1);
-    } else if (side == 2 && !(y * vy > rowLimit)) {
-      sx1 = sx0;
-    }
-    int bx0 = std::max(Floor16(sx0), c0), bx1 = std::min(Ceil16(sx1), c1);
-    if (span.x1 <= span.x0 || bx0 >= bx1) bx0 = bx1 = 0;
-    rowSpans_[size_t(y - oy)] = {bx0, bx1};
+  RowBlocks(at, cut, rowSpans_);
+  DabFactor factor;
+  factor.grainTable = s.grainTable;
+  if (const Prepared* pat = s.prepared) {
+    // A pattern's alpha is the dab's factor; the line alpha is folded into it already.
+    factor.grain = GrainMode::Multiply;
+    factor.pattern = pat->alpha.data();
+    factor.patternRowLength = pat->rowLength, factor.patternW = pat->w, factor.patternH = pat->h;
+  } else {
+    factor.grain = s.grain;
+    factor.alpha = s.alpha;
   }
-  const Prepared* pat = s.prepared;
-  // A pattern's alpha is the dab's factor; the line alpha is folded into it already.
-  const GrainMode grain = pat ? GrainMode::Multiply : s.grain;
-  const uint8_t alpha = pat ? 255 : s.alpha;
-  BlockSpan spans[kTileSize];  // filled row by row below
-  for (int ty = y0 / kTileSize; ty <= (y1 - 1) / kTileSize; ++ty) {
+  BlockSpan spans[kTileSize];  // filled tile by tile below
+  for (int ty = at.y0 / kTileSize; ty <= (at.y1 - 1) / kTileSize; ++ty) {
     const int tileY0 = ty * kTileSize;
-    const int ry0 = std::max(y0, tileY0), ry1 = std::min(y1, tileY0 + kTileSize);
-    for (int tx = c0 / kTileSize; tx <= (c1 - 1) / kTileSize; ++tx) {
-      const int index = ty * tilesX_ + tx;
+    const int ry0 = std::max(at.y0, tileY0), ry1 = std::min(at.y1, tileY0 + kTileSize);
+    for (int tx = at.c0 / kTileSize; tx <= (at.c1 - 1) / kTileSize; ++tx) {
       const int tileX0 = tx * kTileSize;
-      const int lo = std::max(c0, tileX0), hi = std::min(c1, tileX0 + kTileSize);
-      // Which rows have blocks in this tile, and from where to where.
-      int first = -1, last = -1, dx0 = hi, dx1 = lo;
-      for (int y = ry0; y < ry1; ++y) {
-        const BlockSpan row = rowSpans_[size_t(y - oy)];
-        const int bx0 = std::max(row.x0, lo), bx1 = std::min(row.x1, hi);
-        if (bx0 >= bx1) {
-          spans[y - ry0] = {0, 0};
-          continue;
-        }
-        spans[y - ry0] = {bx0 - lo, bx1 - lo};
-        if (first < 0) first = y;
-        last = y;
-        dx0 = std::min(dx0, bx0);
-        dx1 = std::max(dx1, bx1);
-      }
-      if (first < 0) continue;
+      const int lo = std::max(at.c0, tileX0), hi = std::min(at.c1, tileX0 + kTileSize);
+      const TileRows rows = RowsInTile(rowSpans_, at.oy, ry0, ry1, lo, hi, spans);
+      if (rows.first < 0) continue;
+      const int index = ty * tilesX_ + tx;
       CoverageTile* cov = CoverageOf(s, index);
-      const int lx = lo - tileX0, ly = first - tileY0;
-      CoverageRun run;
-      run.cov = cov->cov + ly * kTileSize + lx;
-      run.mask = m.Row(first - oy) + (lo - ox);
-      run.factor = nullptr;
-      run.factorPitch = 0;
-      if (s.grainTable) {
-        run.factor = s.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize +
-                     (lo & (BrushMask::kGrainSize - 1));
-        run.factorPitch = BrushMask::kGrainSize;
-      }
-      run.covPitch = kTileSize;
-      run.maskPitch = m.stride;
-      run.spans = spans + (first - ry0);
-      run.rows = last - first + 1;
-      bool rose = false;
-      if (pat) {
-        // Pattern rows wrap at the pattern's height: one row at a time.
-        CoverageRun one = run;
-        one.rows = 1;
-        for (int y = first; y <= last; ++y) {
-          one.spans = spans + (y - ry0);
-          one.cov = cov->cov + (y - tileY0) * kTileSize + lx;
-          one.mask = m.Row(y - oy) + (lo - ox);
-          one.factor = pat->alpha.data() + size_t(y % pat->h) * pat->rowLength + size_t(lo % pat->w);
-          rose |= RowBlend::RaiseCoverage(one, grain, alpha);
-        }
-      } else {
-        rose = RowBlend::RaiseCoverage(run, grain, alpha);
-      }
-      if (!rose) continue;
+      if (!RaiseTile(at, factor, cov->cov, tileX0, tileY0, lo, rows.first, rows.last, spans + (rows.first - ry0))) continue;
       // The pixels follow at the next resolve (a frame's end, a read, the stroke's end).
       if (cov->pending.Empty()) s.pendingTiles.push_back(index);
-      cov->pending = cov->pending.Union({dx0 - tileX0, first - tileY0, dx1 - dx0, last - first + 1});
+      cov->pending = cov->pending.Union({rows.x0 - tileX0, rows.first - tileY0, rows.x1 - rows.x0, rows.last - rows.first + 1});
       ++revision_;
     }
   }

@@ -1,6 +1,7 @@
 #include "paintkit/PaintingCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -214,6 +215,7 @@ void PaintingCanvas::UploadTexture() {
   PixelRect bounds = canvas_->DirtyBounds();
   auto pieces = canvas_->TakeDirty();
   if (pieces.empty()) return;
+  layerDirty_ = layerDirty_.Union(bounds);
   if (pieces.size() <= kMaxPieceUploads) {
     for (auto& p : pieces) {
       SDL_Rect r{p.rect.x, p.rect.y, p.rect.w, p.rect.h};
@@ -243,8 +245,59 @@ void PaintingCanvas::Draw(const engine::RenderContext& context) {
   // Sprites are sized by width; a world height out of proportion is a vertical scale.
   float sy = (size.y / size.x) * (float(pixelWidth) / pixelHeight);
   if (std::fabs(sy - 1) > 1e-4f) world = world * engine::Affine2D::TRS({0, 0, 0}, 0, {1, sy, 1});
+  if (DrawFromLayer(context, context.worldToScreen * world)) return;
   context.DrawSprite(*paintSprite_, world, engine::Color::White());
   if (outlineSprite_) context.DrawSprite(*outlineSprite_, world, engine::Color::White());
+}
+
+void PaintingCanvas::DropLayer() {
+  layerSprite_.reset();
+  layerTexture_.reset();
+  layerArea_ = {0, 0, 0, 0};
+}
+
+bool PaintingCanvas::DrawFromLayer(const engine::RenderContext& context, const engine::Affine2D& screen) {
+  // At one texel per pixel, unturned, the page's texels are copied as they are anyway.
+  const float ppu = paintSprite_->pixelsPerUnit;
+  const bool oneToOne = std::fabs(screen.b) < 1e-6f && std::fabs(screen.c) < 1e-6f &&
+                        std::fabs(screen.a / ppu - 1) < 1e-4f && std::fabs(screen.d / ppu + 1) < 1e-4f;
+  engine::Renderer* renderer = engine::Renderer::Current();
+  if (oneToOne || !displayLayers || layerRefused_ || !renderer || !context.DrawsOnCpu()) {
+    DropLayer();
+    return false;
+  }
+  const SDL_Rect bounds = context.SpriteBounds(*paintSprite_, screen);
+  if (bounds.w <= 0 || bounds.h <= 0) return false;
+  std::vector<engine::LayerPart> parts{{paintSprite_.get(), screen, engine::Color::White()}};
+  if (outlineSprite_) parts.push_back({outlineSprite_.get(), screen, engine::Color::White()});
+  SDL_Rect part{0, 0, 0, 0};
+  if (!layerTexture_ || std::memcmp(&bounds, &layerArea_, sizeof bounds) != 0 ||
+      std::memcmp(&screen, &layerScreen_, sizeof screen) != 0) {
+    // Placed anew (opened, resized, moved): drawn whole, in the same pixels when the size holds.
+    if (!layerTexture_ || layerTexture_->Width() != bounds.w || layerTexture_->Height() != bounds.h) {
+      DropLayer();
+      layerTexture_ = renderer->CreateStreamingTexture(bounds.w, bounds.h);
+      if (!layerTexture_) {
+        layerRefused_ = true;
+        return false;
+      }
+      layerSprite_ = engine::Sprite::FromTexture(layerTexture_, {0, 1}, 1);
+    }
+    layerArea_ = bounds;
+    layerScreen_ = screen;
+    part = bounds;
+  } else if (!layerDirty_.Empty()) {
+    part = context.SpriteTexelsOnScreen(*paintSprite_, screen, {layerDirty_.x, layerDirty_.y, layerDirty_.w, layerDirty_.h});
+  }
+  layerDirty_ = {};
+  if (part.w > 0 && part.h > 0 && !context.DrawLayer(*layerTexture_, layerArea_, part, parts)) {
+    engine::Log::Info("The page is not opaque everywhere; it is drawn without its display-size layer");
+    layerRefused_ = true;
+    DropLayer();
+    return false;
+  }
+  context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0}, engine::Color::White());
+  return true;
 }
 
 }  // namespace paintkit

@@ -38,6 +38,10 @@ class PaintingCanvas : public engine::Renderable {
   // The live canvas created last, or null.
   static PaintingCanvas* Current();
 
+  // Off: the page is always drawn as it is, never from its display-size layer (for tests
+  // and benchmarks comparing the two).
+  static inline bool displayLayers = true;
+
   // Takes back the last stroke or clear; nothing when there is none. Saves at frame end.
   bool Undo();
   // Empties the page as one undoable step and saves; nothing when it already is empty.
@@ -79,11 +83,22 @@ class PaintingCanvas : public engine::Renderable {
   void Open();
   void EndOfFrame();
   bool EnsureTextures();
+  // Shown scaled on a CPU target, the page is drawn from a layer at display size (the paint
+  // with the outline over it): a full redraw copies it instead of resampling both, and a
+  // stroke redraws only its part of it. False: draw the page itself.
+  bool DrawFromLayer(const engine::RenderContext& context, const engine::Affine2D& screen);
+  void DropLayer();
 
   std::unique_ptr<PaintCanvas> canvas_;
   std::shared_ptr<engine::Texture> paintTexture_, outlineTexture_;
   std::shared_ptr<engine::Sprite> paintSprite_, outlineSprite_;
   bool texturesTried_ = false;
+  std::shared_ptr<engine::Texture> layerTexture_;
+  std::shared_ptr<engine::Sprite> layerSprite_;
+  SDL_Rect layerArea_{0, 0, 0, 0};  // the screen pixels the layer holds
+  engine::Affine2D layerScreen_;     // the page's placement it was drawn for
+  PixelRect layerDirty_;             // canvas pixels changed since it was drawn
+  bool layerRefused_ = false;        // the page is not opaque: drawn as it is from then on
   engine::World* world_ = nullptr;
   int hook_ = 0;
   uint64_t savedRevision_ = 0;

@@ -113,6 +113,27 @@ void DrawList::Finish(DrawItem& item, int screenW, int screenH) {
   item.hash = h.h;
 }
 
+SDL_Rect DrawList::TexelsOnScreen(const DrawItem& item, const SDL_Rect& texels) {
+  Vec2 c[4];
+  SpriteCorners(item, float(texels.x), float(texels.y), float(texels.x + texels.w), float(texels.y + texels.h), c);
+  const Affine2D& m = item.screen;
+  const float ppu = item.sprite.pixelsPerUnit;
+  // Unturned at one texel per pixel on whole pixels, texels are copied to the pixels under them.
+  auto whole = [](float v) { return std::floor(v) == v && std::fabs(v) < 1e6f; };
+  if (m.b == 0 && m.c == 0 && m.a == ppu && m.d == -ppu && whole(c[0].x) && whole(c[0].y) && whole(c[2].x) &&
+      whole(c[2].y)) {
+    SDL_Rect exact{int(std::min(c[0].x, c[2].x)), int(std::min(c[0].y, c[2].y)), int(std::fabs(c[2].x - c[0].x)),
+                   int(std::fabs(c[2].y - c[0].y))};
+    return Intersect(exact, item.bounds);
+  }
+  // Bilinear filtering reaches a texel beyond the changed ones.
+  SDL_Rect r = BoundOf(c, 4, item.clip, 1 << 20, 1 << 20);
+  float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c)) / std::max(ppu, 1e-6f);
+  int grow = int(std::ceil(scale)) + 1;
+  r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
+  return Intersect(r, item.bounds);
+}
+
 std::vector<DrawTrace> DrawList::TraceOf(const std::vector<DrawItem>& items) {
   std::vector<DrawTrace> out;
   out.reserve(items.size());
@@ -152,15 +173,7 @@ std::vector<SDL_Rect> DrawList::ChangedRects(const std::vector<DrawTrace>& befor
     if (item.texture && old.textureVersion != item.textureVersion) {
       SDL_Rect texels;
       if (item.kind == DrawItem::Kind::Sprite && item.texture->ChangedSince(old.textureVersion, texels)) {
-        Vec2 c[4];
-        SpriteCorners(item, float(texels.x), float(texels.y), float(texels.x + texels.w), float(texels.y + texels.h), c);
-        // Bilinear filtering reaches a texel beyond the changed ones.
-        SDL_Rect r = BoundOf(c, 4, item.clip, 1 << 20, 1 << 20);
-        float scale = std::sqrt(std::fabs(item.screen.a * item.screen.d - item.screen.b * item.screen.c)) /
-                      std::max(item.sprite.pixelsPerUnit, 1e-6f);
-        int grow = int(std::ceil(scale)) + 1;
-        r = {r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow};
-        add(Intersect(r, item.bounds));
+        add(TexelsOnScreen(item, texels));
       } else {
         add(item.bounds);
       }

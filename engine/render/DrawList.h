@@ -47,6 +47,8 @@ std::vector<DrawTrace> TraceOf(const std::vector<DrawItem>& items);
 // Screen rectangles outside which `now` draws exactly what `before` drew: the bounds of items
 // that changed, appeared, vanished or moved in the stacking order, and of changed texels.
 std::vector<SDL_Rect> ChangedRects(const std::vector<DrawTrace>& before, const std::vector<DrawItem>& now);
+// The screen pixels a sprite item's changed texels (a rectangle of its texture) may reach.
+SDL_Rect TexelsOnScreen(const DrawItem& spriteItem, const SDL_Rect& texels);
 // Fewer, larger rectangles covering the same pixels (one full-screen rect when most of it).
 std::vector<SDL_Rect> Merge(std::vector<SDL_Rect> rects, int screenW, int screenH);
 }  // namespace DrawList

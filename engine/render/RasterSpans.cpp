@@ -63,6 +63,10 @@ inline void ScalarPixels(const Span& s, int64_t from) {
 
 void Scalar(const Span& s) { ScalarPixels(s, 0); }
 
+void Scalar(const Fill& f) {
+  for (int64_t k = 0; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
+}
+
 // ---- SSE2: four pixels at a time, channels as 16-bit lanes ------------------------------
 //
 // Every product and sum of the scalar formulas stays below 65536, so 16-bit lanes give the
@@ -133,11 +137,14 @@ void Sse2(const Span& s) {
   const int64_t w = s.w;
   for (; k + 4 <= s.n; k += 4) {
     alignas(16) uint32_t t00[4], t01[4], t10[4], t11[4], wu[4], wv[4];
+    uint32_t any = 0;
     for (int i = 0; i < 4; ++i, u += s.du, v += s.dv) {
       const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
       t00[i] = p[0], t01[i] = p[1], t10[i] = p[w], t11[i] = p[w + 1];
+      any |= t00[i] | t01[i] | t10[i] | t11[i];
       wu[i] = uint32_t(u >> 8) & 0xFF, wv[i] = uint32_t(v >> 8) & 0xFF;
     }
+    if (!any) continue;  // clear texels leave the pixels as they are
     auto load = [](const uint32_t* a) { return _mm_load_si128(reinterpret_cast<const __m128i*>(a)); };
     __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.out + k));
     __m128i r = Blend4(load(t00), load(t01), load(t10), load(t11), load(wu), load(wv), dst, s, tint);
@@ -145,11 +152,26 @@ void Sse2(const Span& s) {
   }
   ScalarPixels(s, k);
 }
+
+void Sse2(const Fill& f) {
+  const uint32_t a = f.src >> 24;
+  if (a == 255) return std::fill(f.out, f.out + f.n, f.src);
+  if (f.src == 0) return;
+  const __m128i zero = _mm_setzero_si128(), inv = _mm_set1_epi16(short(255 - a)), src = _mm_set1_epi32(int(f.src));
+  int64_t k = 0;
+  for (; k + 4 <= f.n; k += 4) {
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.out + k));
+    __m128i under = _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), inv), Scaled255(_mm_unpackhi_epi8(dst, zero), inv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(f.out + k), _mm_add_epi32(src, under));
+  }
+  for (; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
+}
 #else
 void Sse2(const Span& s) { Scalar(s); }
+void Sse2(const Fill& f) { Scalar(f); }
 #endif
 
-// ---- AVX2: eight pixels at a time, texels gathered ------------------------------------
+// ---- AVX2: eight pixels at a time ------------------------------------------------------
 
 #if WIMBLY_AVX2
 // The whole section (lambdas included) is compiled for AVX2; Run calls it only where the
@@ -180,9 +202,6 @@ WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
 WIMBLY_AVX2_FN void Avx2(const Span& s) {
   static const bool supported = DetectLevel() >= kAvx2;
   if (!supported) return Sse2(s);
-  // Gather offsets are 32-bit: a span reaching further takes the four-wide path.
-  int64_t lastRow = (std::max(s.v, s.v + (s.n - 1) * s.dv) >> 16) + 1;
-  if (s.w >= (int64_t(1) << 20) || (lastRow + 1) * s.w >= (int64_t(1) << 31)) return Sse2(s);
   const __m256i tint = s.kind == TintKind::Uniform
                            ? _mm256_set1_epi16(short(s.tint[0]))
                            : _mm256_setr_epi16(short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
@@ -190,21 +209,44 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
   const __m256i zero = _mm256_setzero_si256();
-  const int w = int(s.w);
-  int64_t k = 0;
-  for (; k + 8 <= s.n; k += 8) {
-    alignas(32) int32_t index[8], wu[8], wv[8];
-    int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
-    for (int i = 0; i < 8; ++i, u += s.du, v += s.dv) {
-      index[i] = int32_t((v >> 16) * w + (u >> 16));
-      wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
+  for (int64_t k = 0; k < s.n; k += 8) {
+    // A short last group repeats its last pixel in the spare lanes (whose taps are then
+    // inside too) and is blended in a copy, so that short spans need no scalar tail.
+    const int count = int(std::min<int64_t>(8, s.n - k));
+    alignas(32) uint32_t part[8] = {};
+    uint32_t* out = s.out + k;
+    if (count < 8) {
+      std::copy(out, out + count, part);
+      out = part;
     }
-    __m256i at = _mm256_load_si256(reinterpret_cast<const __m256i*>(index));
-    const int* tex = reinterpret_cast<const int*>(s.tex);
-    __m256i t00 = _mm256_i32gather_epi32(tex, at, 4);
-    __m256i t01 = _mm256_i32gather_epi32(tex + 1, at, 4);
-    __m256i t10 = _mm256_i32gather_epi32(tex + w, at, 4);
-    __m256i t11 = _mm256_i32gather_epi32(tex + w + 1, at, 4);
+    // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
+    // gathers, which cost more than the whole blend on some processors.
+    alignas(32) int32_t wu[8], wv[8];
+    __m128i top[8], bottom[8];
+    int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
+    for (int i = 0; i < 8; ++i) {
+      if (i >= count) {
+        top[i] = top[i - 1], bottom[i] = bottom[i - 1], wu[i] = wu[i - 1], wv[i] = wv[i - 1];
+        continue;
+      }
+      const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
+      top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+      bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
+      wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
+      u += s.du, v += s.dv;
+    }
+    // Eight pairs to the left taps and the right taps, pixel i in lane i.
+    auto split = [](const __m128i* pair, __m256i& left, __m256i& right) {
+      __m256 x = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[0], pair[1]), _mm_unpacklo_epi64(pair[4], pair[5])));
+      __m256 y = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[2], pair[3]), _mm_unpacklo_epi64(pair[6], pair[7])));
+      left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+      right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+    };
+    __m256i t00, t01, t10, t11;
+    split(top, t00, t01);
+    split(bottom, t10, t11);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+    if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
     auto spread = [](const int32_t* weights, __m256i& lo, __m256i& hi) {
       __m256i w32 = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights));
       __m256i w16 = _mm256_packs_epi32(w32, w32);
@@ -220,13 +262,13 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
       return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
     };
     __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
-    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s.out + k));
+    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
     __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
                                         Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
     __m256i r = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), under);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(s.out + k), r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+    if (count < 8) std::copy(part, part + count, s.out + k);
   }
-  ScalarPixels(s, k);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -243,6 +285,11 @@ void Run(const Span& s) {
     case kSse2: return Sse2(s);
     default: return Scalar(s);
   }
+}
+
+void Run(const Fill& f) {
+  if (gLevel.load(std::memory_order_relaxed) == kScalar) return Scalar(f);
+  Sse2(f);
 }
 
 const char* Level() {

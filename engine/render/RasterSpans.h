@@ -1,6 +1,7 @@
 #pragma once
-// The rasteriser's inner loop: one row of bilinear texture samples, tinted and blended over
-// premultiplied pixels, where every tap lies inside the texture (the caller clamps the ends).
+// The rasteriser's inner loops: one row of bilinear texture samples, tinted and blended over
+// premultiplied pixels, where every tap lies inside the texture (the caller clamps the ends),
+// and one row of a plain color blended over.
 // Scalar is the reference; SSE2 and AVX2 (picked at run time) give the same bits.
 #include <cstdint>
 
@@ -47,6 +48,17 @@ void Sse2(const Span& span);  // Scalar where SSE2 is not built in
 void Avx2(const Span& span);  // Sse2 where the processor has no AVX2
 // The fastest one this processor runs (or the one forced).
 void Run(const Span& span);
+
+// A plain premultiplied color over n pixels of out (untextured quads).
+struct Fill {
+  uint32_t* out;
+  int64_t n;
+  uint32_t src;
+};
+
+void Scalar(const Fill& fill);
+void Sse2(const Fill& fill);
+void Run(const Fill& fill);  // Sse2 at the SSE2 and AVX2 levels
 
 // "avx2", "sse2" or "scalar": what Run uses.
 const char* Level();

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameBands.h"
 #include "engine/core/Log.h"
-#include "engine/render/RasterSpans.h"
+#include "engine/render/Raster.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
 
@@ -42,13 +43,9 @@ const std::string& SortingLayers::NameOf(int id) {
 
 namespace {
 
-// Bit positions of the channels in a 32-bit pixel of the target surface. Alpha (or the
-// unused byte) is always the top one, which the blending below relies on.
-constexpr int kAlphaShift = 24;
-struct Lanes {
-  int r = 0, g = 8, b = 16, a = 24;
-  bool operator==(const Lanes&) const = default;
-};
+using Raster::kAlphaShift;
+using Raster::Lanes;
+using Raster::Premultiplied;
 
 // Leaves new elements uninitialised: an upload writes every pixel anyway.
 template <class T>
@@ -112,13 +109,6 @@ bool LanesOf(const SDL_PixelFormat* f, Lanes& out) {
   if (a != kAlphaShift) return false;  // RGBA32, ARGB8888 and XRGB8888 all keep it on top
   out = {f->Rshift, f->Gshift, f->Bshift, a};
   return true;
-}
-
-uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }  // x / 255 rounded down, x <= 255 * 255
-
-uint32_t Premultiplied(const uint8_t* rgba, const Lanes& l) {
-  uint32_t a = rgba[3];
-  return Div255(rgba[0] * a) << l.r | Div255(rgba[1] * a) << l.g | Div255(rgba[2] * a) << l.b | a << l.a;
 }
 
 void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) {
@@ -267,290 +257,11 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
 
 namespace {
 
-// An affine attribute over the screen: value(x, y) = at0 + dx * x + dy * y.
-struct Plane {
-  double at0 = 0, dx = 0, dy = 0;
-  double At(double x, double y) const { return at0 + dx * x + dy * y; }
-};
-
-// The plane through three vertices' values; false when they are collinear.
-bool PlaneThrough(const SDL_FPoint p[3], const float f[3], Plane& out) {
-  double x1 = p[1].x - p[0].x, y1 = p[1].y - p[0].y, x2 = p[2].x - p[0].x, y2 = p[2].y - p[0].y;
-  double det = x1 * y2 - x2 * y1;
-  if (std::fabs(det) < 1e-12) return false;
-  double f1 = f[1] - f[0], f2 = f[2] - f[0];
-  out.dx = (f1 * y2 - f2 * y1) / det;
-  out.dy = (f2 * x1 - f1 * x2) / det;
-  out.at0 = f[0] - out.dx * p[0].x - out.dy * p[0].y;
-  return true;
+Raster::Target WholeSurface(const SoftTarget& t) {
+  return {static_cast<uint8_t*>(t.surface->pixels), t.surface->pitch, {0, 0, t.surface->w, t.surface->h}, t.lanes};
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-  int64_t q = a / b;
-  return (a % b != 0 && a < 0) ? q - 1 : q;
-}
-int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }  // b > 0
-
-using RasterSpans::Lerp2;
-using RasterSpans::Over;
-
-[[gnu::always_inline]] inline uint32_t ScaleAll(uint32_t p, uint32_t f) {  // every lane times f / 256, f 0..256
-  uint32_t rb = (((p & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
-  uint32_t ag = (((p >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u;
-  return rb | ag;
-}
-
-// A tint as per-lane factors (0..256) for premultiplied pixels: color times its alpha.
-struct Tint {
-  uint32_t lane[4] = {256, 256, 256, 256};  // by byte position 0..3
-  bool identity = true, uniform = true;
-  bool invisible = false;
-};
-
-Tint MakeTint(SDL_Color c, const Lanes& l) {
-  auto f = [](uint32_t v) { return v + (v >> 7); };  // 0..255 -> 0..256
-  Tint t;
-  t.lane[l.r / 8] = f(Div255(uint32_t(c.r) * c.a));
-  t.lane[l.g / 8] = f(Div255(uint32_t(c.g) * c.a));
-  t.lane[l.b / 8] = f(Div255(uint32_t(c.b) * c.a));
-  t.lane[l.a / 8] = f(c.a);
-  t.identity = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
-  t.uniform = t.lane[0] == t.lane[1] && t.lane[1] == t.lane[2] && t.lane[2] == t.lane[3];
-  t.invisible = c.a == 0;
-  return t;
-}
-
-[[gnu::always_inline]] inline uint32_t Apply(const Tint& t, uint32_t p) {
-  if (t.identity) return p;
-  if (t.uniform) return ScaleAll(p, t.lane[0]);
-  return ((p & 0xFF) * t.lane[0] >> 8) | (((p >> 8) & 0xFF) * t.lane[1] >> 8) << 8 |
-         (((p >> 16) & 0xFF) * t.lane[2] >> 8) << 16 | ((p >> 24) * t.lane[3] >> 8) << 24;
-}
-
-// The premultiplied pixel of a plain color.
-uint32_t Solid(SDL_Color c, const Lanes& l) {
-  uint8_t rgba[4] = {c.r, c.g, c.b, c.a};
-  return Premultiplied(rgba, l);
-}
-
-// Texels the sampler may read (a sprite's rectangle of its texture).
-struct TexelBox {
-  int x0, y0, x1, y1;  // inclusive
-};
-
-enum class TintKind { None, Uniform, PerLane };
-
-template <TintKind K>
-[[gnu::always_inline]] inline uint32_t TintPixel(const Tint& t, uint32_t p) {
-  if constexpr (K == TintKind::None) return p;
-  else if constexpr (K == TintKind::Uniform) return ScaleAll(p, t.lane[0]);
-  else return Apply(t, p);
-}
-
-// The steps k in [0, n) for which f + k * d stays in [lo, hiExcl).
-void StepRange(int64_t f, int64_t d, int64_t lo, int64_t hiExcl, int64_t n, int64_t& k0, int64_t& k1) {
-  int64_t a = 0, b = n;
-  if (d == 0) {
-    if (f < lo || f >= hiExcl) b = 0;
-  } else if (d > 0) {
-    a = CeilDiv(lo - f, d);
-    b = CeilDiv(hiExcl - f, d);
-  } else {
-    a = FloorDiv(f - hiExcl, -d) + 1;
-    b = FloorDiv(f - lo, -d) + 1;
-  }
-  k0 = std::max(k0, a);
-  k1 = std::min(k1, b);
-}
-
-// One row of bilinear samples (16.16 texel positions, centres at whole numbers) over dst.
-template <TintKind K>
-void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, int64_t dv, const CpuImage& image,
-                  const TexelBox& box, const Tint tint) {  // by value: out must not alias it
-  const uint32_t* tex = image.px;
-  const int64_t w = image.w;
-  if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
-    // One texel per pixel, centres aligned: the texels as they are.
-    const uint32_t* line = tex + std::clamp<int64_t>(fv >> 16, box.y0, box.y1) * w;
-    int64_t first = fu >> 16, a = std::clamp<int64_t>(box.x0 - first, 0, n), b = std::clamp<int64_t>(box.x1 + 1 - first, a, n);
-    for (int64_t k = 0; k < a; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x0]), out[k]);
-    for (int64_t k = a; k < b; ++k) out[k] = Over(TintPixel<K>(tint, line[first + k]), out[k]);
-    for (int64_t k = b; k < n; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x1]), out[k]);
-    return;
-  }
-  // Where both taps of both rows lie inside the box no clamping is needed.
-  int64_t a = 0, b = n;
-  StepRange(fu, du, int64_t(box.x0) << 16, int64_t(box.x1) << 16, n, a, b);
-  StepRange(fv, dv, int64_t(box.y0) << 16, int64_t(box.y1) << 16, n, a, b);
-  if (b < a) b = a;
-  a = std::clamp<int64_t>(a, 0, n);
-  b = std::clamp<int64_t>(b, a, n);
-  auto clamped = [&](int64_t k) {
-    int64_t u = fu + k * du, v = fv + k * dv;
-    int64_t iu = u >> 16, iv = v >> 16;
-    uint32_t wu = uint32_t(u >> 8) & 0xFF, wv = uint32_t(v >> 8) & 0xFF;
-    int64_t u0 = std::clamp<int64_t>(iu, box.x0, box.x1), u1 = std::clamp<int64_t>(iu + 1, box.x0, box.x1);
-    int64_t v0 = std::clamp<int64_t>(iv, box.y0, box.y1), v1 = std::clamp<int64_t>(iv + 1, box.y0, box.y1);
-    const uint32_t* r0 = tex + v0 * w;
-    const uint32_t* r1 = tex + v1 * w;
-    uint32_t texel = Lerp2(Lerp2(r0[u0], r0[u1], wu), Lerp2(r1[u0], r1[u1], wu), wv);
-    out[k] = Over(TintPixel<K>(tint, texel), out[k]);
-  };
-  for (int64_t k = 0; k < a; ++k) clamped(k);
-  if (b > a) {
-    RasterSpans::Span span{out + a, b - a, fu + a * du, fv + a * dv, du, dv, tex, w, RasterSpans::TintKind::None, {}};
-    if constexpr (K == TintKind::Uniform) span.kind = RasterSpans::TintKind::Uniform;
-    if constexpr (K == TintKind::PerLane) span.kind = RasterSpans::TintKind::PerLane;
-    for (int i = 0; i < 4; ++i) span.tint[i] = tint.lane[i];
-    RasterSpans::Run(span);
-  }
-  for (int64_t k = b; k < n; ++k) clamped(k);
-}
-
-struct RasterVertex {
-  float x, y;      // screen pixels
-  float u, v;      // texels
-  SDL_Color color;
-};
-
-// Fills a convex polygon (3 or 4 vertices) whose attributes are affine over it. Pixels whose
-// centres lie on an edge belong to one side only, so polygons sharing an edge never blend a
-// pixel twice nor leave a gap.
-void RasterPolygon(const SoftTarget& target, const SDL_Rect& clip, const RasterVertex* vin, int n,
-                   const CpuImage* image, TexelBox box) {
-  // Exact edge tests on positions snapped to 1/256 pixel.
-  constexpr int kSub = 256;
-  int64_t X[4], Y[4];
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(vin[i].x) || !std::isfinite(vin[i].y) || std::fabs(vin[i].x) > 1e6f ||
-        std::fabs(vin[i].y) > 1e6f)
-      return;
-    X[i] = std::llround(double(vin[i].x) * kSub);
-    Y[i] = std::llround(double(vin[i].y) * kSub);
-  }
-  int64_t area = 0;
-  for (int i = 0; i < n; ++i) area += X[i] * Y[(i + 1) % n] - X[(i + 1) % n] * Y[i];
-  if (area == 0) return;
-  int order[4] = {0, 1, 2, 3};
-  if (area < 0) std::reverse(order, order + n);
-
-  SDL_FPoint p[3] = {{vin[0].x, vin[0].y}, {vin[1].x, vin[1].y}, {vin[2].x, vin[2].y}};
-  float us[3] = {vin[0].u, vin[1].u, vin[2].u}, vs[3] = {vin[0].v, vin[1].v, vin[2].v};
-  Plane pu, pv;
-  if (!PlaneThrough(p, us, pu) || !PlaneThrough(p, vs, pv)) return;
-
-  bool sameColor = true;
-  for (int i = 1; i < n; ++i)
-    sameColor = sameColor && std::memcmp(&vin[i].color, &vin[0].color, sizeof(SDL_Color)) == 0;
-  Plane pc[4];
-  if (!sameColor)
-    for (int c = 0; c < 4; ++c) {
-      auto channel = [&](int i) {
-        const SDL_Color& k = vin[i].color;
-        return float(c == 0 ? k.r : c == 1 ? k.g : c == 2 ? k.b : k.a);
-      };
-      float fc[3] = {channel(0), channel(1), channel(2)};
-      PlaneThrough(p, fc, pc[c]);
-    }
-  const Lanes& lanes = target.lanes;
-  Tint tint = MakeTint(vin[0].color, lanes);
-  if (sameColor && tint.invisible) return;
-  uint32_t solid = Solid(vin[0].color, lanes);
-
-  int64_t minY = Y[0], maxY = Y[0];
-  for (int i = 1; i < n; ++i) minY = std::min(minY, Y[i]), maxY = std::max(maxY, Y[i]);
-  int rowFirst = int(std::max<int64_t>(FloorDiv(minY, kSub), clip.y));
-  int rowEnd = int(std::min<int64_t>(CeilDiv(maxY, kSub) + 1, int64_t(clip.y) + clip.h));
-
-  struct Edge {
-    int64_t ax, ay, dx, dy;
-    bool inclusive;
-  };
-  Edge edges[4];
-  for (int k = 0; k < n; ++k) {
-    int i = order[k], j = order[(k + 1) % n];
-    int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
-    // Of an edge and its reverse, exactly one owns the centres on it.
-    edges[k] = {X[i], Y[i], dx, dy, dy > 0 || (dy == 0 && dx < 0)};
-  }
-
-  SDL_Surface* s = target.surface;
-  constexpr int kPrefetchRows = 4;
-  for (int row = rowFirst; row < rowEnd; ++row) {
-    int64_t cy = int64_t(row) * kSub + kSub / 2;
-    // The span is cut by the surface first and by the clip after, and texel steps start from
-    // the surface's cut: a clipped redraw then samples exactly what a full one does.
-    int64_t lo = 0, hi = s->w;
-    for (int k = 0; k < n && lo < hi; ++k) {
-      const Edge& e = edges[k];
-      // Inside when cross(d, centre - a) > 0, i.e. C + K * column > 0.
-      int64_t c = e.dx * (cy - e.ay) - e.dy * (kSub / 2 - e.ax);
-      int64_t kk = -e.dy * kSub;
-      if (kk == 0) {
-        if (!(c > 0 || (c == 0 && e.inclusive))) lo = hi;
-      } else if (kk > 0) {
-        lo = std::max(lo, e.inclusive ? CeilDiv(-c, kk) : FloorDiv(-c, kk) + 1);
-      } else {
-        hi = std::min(hi, e.inclusive ? FloorDiv(c, -kk) + 1 : CeilDiv(c, -kk));
-      }
-    }
-    const int64_t spanStart = lo;
-    lo = std::max<int64_t>(lo, clip.x);
-    hi = std::min<int64_t>(hi, int64_t(clip.x) + clip.w);
-    if (lo >= hi) continue;
-    uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(row) * s->pitch);
-    // Small polygons land anywhere in a large frame: ask for the rows below early, since
-    // the hardware only prefetches along a row.
-    if (row + kPrefetchRows < rowEnd) {
-      const uint8_t* ahead = reinterpret_cast<const uint8_t*>(out + lo) + kPrefetchRows * size_t(s->pitch);
-      for (int64_t bytes = 0; bytes < (hi - lo) * 4 + 64; bytes += 64) __builtin_prefetch(ahead + bytes, 1);
-    }
-    double yc = row + 0.5, x0 = spanStart + 0.5;
-
-    if (!image) {
-      for (int64_t col = lo; col < hi; ++col) {
-        uint32_t src = solid;
-        if (!sameColor) {
-          double xc = col + 0.5;
-          SDL_Color k{Uint8(std::clamp(pc[0].At(xc, yc), 0.0, 255.0) + 0.5), Uint8(std::clamp(pc[1].At(xc, yc), 0.0, 255.0) + 0.5),
-                      Uint8(std::clamp(pc[2].At(xc, yc), 0.0, 255.0) + 0.5), Uint8(std::clamp(pc[3].At(xc, yc), 0.0, 255.0) + 0.5)};
-          src = Solid(k, lanes);
-        }
-        out[col] = Over(src, out[col]);
-      }
-      continue;
-    }
-
-    // Texel centres sit at +0.5: sample at (u - 0.5, v - 0.5) in 16.16 fixed point.
-    int64_t fu = std::llround((pu.At(x0, yc) - 0.5) * 65536), fv = std::llround((pv.At(x0, yc) - 0.5) * 65536);
-    int64_t du = std::llround(pu.dx * 65536), dv = std::llround(pv.dx * 65536);
-    fu += (lo - spanStart) * du;
-    fv += (lo - spanStart) * dv;
-    const uint32_t* tex = image->px;
-    const int w = image->w;
-    if (sameColor) {
-      uint32_t* dst = out + lo;
-      if (tint.identity) TexturedSpan<TintKind::None>(dst, hi - lo, fu, fv, du, dv, *image, box, tint);
-      else if (tint.uniform) TexturedSpan<TintKind::Uniform>(dst, hi - lo, fu, fv, du, dv, *image, box, tint);
-      else TexturedSpan<TintKind::PerLane>(dst, hi - lo, fu, fv, du, dv, *image, box, tint);
-      continue;
-    }
-    // Colors that vary over the polygon (gradients): rare, done plainly.
-    for (int64_t col = lo; col < hi; ++col, fu += du, fv += dv) {
-      int64_t iu = fu >> 16, iv = fv >> 16;
-      uint32_t wu = uint32_t(fu >> 8) & 0xFF, wv = uint32_t(fv >> 8) & 0xFF;
-      int64_t u0 = std::clamp<int64_t>(iu, box.x0, box.x1), u1 = std::clamp<int64_t>(iu + 1, box.x0, box.x1);
-      int64_t v0 = std::clamp<int64_t>(iv, box.y0, box.y1), v1 = std::clamp<int64_t>(iv + 1, box.y0, box.y1);
-      const uint32_t* r0 = tex + size_t(v0) * w;
-      const uint32_t* r1 = tex + size_t(v1) * w;
-      uint32_t texel = Lerp2(Lerp2(r0[u0], r0[u1], wu), Lerp2(r1[u0], r1[u1], wu), wv);
-      double xc = col + 0.5;
-      SDL_Color k{Uint8(std::clamp(pc[0].At(xc, yc), 0.0, 255.0) + 0.5), Uint8(std::clamp(pc[1].At(xc, yc), 0.0, 255.0) + 0.5),
-                  Uint8(std::clamp(pc[2].At(xc, yc), 0.0, 255.0) + 0.5), Uint8(std::clamp(pc[3].At(xc, yc), 0.0, 255.0) + 0.5)};
-      out[col] = Over(Apply(MakeTint(k, lanes), texel), out[col]);
-    }
-  }
-}
+Raster::Image ImageOf(const CpuImage& image) { return {image.w, image.h, image.px}; }
 
 // The software target of this renderer when it can be drawn on directly now: anything SDL
 // has queued goes first, and a changed viewport or scale is left to SDL.
@@ -608,6 +319,10 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
     CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
   }
+  MarkChanged(part);
+}
+
+void Texture::MarkChanged(const SDL_Rect& part) {
   if (changed_.w <= 0 || changed_.h <= 0) changed_ = part;
   else SDL_UnionRect(&changed_, &part, &changed_);
   version_ = ++gTextureVersions;
@@ -661,41 +376,103 @@ struct SdlClip {
   }
 };
 
-void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen, Color tint, const SDL_Rect* want) {
-  const Texture& tex = *sprite.texture;
+// The quad's corners on screen, bottom-left first, counter-clockwise in the sprite.
+struct SpriteCorners {
+  Vec3 bl, br, tr, tl;
+};
+
+SpriteCorners CornersOf(const Sprite& sprite, const Affine2D& screen) {
   Vec2 size = sprite.WorldSize();
   float x0 = -sprite.pivot.x * size.x, x1 = x0 + size.x;
   float y0 = -sprite.pivot.y * size.y, y1 = y0 + size.y;
+  auto screenOf = [&](float x, float y) { return screen.Apply({x, y, 0}); };
+  return {screenOf(x0, y0), screenOf(x1, y0), screenOf(x1, y1), screenOf(x0, y1)};
+}
+
+// The sprite drawn by the engine's rasteriser; false when its texture has no CPU copy in
+// the target's lanes (SDL draws it then).
+bool CpuSprite(const Raster::Target& target, const SDL_Rect& clip, const Sprite& sprite, const Affine2D& screen,
+               Color tint) {
+  const CpuImage* cpu = CpuOf(sprite.texture.get());
+  if (!cpu || !(target.lanes == cpu->lanes)) return false;
   const Rect& r = sprite.rect;
   SDL_Color c = ToSdl(tint);
-  auto screenOf = [&](float x, float y) { return screen.Apply({x, y, 0}); };
-  Vec3 bl = screenOf(x0, y0), br = screenOf(x1, y0), tr = screenOf(x1, y1), tl = screenOf(x0, y1);
-
-  SDL_Rect clip;
-  if (const CpuImage* cpu = CpuOf(&tex)) {
-    const SoftTarget* target = ReadySoftTarget(sdl, want, clip);
-    if (target && target->lanes == cpu->lanes) {
-      // Unturned and one texel per pixel: snap to whole pixels, which copies texels as they
-      // are instead of blurring them by a fraction of a pixel.
-      if (r.width > 0 && r.height > 0 && std::fabs(bl.y - br.y) < 1e-3f && std::fabs(bl.x - tl.x) < 1e-3f &&
-          std::fabs((br.x - bl.x) / r.width - 1) < 1e-4f && std::fabs((bl.y - tl.y) / r.height - 1) < 1e-4f) {
-        float dx = std::round(tl.x - r.x) - (tl.x - r.x), dy = std::round(tl.y - r.y) - (tl.y - r.y);
-        for (Vec3* p : {&bl, &br, &tr, &tl}) p->x += dx, p->y += dy;
-      }
-      RasterVertex v[4] = {{bl.x, bl.y, r.x, r.y + r.height, c},
-                           {br.x, br.y, r.x + r.width, r.y + r.height, c},
-                           {tr.x, tr.y, r.x + r.width, r.y, c},
-                           {tl.x, tl.y, r.x, r.y, c}};
-      const CpuImage& image = *cpu;
-      TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1), std::clamp(int(std::floor(r.y)), 0, image.h - 1),
-                   std::clamp(int(std::ceil(r.x + r.width)) - 1, 0, image.w - 1),
-                   std::clamp(int(std::ceil(r.y + r.height)) - 1, 0, image.h - 1)};
-      RasterPolygon(*target, clip, v, 4, &image, box);
-      return;
-    }
+  auto [bl, br, tr, tl] = CornersOf(sprite, screen);
+  // Unturned and one texel per pixel: snap to whole pixels, which copies texels as they
+  // are instead of blurring them by a fraction of a pixel.
+  if (r.width > 0 && r.height > 0 && std::fabs(bl.y - br.y) < 1e-3f && std::fabs(bl.x - tl.x) < 1e-3f &&
+      std::fabs((br.x - bl.x) / r.width - 1) < 1e-4f && std::fabs((bl.y - tl.y) / r.height - 1) < 1e-4f) {
+    float dx = std::round(tl.x - r.x) - (tl.x - r.x), dy = std::round(tl.y - r.y) - (tl.y - r.y);
+    for (Vec3* p : {&bl, &br, &tr, &tl}) p->x += dx, p->y += dy;
   }
+  Raster::Vertex v[4] = {{bl.x, bl.y, r.x, r.y + r.height, c},
+                         {br.x, br.y, r.x + r.width, r.y + r.height, c},
+                         {tr.x, tr.y, r.x + r.width, r.y, c},
+                         {tl.x, tl.y, r.x, r.y, c}};
+  const CpuImage& image = *cpu;
+  Raster::TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1), std::clamp(int(std::floor(r.y)), 0, image.h - 1),
+                       std::clamp(int(std::ceil(r.x + r.width)) - 1, 0, image.w - 1),
+                       std::clamp(int(std::ceil(r.y + r.height)) - 1, 0, image.h - 1)};
+  Raster::Image pixels = ImageOf(image);
+  Raster::FillPolygon(target, clip, v, 4, &pixels, box);
+  return true;
+}
+
+void QuadCorners(const Rect& local, const Affine2D& screen, SDL_Color c, SDL_Vertex v[4]) {
+  auto corner = [&](float x, float y) {
+    Vec3 p = screen.Apply({x, y, 0});
+    return SDL_Vertex{{p.x, p.y}, c, {0, 0}};
+  };
+  v[0] = corner(local.x, local.YMax()), v[1] = corner(local.XMax(), local.YMax());
+  v[2] = corner(local.XMax(), local.y), v[3] = corner(local.x, local.y);
+}
+
+void CpuQuad(const Raster::Target& target, const SDL_Rect& clip, const Rect& local, const Affine2D& screen, Color color) {
+  SDL_Vertex v[4];
+  QuadCorners(local, screen, ToSdl(color), v);
+  Raster::Vertex rv[4];
+  for (int i = 0; i < 4; ++i) rv[i] = {v[i].position.x, v[i].position.y, 0, 0, v[i].color};
+  Raster::FillPolygon(target, clip, rv, 4, nullptr, {});
+}
+
+// False when the texture has no CPU copy in the target's lanes.
+bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Texture* texture,
+                 const std::vector<SDL_Vertex>& vertices) {
+  const CpuImage* image = texture ? CpuOf(texture) : nullptr;
+  if (texture && (!image || !(image->lanes == target.lanes))) return false;
+  size_t count = vertices.size() - vertices.size() % 3;
+  float tw = image ? float(image->w) : 1, th = image ? float(image->h) : 1;
+  Raster::TexelBox box = image ? Raster::TexelBox{0, 0, image->w - 1, image->h - 1} : Raster::TexelBox{};
+  Raster::Image pixels = image ? ImageOf(*image) : Raster::Image{};
+  // Many small triangles (particles) against a band or a dirty rectangle: most lie outside.
+  const float top = float(clip.y) - 1, bottom = float(clip.y + clip.h) + 1;
+  const float left = float(clip.x) - 1, right = float(clip.x + clip.w) + 1;
+  for (size_t i = 0; i < count; i += 3) {
+    const SDL_FPoint &a = vertices[i].position, &b = vertices[i + 1].position, &c = vertices[i + 2].position;
+    if (std::max({a.y, b.y, c.y}) < top || std::min({a.y, b.y, c.y}) > bottom || std::max({a.x, b.x, c.x}) < left ||
+        std::min({a.x, b.x, c.x}) > right)
+      continue;
+    Raster::Vertex rv[3];
+    for (int k = 0; k < 3; ++k) {
+      const SDL_Vertex& s = vertices[i + k];
+      rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
+    }
+    Raster::FillPolygon(target, clip, rv, 3, image ? &pixels : nullptr, box);
+  }
+  return true;
+}
+
+void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen, Color tint, const SDL_Rect* want) {
+  const Texture& tex = *sprite.texture;
+  SDL_Rect clip;
+  if (CpuOf(&tex))
+    if (const SoftTarget* target = ReadySoftTarget(sdl, want, clip))
+      if (CpuSprite(WholeSurface(*target), clip, sprite, screen, tint)) return;
   if (!tex.Sdl()) return;  // its only copy is for a software target that cannot take it now
 
+  const Rect& r = sprite.rect;
+  SDL_Color c = ToSdl(tint);
+  auto [bl, br, tr, tl] = CornersOf(sprite, screen);
   float u0 = r.x / tex.Width(), u1 = (r.x + r.width) / tex.Width();
   float vTop = r.y / tex.Height(), vBottom = (r.y + r.height) / tex.Height();
   SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, vTop}}, {{tr.x, tr.y}, c, {u1, vTop}},
@@ -705,20 +482,13 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
 }
 
 void ExecQuad(SDL_Renderer* sdl, const Rect& local, const Affine2D& screen, Color color, const SDL_Rect* want) {
-  SDL_Color c = ToSdl(color);
-  auto corner = [&](float x, float y) {
-    Vec3 p = screen.Apply({x, y, 0});
-    return SDL_Vertex{{p.x, p.y}, c, {0, 0}};
-  };
-  SDL_Vertex v[4] = {corner(local.x, local.YMax()), corner(local.XMax(), local.YMax()), corner(local.XMax(), local.y),
-                     corner(local.x, local.y)};
   SDL_Rect clip;
   if (const SoftTarget* target = ReadySoftTarget(sdl, want, clip)) {
-    RasterVertex rv[4];
-    for (int i = 0; i < 4; ++i) rv[i] = {v[i].position.x, v[i].position.y, 0, 0, c};
-    RasterPolygon(*target, clip, rv, 4, nullptr, {});
+    CpuQuad(WholeSurface(*target), clip, local, screen, color);
     return;
   }
+  SDL_Vertex v[4];
+  QuadCorners(local, screen, ToSdl(color), v);
   // Untextured geometry blends by the renderer's draw mode.
   SdlClip scope(sdl, want);
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -726,27 +496,37 @@ void ExecQuad(SDL_Renderer* sdl, const Rect& local, const Affine2D& screen, Colo
 }
 
 void ExecGeometry(SDL_Renderer* sdl, const Texture* texture, const std::vector<SDL_Vertex>& vertices, const SDL_Rect* want) {
-  size_t count = vertices.size() - vertices.size() % 3;
-  const CpuImage* image = texture ? CpuOf(texture) : nullptr;
   SDL_Rect clip;
-  const SoftTarget* target = (!texture || image) ? ReadySoftTarget(sdl, want, clip) : nullptr;
-  if (!target || (image && image->lanes != target->lanes)) {
-    if (texture && !texture->Sdl()) return;  // its only copy is for a software target that cannot take it now
-    SdlClip scope(sdl, want);
-    if (!texture) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_RenderGeometry(sdl, texture ? texture->Sdl() : nullptr, vertices.data(), int(count), nullptr, 0);
-    return;
+  if (!texture || CpuOf(texture))
+    if (const SoftTarget* target = ReadySoftTarget(sdl, want, clip))
+      if (CpuGeometry(WholeSurface(*target), clip, texture, vertices)) return;
+  if (texture && !texture->Sdl()) return;  // its only copy is for a software target that cannot take it now
+  size_t count = vertices.size() - vertices.size() % 3;
+  SdlClip scope(sdl, want);
+  if (!texture) SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+  SDL_RenderGeometry(sdl, texture ? texture->Sdl() : nullptr, vertices.data(), int(count), nullptr, 0);
+}
+
+// Draws an item on a CPU target without SDL; false when SDL would have to draw it.
+bool CpuExecute(const Raster::Target& target, const DrawItem& item, const SDL_Rect& clip) {
+  switch (item.kind) {
+    case DrawItem::Kind::Sprite:
+      return !item.sprite.texture || CpuSprite(target, clip, item.sprite, item.screen, item.color);
+    case DrawItem::Kind::Quad:
+      CpuQuad(target, clip, item.local, item.screen, item.color);
+      return true;
+    case DrawItem::Kind::Geometry:
+      return CpuGeometry(target, clip, item.texture, item.vertices);
   }
-  float tw = image ? float(image->w) : 1, th = image ? float(image->h) : 1;
-  TexelBox box = image ? TexelBox{0, 0, image->w - 1, image->h - 1} : TexelBox{};
-  for (size_t i = 0; i < count; i += 3) {
-    RasterVertex rv[3];
-    for (int k = 0; k < 3; ++k) {
-      const SDL_Vertex& s = vertices[i + k];
-      rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
-    }
-    RasterPolygon(*target, clip, rv, 3, image, box);
-  }
+  return false;
+}
+
+// Whether CpuExecute can draw the item on a target in these lanes.
+bool CpuDrawable(const DrawItem& item, const Lanes& lanes) {
+  const Texture* texture = item.kind == DrawItem::Kind::Sprite ? item.sprite.texture.get() : item.texture;
+  if (item.kind == DrawItem::Kind::Quad || !texture) return true;
+  const CpuImage* image = CpuOf(texture);
+  return image && image->lanes == lanes;
 }
 
 const SDL_Rect* ClipOrNull(const SDL_Rect& clip) { return clip.w >= 0 ? &clip : nullptr; }
@@ -831,6 +611,81 @@ void RenderContext::Execute(const DrawItem& item, const SDL_Rect& area) const {
       ExecGeometry(sdl, item.texture, item.vertices, &within);
       break;
   }
+}
+
+bool RenderContext::DrawBands(const std::vector<DrawItem>& items, const SDL_Rect& area, SDL_Color background) const {
+  if (!sdl || SDL_RenderIsClipEnabled(sdl)) return false;
+  SDL_Rect clip;
+  const SoftTarget* target = ReadySoftTarget(sdl, &area, clip);
+  if (!target || clip.w <= 0 || clip.h <= 0) return false;
+  for (const DrawItem& item : items)
+    if (!CpuDrawable(item, target->lanes)) return false;
+  const Raster::Target surface = WholeSurface(*target);
+  const uint32_t fill = SDL_MapRGBA(target->surface->format, background.r, background.g, background.b, background.a);
+  // Enough bands for the two threads to even out, few enough that polygons crossing a band's
+  // edge are rarely set up twice.
+  const int bandRows = std::max(32, (clip.h + 15) / 16);
+  const int bands = (clip.h + bandRows - 1) / bandRows;
+  FrameBands::Run(bands, [&](int band) {
+    const int y0 = clip.y + band * bandRows;
+    const SDL_Rect rows{clip.x, y0, clip.w, std::min(bandRows, clip.y + clip.h - y0)};
+    for (int y = rows.y; y < rows.y + rows.h; ++y) std::fill_n(surface.Row(y) + rows.x, rows.w, fill);
+    for (const DrawItem& item : items) {
+      if (!SDL_HasIntersection(&item.bounds, &rows)) continue;
+      SDL_Rect within = rows;
+      if (item.clip.w >= 0 && !SDL_IntersectRect(&rows, &item.clip, &within)) continue;
+      CpuExecute(surface, item, within);
+    }
+  });
+  return true;
+}
+
+bool RenderContext::DrawsOnCpu() const { return sdl && FindSoftTarget(sdl); }
+
+namespace {
+DrawItem SpriteItem(const RenderContext& context, const Sprite& sprite, const Affine2D& screen) {
+  DrawItem item;
+  item.kind = DrawItem::Kind::Sprite;
+  item.sprite = sprite;
+  item.texture = sprite.texture.get();
+  item.screen = screen;
+  item.clip = context.clip;
+  DrawList::Finish(item, context.screenWidth, context.screenHeight);
+  return item;
+}
+}  // namespace
+
+SDL_Rect RenderContext::SpriteBounds(const Sprite& sprite, const Affine2D& screen) const {
+  return SpriteItem(*this, sprite, screen).bounds;
+}
+
+SDL_Rect RenderContext::SpriteTexelsOnScreen(const Sprite& sprite, const Affine2D& screen, const SDL_Rect& texels) const {
+  return DrawList::TexelsOnScreen(SpriteItem(*this, sprite, screen), texels);
+}
+
+bool RenderContext::DrawLayer(Texture& layer, const SDL_Rect& layerArea, const SDL_Rect& part,
+                              const std::vector<LayerPart>& parts) const {
+  const SoftTarget* screen = sdl ? FindSoftTarget(sdl) : nullptr;
+  auto it = LiveTextures().find(&layer);
+  if (!screen || it == LiveTextures().end() || !it->second.cpu) return false;
+  CpuImage& image = *it->second.cpu;
+  if (!(image.lanes == screen->lanes) || image.w != layerArea.w || image.h != layerArea.h) return false;
+  SDL_Rect area = part;
+  if (clip.w >= 0 && !SDL_IntersectRect(&part, &clip, &area)) return true;
+  SDL_Rect within;
+  if (!SDL_IntersectRect(&area, &layerArea, &within)) return true;
+  const Raster::Target target{reinterpret_cast<uint8_t*>(image.Writable()), image.w * 4, layerArea, image.lanes};
+  for (int y = within.y; y < within.y + within.h; ++y) std::fill_n(target.Row(y) + within.x, within.w, 0u);
+  for (const LayerPart& p : parts)
+    if (!p.sprite || !p.sprite->texture || !CpuSprite(target, within, *p.sprite, p.screen, p.tint)) return false;
+  for (int y = within.y; y < within.y + within.h; ++y) {
+    const uint32_t* row = target.Row(y);
+    uint32_t seeThrough = 0;
+    for (int x = within.x; x < within.x + within.w; ++x) seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
+    if (seeThrough) return false;
+  }
+  layer.MarkChanged({within.x - layerArea.x, within.y - layerArea.y, within.w, within.h});
+  return true;
 }
 
 // ---- Renderable registry ----

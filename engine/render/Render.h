@@ -41,6 +41,8 @@ class Texture {
   int Height() const { return height_; }
   // Replaces the pixels (RGBA32, same size); for canvases painted on the CPU.
   void Update(const void* rgba, int pitch, const SDL_Rect* area = nullptr);
+  // Its CPU pixels were drawn on in place (a layer): the frames after redraw that area.
+  void MarkChanged(const SDL_Rect& area);
 
   // Content versions, unique across textures, so the Renderer redraws only what changed.
   uint64_t Version() const { return version_; }
@@ -69,6 +71,13 @@ struct Sprite {
 
 struct DrawItem;
 
+// One sprite of a layer, placed by a screen matrix.
+struct LayerPart {
+  const Sprite* sprite = nullptr;
+  Affine2D screen;
+  Color tint = Color::White();
+};
+
 // Handed to every Renderable when it draws. Screen space is window pixels, origin top-left.
 class RenderContext {
  public:
@@ -94,6 +103,24 @@ class RenderContext {
   void DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
   // Draws a recorded item now, limited to clip (screen pixels).
   void Execute(const DrawItem& item, const SDL_Rect& clip) const;
+  // Clears area to the background and draws the items over it in horizontal bands shared
+  // between two threads, when the target is a CPU surface that every item draws on without
+  // SDL. False, with nothing drawn, otherwise.
+  bool DrawBands(const std::vector<DrawItem>& items, const SDL_Rect& area, SDL_Color background) const;
+
+  // Whether drawing lands on a CPU surface (the engine's rasteriser draws).
+  bool DrawsOnCpu() const;
+  // The screen pixels a sprite may touch, this drawer's clip applied.
+  SDL_Rect SpriteBounds(const Sprite& sprite, const Affine2D& screen) const;
+  // The screen pixels a sprite's texels (a rectangle of its texture) may reach when drawn.
+  SDL_Rect SpriteTexelsOnScreen(const Sprite& sprite, const Affine2D& screen, const SDL_Rect& texels) const;
+  // A still part of the screen kept in a layer: a streaming texture holding the screen
+  // rectangle layerArea, shown 1:1. Clears `part` of it (screen pixels) and draws the parts
+  // there, each over the ones before, sampled exactly as on screen. False when the layer or
+  // a part has no CPU pixels in this target's lanes, or when the result is not opaque
+  // wherever it is not clear: only then does showing it over the screen equal drawing the
+  // parts there.
+  bool DrawLayer(Texture& layer, const SDL_Rect& layerArea, const SDL_Rect& part, const std::vector<LayerPart>& parts) const;
 
  private:
   void Record(DrawItem&& item) const;

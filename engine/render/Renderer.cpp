@@ -437,6 +437,7 @@ void Renderer::RenderFrame() {
 
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   for (const SDL_Rect& area : rects) {
+    if (software_ && context.DrawBands(items, area, bg)) continue;
     Clear(area, bg);
     for (const DrawItem& item : items)
       if (SDL_HasIntersection(&item.bounds, &area)) context.Execute(item, area);

@@ -17,6 +17,7 @@
 #include "game/draw/DrawingMenuController.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"
+#include "paintkit/PaintingCanvas.h"
 #include "support/SceneSteps.h"
 #include "support/TempFiles.h"
 
@@ -120,6 +121,61 @@ TEST_P(DirtyFramesRoad, EachRedrawOfChangedRectanglesEqualsAFullRedraw) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DirtyFramesRoad, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Off the reference size the page is shown from a layer at display size: at 16:9 and 4:3,
+// while strokes go on, each frame equals the page drawn as it is.
+struct LayerSize {
+  const char* name;
+  int width, height;
+  friend void PrintTo(const LayerSize& size, std::ostream* out) { *out << size.name; }
+};
+
+class PageLayer : public DirtyFrames, public ::testing::WithParamInterface<LayerSize> {
+ protected:
+  void TearDown() override {
+    paintkit::PaintingCanvas::displayLayers = true;
+    DirtyFrames::TearDown();
+  }
+};
+
+TEST_P(PageLayer, EqualsThePageDrawnAsItIs) {
+  options.width = GetParam().width, options.height = GetParam().height;
+  options.scene = "DrawingMenu";
+  AppRunner runner(options);
+  testsupport::RegisterAppScenes(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  char script[256];
+  const double t = runner.Elapsed();
+  const int w = options.width, h = options.height;
+  std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag %d %d %d %d 0.4\n%.3f drag %d %d %d %d 0.3\n", t + 0.3,
+                t + 2.0, w * 3 / 10, h / 5, w * 6 / 10, h / 2, t + 2.6, w / 3, h * 2 / 3, w * 2 / 3, h / 4);
+  runner.Script().LoadText(script);
+  Renderer& renderer = *runner.GetRenderer();
+  int compared = 0;
+  for (int frame = 0; frame < 200; ++frame) {
+    ASSERT_TRUE(runner.StepFrame());
+    if (!renderer.LastFrameDrawn() || runner.GetWorld().ActiveScene() != "Draw") continue;
+    auto layered = renderer.ReadPixels();
+    paintkit::PaintingCanvas::displayLayers = false;
+    renderer.Invalidate();
+    renderer.RenderFrame();
+    auto direct = renderer.ReadPixels();
+    paintkit::PaintingCanvas::displayLayers = true;
+    renderer.Invalidate();
+    renderer.RenderFrame();
+    ASSERT_TRUE(layered && direct);
+    int x = 0, y = 0;
+    ASSERT_TRUE(SamePixels(*layered, *direct, x, y)) << "frame " << frame << " differs at " << x << "," << y;
+    ++compared;
+  }
+  EXPECT_GT(compared, 20);
+  EXPECT_EQ(runner.Script().ErrorCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PageLayer,
+                         ::testing::Values(LayerSize{"Wide", 640, 360}, LayerSize{"FourByThree", 512, 384}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DirtyFrames, ScreensAtRestDrawAndPresentNothing) {

@@ -43,6 +43,9 @@ TEST(RasterSpans, SimdMatchesScalarBitForBit) {
       case 1: tex[i] = rng() | 0xFF000000u; break;
       default: tex[i] = Premultiplied(rng);
     }
+    // A clear patch beside the start, as around a particle's dot: runs of pixels in it are skipped.
+    const size_t x = i % kTex, y = i / kTex;
+    if (x >= 136 && x < 200 && y >= 96 && y < 150) tex[i] = 0;
   }
   const Tint tints[] = {
       {"none", TintKind::None, {256, 256, 256, 256}},
@@ -82,6 +85,26 @@ TEST(RasterSpans, SimdMatchesScalarBitForBit) {
           EXPECT_EQ(run(RasterSpans::Sse2), want);
           EXPECT_EQ(run(RasterSpans::Avx2), want);
         }
+}
+
+// Plain colors over premultiplied pixels: opaque, clear, half and faint, at every start.
+TEST(RasterSpans, SimdFillMatchesScalarBitForBit) {
+  std::mt19937 rng(12);
+  const uint32_t colors[] = {0xFF2040E0u, 0u, 0x80402010u, 0xDC5A9C3Fu, 0x01010000u, 0xFE00FE00u};
+  const int sizes[] = {1, 3, 4, 5, 7, 8, 9, 16, 17, 100};
+  for (uint32_t color : colors)
+    for (int n : sizes)
+      for (int offset = 0; offset < 4; ++offset) {
+        SCOPED_TRACE("color " + std::to_string(color) + ", " + std::to_string(n) + " pixels from " + std::to_string(offset));
+        std::vector<uint32_t> dst(size_t(n) + 8);
+        for (size_t i = 0; i < dst.size(); ++i) dst[i] = i % 3 ? Premultiplied(rng) : uint32_t(rng());
+        auto run = [&](void (*kernel)(const RasterSpans::Fill&)) {
+          std::vector<uint32_t> out = dst;
+          kernel({out.data() + offset, n, color});
+          return out;
+        };
+        EXPECT_EQ(run(RasterSpans::Sse2), run(RasterSpans::Scalar));
+      }
 }
 
 TEST(RasterSpans, LevelsCanBeForcedAndComeBack) {
