@@ -126,7 +126,7 @@ bool PaintingCanvas::Clear() {
 // ---- strokes --------------------------------------------------------------------------
 
 int PaintingCanvas::BeginStroke(engine::Vec2 world) {
-  if (!canvas_) return 0;
+  if (!canvas_ || leaving_) return 0;
   int id = canvas_->BeginStroke(LineConfiguration::Current(), WorldToCanvas(world));
   if (id) lastWorld_[id] = world;
   return id;
@@ -239,6 +239,15 @@ void PaintingCanvas::LateUpdate() { UploadTexture(); }
 
 void PaintingCanvas::Draw(const engine::RenderContext& context) {
   UploadTexture();
+  if (leaving_ && layerSprite_ && layerDirty_.Empty()) {
+    // Nothing changes under the falling curtain: the layer alone shows the page, and the
+    // page-sized texture is not held beside the curtain.
+    paintSprite_.reset();
+    paintTexture_.reset();
+    context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0},
+                             engine::Color::White());
+    return;
+  }
   if (!paintSprite_) return;
   engine::Affine2D world = GetTransform()->LocalToWorld();
   engine::Vec2 size = WorldSize();
@@ -248,6 +257,12 @@ void PaintingCanvas::Draw(const engine::RenderContext& context) {
   if (DrawFromLayer(context, context.worldToScreen * world)) return;
   context.DrawSprite(*paintSprite_, world, engine::Color::White());
   if (outlineSprite_) context.DrawSprite(*outlineSprite_, world, engine::Color::White());
+}
+
+void PaintingCanvas::LeavingPage() {
+  // What is saved is what was seen: the strokes end here and no new one starts.
+  EndAllStrokes();
+  leaving_ = true;
 }
 
 void PaintingCanvas::DropLayer() {

@@ -42,6 +42,11 @@ class PaintingCanvas : public engine::Renderable {
   // and benchmarks comparing the two).
   static inline bool displayLayers = true;
 
+  // The page is being left (a curtain falls over it): strokes end and none begins, and when
+  // the page is shown from its display-size layer, its page-sized texture goes at once instead
+  // of with the scene, so it is not held beside the curtain.
+  void LeavingPage();
+
   // Takes back the last stroke or clear; nothing when there is none. Saves at frame end.
   bool Undo();
   // Empties the page as one undoable step and saves; nothing when it already is empty.
@@ -99,6 +104,7 @@ class PaintingCanvas : public engine::Renderable {
   engine::Affine2D layerScreen_;     // the page's placement it was drawn for
   PixelRect layerDirty_;             // canvas pixels changed since it was drawn
   bool layerRefused_ = false;        // the page is not opaque: drawn as it is from then on
+  bool leaving_ = false;             // LeavingPage was called
   engine::World* world_ = nullptr;
   int hook_ = 0;
   uint64_t savedRevision_ = 0;

@@ -175,6 +175,7 @@ void DrawingGameManager::Save() {
     if (SoundManager* sm = SoundManager::instance()) sm->StopAll();
     SceneManager::LoadScene(target);
   };
+  if (CanvasController) CanvasController->LeavingPage();
   if (Courtain) {
     Tween::Move(Courtain, {0, courtainStartY / -7, 100}, 1.0).OnComplete(leave);
   } else {

@@ -178,6 +178,42 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PageLayer,
                          ::testing::Values(LayerSize{"Wide", 640, 360}, LayerSize{"FourByThree", 512, 384}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Left (the curtain starts to fall), the page ends its strokes, starts none, and is shown from
+// its layer alone: the same pixels without its page-sized texture.
+TEST_F(DirtyFrames, ALeftPageLooksTheSameAndTakesNoNewStroke) {
+  options.width = 640, options.height = 360;
+  options.scene = "DrawingMenu";
+  AppRunner runner(options);
+  testsupport::RegisterAppScenes(runner.GetWorld());
+  ASSERT_TRUE(runner.Start());
+  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  char script[128];
+  const double t = runner.Elapsed();
+  std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag 200 80 380 180 0.4\n", t + 0.3, t + 2.0);
+  runner.Script().LoadText(script);
+  ASSERT_TRUE(testsupport::StepUntil(runner, 4, [&] { return runner.Elapsed() > t + 3.5; }));
+  paintkit::PaintingCanvas* page = paintkit::PaintingCanvas::Current();
+  ASSERT_NE(page, nullptr);
+  Renderer& renderer = *runner.GetRenderer();
+  const int stroke = page->BeginStroke(page->CanvasToWorld({100, 100}));  // a finger still down
+  EXPECT_NE(stroke, 0);
+  renderer.Invalidate();
+  renderer.RenderFrame();
+  auto before = renderer.ReadPixels();
+
+  page->LeavingPage();
+  EXPECT_EQ(page->BeginStroke(page->CanvasToWorld({200, 200})), 0);
+  page->MoveStroke(stroke, page->CanvasToWorld({400, 300}));  // ended: draws nothing
+  renderer.Invalidate();
+  renderer.RenderFrame();
+  renderer.Invalidate();
+  renderer.RenderFrame();  // the second one without the page's own texture
+  auto after = renderer.ReadPixels();
+  ASSERT_TRUE(before && after);
+  int x = 0, y = 0;
+  EXPECT_TRUE(SamePixels(*before, *after, x, y)) << "differs at " << x << "," << y;
+}
+
 TEST_F(DirtyFrames, ScreensAtRestDrawAndPresentNothing) {
   options.scene = "Intro";
   AppRunner runner(options);
