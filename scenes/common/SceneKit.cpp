@@ -1,6 +1,8 @@
 #include "scenes/common/SceneKit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -100,20 +102,52 @@ void HalfView(int sw, int sh, float& halfW, float& halfH) {
 // closed place y0 / -7 and the hem keep their proportions.
 float OpenPlace(float y0, float halfH) { return halfH > 621 ? y0 * halfH / 621 : y0; }
 
+// The drape is drawn from three bands of its picture, in picture rows from the top: the
+// valance, one band of the folds (the same all the way down to the hem, so it is stretched
+// over rows 254-1266, under the other two) and the hem.
+struct CurtainBand {
+  const char* name;
+  float top, height;    // in the picture
+  float shownTop, shownHeight;
+  int order;
+};
+constexpr CurtainBand kCurtainBands[] = {{"curtain_top", 0, 264, 0, 264, 1000},
+                                         {"curtain_body", 600, 8, 254, 1012, 999},
+                                         {"curtain_hem", 1256, 144, 1256, 144, 1000}};
+
 // Sizes the drape for a view, its open place at y0: closed (y0 / -7), the cloth's top reaches
 // the view's top; open, the hem is above it. Both hold with some room to spare as long as y0
 // leaves the hem above the view when open.
-void FitCurtain(SpriteRenderer* cloth, float y0, float halfW, float halfH) {
+void FitCurtain(Transform* cloth, float y0, float halfW, float halfH) {
   float lift = -y0 / 7;
   float scaleY = std::max((halfH - lift) / (kCurtainH / 2), 1.0f) * 1.01f;
   scaleY = std::min(scaleY, std::max((y0 - halfH) / kHemDrop, 0.0f));
   float scaleX = std::max(scaleY, 2 * halfW / kCurtainW * 1.01f);
-  cloth->GetTransform()->SetLocalScale({scaleX / scaleY, 1, 1});
-  // Bigger than the screen and on it only between scenes: held only while it shows (a refit
-  // lets go of the old size).
-  const int w = static_cast<int>(kCurtainW * scaleY + 0.5f), h = static_cast<int>(kCurtainH * scaleY + 0.5f);
-  cloth->sprite.reset();
-  cloth->LoadWhileOnScreen([w, h] { return Picture("ui/curtain", w, h); }, {float(w), float(h)});
+  cloth->SetLocalScale({scaleX / scaleY, 1, 1});
+  const int w = static_cast<int>(kCurtainW * scaleY + 0.5f);
+  for (size_t i = 0; i < cloth->ChildCount() && i < std::size(kCurtainBands); ++i) {
+    Transform* part = cloth->GetChild(i);
+    auto* band = part->GetGameObject()->GetComponent<SpriteRenderer>();
+    if (!band) continue;
+    const CurtainBand& b = kCurtainBands[i];
+    const float shown = b.shownHeight * scaleY;
+    part->SetLocalPosition({0, (kCurtainH / 2 - b.shownTop - shown / scaleY / 2) * scaleY, 0});
+    part->SetLocalScale({1, b.shownHeight / b.height, 1});
+    // Bigger than the screen and on it only between scenes: held only while it shows (a refit
+    // lets go of the old size). A band keeps its aspect when rasterised, so it is asked a bit
+    // taller than it is (its width decides) and scaled to its place by what it came out as.
+    band->sprite.reset();
+    const std::string name = std::string("ui/") + b.name;
+    const int h = static_cast<int>(b.height * scaleY * 1.1f) + 4;
+    band->LoadWhileOnScreen(
+        [name, w, h, shown, part] {
+          auto sprite = Picture(name, w, h);
+          if (Vec2 size = sprite ? sprite->WorldSize() : Vec2{}; size.x > 0 && size.y > 0)
+            part->SetLocalScale({w / size.x, shown / size.y, 1});
+          return sprite;
+        },
+        {float(w), b.height * scaleY});
+  }
 }
 
 // Refits the drape when the window changes shape, so a maximised or narrowed window is still
@@ -123,7 +157,7 @@ class CurtainFit : public Behaviour {
  public:
   float baseY0 = 1550, placedY0 = 1550, fittedY0 = 1550;
   int width = 0, height = 0;
-  SpriteRenderer* cloth = nullptr;  // a child: destroyed with this object
+  Transform* cloth = nullptr;  // a child: destroyed with this object
 
   void LateUpdate() override {
     if (!cloth) return;
@@ -141,7 +175,7 @@ class CurtainFit : public Behaviour {
       float closed = -placedY0 / 7, t = (y - closed) / (placedY0 - closed);
       offset = -fittedY0 / 7 + t * (fittedY0 + fittedY0 / 7) - y;
     }
-    if (cloth->GetTransform()->LocalPosition().y != offset) cloth->GetTransform()->SetLocalPosition({0, offset, 0});
+    if (cloth->LocalPosition().y != offset) cloth->SetLocalPosition({0, offset, 0});
   }
 };
 
@@ -155,11 +189,13 @@ Transform* BuildCurtain(float y0) {
   const float placed = OpenPlace(y0, halfH);
   GameObject* go = CreateGameObject("Courtain");
   go->GetTransform()->SetPosition({0, placed, 0});
-  GameObject* clothGo = CreateGameObject("CourtainCloth", go->GetTransform());
-  auto* cloth = clothGo->AddComponent<SpriteRenderer>();
+  Transform* cloth = CreateGameObject("CourtainCloth", go->GetTransform())->GetTransform();
+  for (const CurtainBand& b : kCurtainBands) {
+    auto* band = CreateGameObject(b.name, cloth)->AddComponent<SpriteRenderer>();
+    band->SetSortingLayerName("modal2");
+    band->SetSortingOrder(b.order);
+  }
   FitCurtain(cloth, placed, halfW, halfH);
-  cloth->SetSortingLayerName("modal2");
-  cloth->SetSortingOrder(1000);
   auto* fit = go->AddComponent<CurtainFit>();
   fit->baseY0 = y0, fit->placedY0 = fit->fittedY0 = placed;
   fit->width = sw, fit->height = sh;

@@ -60,7 +60,9 @@ TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
     // Open, it holds no picture (it is bigger than the screen); closed again, it comes back.
     GameObject* cloth = GameObject::Find("CourtainCloth");
     ASSERT_TRUE(cloth);
-    EXPECT_EQ(cloth->GetComponent<SpriteRenderer>()->sprite, nullptr);
+    ASSERT_GT(cloth->GetTransform()->ChildCount(), 0u);
+    for (size_t i = 0; i < cloth->GetTransform()->ChildCount(); ++i)
+      EXPECT_EQ(cloth->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<SpriteRenderer>()->sprite, nullptr);
     curtain->SetPosition({0, y0 / -7, 0});
     world.Step(0.016);
     auto again = renderer.ReadPixels();

@@ -5,7 +5,7 @@ the colour swatch pair, the gallery page card and the "more coloring" card.
 import math
 
 from .props import paintbrush
-from .svg import (NAVY, WHITE, Path, Svg, circle_d, darker, polar, rrect_d,
+from .svg import (NAVY, WHITE, Path, Svg, circle_d, darker, num, polar, rrect_d,
                   smooth_closed_d, sparkle_d)
 
 YELLOW = "#ffd23f"
@@ -93,6 +93,20 @@ def curtain():
         s.path(Path().M((x, 140)).L((x, 186)).d(), stroke="#ff9f1c", sw=8, cap="round")
         s.circle(x, 206, 28, fill="#ff9f1c", stroke=NAVY, sw=10)
         s.circle(x - 9, 196, 8, fill=WHITE, opacity=0.6)
+    return s
+
+
+# The curtain is drawn from three bands of the drape: the valance, one row band of the folds
+# (the same down to the hem, stretched over it) and the hem. A third of the drape's pixels.
+CURTAIN_BANDS = {"curtain_top": (0, 264), "curtain_body": (600, 8), "curtain_hem": (1256, 144)}
+
+
+def curtain_band(top, height):
+    whole = curtain()
+    s = Svg(CURTAIN_W, height)
+    s.lines.append(f'<g transform="translate(0 {num(-top)})">')
+    s.lines += ["  " + line for line in whole.lines]
+    s.lines.append("</g>")
     return s
 
 
@@ -201,7 +215,7 @@ def _palette_with_brushes(s, sky):
 
 def pictures():
     return {
-        "curtain": curtain(),
+        **{name: curtain_band(top, height) for name, (top, height) in CURTAIN_BANDS.items()},
         "palette_frame": palette_frame(),
         "palette_center": palette_center(),
         "color_swatch": color_swatch(),
