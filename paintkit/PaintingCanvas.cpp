@@ -244,8 +244,7 @@ void PaintingCanvas::Draw(const engine::RenderContext& context) {
     // page-sized texture is not held beside the curtain.
     paintSprite_.reset();
     paintTexture_.reset();
-    context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0},
-                             engine::Color::White());
+    ShowLayer(context);
     return;
   }
   if (!paintSprite_) return;
@@ -263,6 +262,10 @@ void PaintingCanvas::LeavingPage() {
   // What is saved is what was seen: the strokes end here and no new one starts.
   EndAllStrokes();
   leaving_ = true;
+}
+
+void PaintingCanvas::ShowLayer(const engine::RenderContext& context) const {
+  context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0}, engine::Color::White());
 }
 
 void PaintingCanvas::DropLayer() {
@@ -311,7 +314,7 @@ bool PaintingCanvas::DrawFromLayer(const engine::RenderContext& context, const e
     DropLayer();
     return false;
   }
-  context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0}, engine::Color::White());
+  ShowLayer(context);
   return true;
 }
 

@@ -92,6 +92,7 @@ class PaintingCanvas : public engine::Renderable {
   // with the outline over it): a full redraw copies it instead of resampling both, and a
   // stroke redraws only its part of it. False: draw the page itself.
   bool DrawFromLayer(const engine::RenderContext& context, const engine::Affine2D& screen);
+  void ShowLayer(const engine::RenderContext& context) const;  // where it was drawn for
   void DropLayer();
 
   std::unique_ptr<PaintCanvas> canvas_;

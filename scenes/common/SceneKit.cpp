@@ -131,7 +131,7 @@ void FitCurtain(Transform* cloth, float y0, float halfW, float halfH) {
     if (!band) continue;
     const CurtainBand& b = kCurtainBands[i];
     const float shown = b.shownHeight * scaleY;
-    part->SetLocalPosition({0, (kCurtainH / 2 - b.shownTop - shown / scaleY / 2) * scaleY, 0});
+    part->SetLocalPosition({0, (kCurtainH / 2 - b.shownTop - b.shownHeight / 2) * scaleY, 0});
     part->SetLocalScale({1, b.shownHeight / b.height, 1});
     // Bigger than the screen and on it only between scenes: held only while it shows (a refit
     // lets go of the old size). A band keeps its aspect when rasterised, so it is asked a bit

@@ -27,6 +27,12 @@ namespace {
 
 class DirtyFrames : public ::testing::Test {
  protected:
+  // Runs the app's scenes from options.scene = "DrawingMenu" until the gallery is up.
+  static void StartInGallery(AppRunner& runner) {
+    testsupport::RegisterAppScenes(runner.GetWorld());
+    ASSERT_TRUE(runner.Start());
+    ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  }
   void SetUp() override {
     Platform::SetDataDir(dir.Path());
     Platform::SetLanguageOverride("en");
@@ -143,9 +149,7 @@ TEST_P(PageLayer, EqualsThePageDrawnAsItIs) {
   options.width = GetParam().width, options.height = GetParam().height;
   options.scene = "DrawingMenu";
   AppRunner runner(options);
-  testsupport::RegisterAppScenes(runner.GetWorld());
-  ASSERT_TRUE(runner.Start());
-  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  ASSERT_NO_FATAL_FAILURE(StartInGallery(runner));
   char script[256];
   const double t = runner.Elapsed();
   const int w = options.width, h = options.height;
@@ -184,9 +188,7 @@ TEST_F(DirtyFrames, ALeftPageLooksTheSameAndTakesNoNewStroke) {
   options.width = 640, options.height = 360;
   options.scene = "DrawingMenu";
   AppRunner runner(options);
-  testsupport::RegisterAppScenes(runner.GetWorld());
-  ASSERT_TRUE(runner.Start());
-  ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  ASSERT_NO_FATAL_FAILURE(StartInGallery(runner));
   char script[128];
   const double t = runner.Elapsed();
   std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag 200 80 380 180 0.4\n", t + 0.3, t + 2.0);

@@ -28,6 +28,14 @@ int SceneShowing(const Picture& frame) {
   return n;
 }
 
+// Scene pixels showing with the curtain at height y, after a frame; -1 without a frame.
+int ShowingWithCurtainAt(World& world, Renderer& renderer, Transform* curtain, float y) {
+  curtain->SetPosition({0, y, 0});
+  world.Step(0.016);
+  auto frame = renderer.ReadPixels();
+  return frame ? SceneShowing(*frame) : -1;
+}
+
 }  // namespace
 
 TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
@@ -46,28 +54,15 @@ TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
     const float y0 = curtain->Position().y;
     EXPECT_GE(y0, 1550);  // never lower than the default open place
 
-    curtain->SetPosition({0, y0 / -7, 0});
-    world.Step(0.016);
-    auto closed = renderer.ReadPixels();
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(SceneShowing(*closed), 0);
-
-    curtain->SetPosition({0, y0, 0});
-    world.Step(0.016);
-    auto open = renderer.ReadPixels();
-    ASSERT_TRUE(open);
-    EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+    EXPECT_EQ(ShowingWithCurtainAt(world, renderer, curtain, y0 / -7), 0);
+    EXPECT_EQ(ShowingWithCurtainAt(world, renderer, curtain, y0), s.w * s.h);
     // Open, it holds no picture (it is bigger than the screen); closed again, it comes back.
     GameObject* cloth = GameObject::Find("CourtainCloth");
     ASSERT_TRUE(cloth);
     ASSERT_GT(cloth->GetTransform()->ChildCount(), 0u);
     for (size_t i = 0; i < cloth->GetTransform()->ChildCount(); ++i)
       EXPECT_EQ(cloth->GetTransform()->GetChild(i)->GetGameObject()->GetComponent<SpriteRenderer>()->sprite, nullptr);
-    curtain->SetPosition({0, y0 / -7, 0});
-    world.Step(0.016);
-    auto again = renderer.ReadPixels();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(SceneShowing(*again), 0);
+    EXPECT_EQ(ShowingWithCurtainAt(world, renderer, curtain, y0 / -7), 0);
   }
 }
 
@@ -91,17 +86,8 @@ TEST(Curtain, RefitsWhenTheWindowChangesShape) {
 
     Renderer renderer{{.headless = true, .width = s.w, .height = s.h}};
     renderer.Attach(world);
-    curtain->SetPosition({0, y0 / -7, 0});
-    world.Step(0.016);
-    auto closed = renderer.ReadPixels();
-    ASSERT_TRUE(closed);
-    EXPECT_EQ(SceneShowing(*closed), 0);
-
-    curtain->SetPosition({0, y0, 0});
-    world.Step(0.016);
-    auto open = renderer.ReadPixels();
-    ASSERT_TRUE(open);
-    EXPECT_EQ(SceneShowing(*open), s.w * s.h);
+    EXPECT_EQ(ShowingWithCurtainAt(world, renderer, curtain, y0 / -7), 0);
+    EXPECT_EQ(ShowingWithCurtainAt(world, renderer, curtain, y0), s.w * s.h);
     EXPECT_EQ(curtain->Position().y, y0);
   }
 }
