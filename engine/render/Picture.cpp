@@ -154,8 +154,9 @@ std::shared_ptr<Picture> Picture::Create(int width, int height, Color fill) {
   if (width <= 0 || height <= 0) return nullptr;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
   if (!surface) return nullptr;
-  SDL_FillRect(surface, nullptr,
-               SDL_MapRGBA(surface->format, ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)));
+  // A new surface is already clear: filling it again would go over every pixel twice.
+  Uint32 pixel = SDL_MapRGBA(surface->format, ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a));
+  if (pixel != 0) SDL_FillRect(surface, nullptr, pixel);
   return std::shared_ptr<Picture>(new Picture(surface));
 }
 

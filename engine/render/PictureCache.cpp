@@ -107,9 +107,13 @@ std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const
   auto picture = Picture::Create(int(h.width), int(h.height), Color{0, 0, 0, 0});
   if (!picture) return std::shared_ptr<Picture>();
   const size_t rowBytes = size_t(h.width) * 4;
-  for (int y = 0; y < picture->Height(); ++y)
-    if (std::fread(picture->Pixels() + size_t(y) * picture->Pitch(), 1, rowBytes, in.f) != rowBytes)
-      return damaged("too short");
+  if (size_t(picture->Pitch()) == rowBytes) {  // one read for the whole picture
+    if (std::fread(picture->Pixels(), rowBytes, h.height, in.f) != h.height) return damaged("too short");
+  } else {
+    for (int y = 0; y < picture->Height(); ++y)
+      if (std::fread(picture->Pixels() + size_t(y) * picture->Pitch(), 1, rowBytes, in.f) != rowBytes)
+        return damaged("too short");
+  }
   if (std::fgetc(in.f) != EOF) return damaged("too long");
   if (PixelHash(*picture) != h.pixelHash) return damaged("pixels changed");
   return picture;
@@ -189,27 +193,34 @@ std::string PictureCache::EntryPath(const std::string& file, int width, int heig
   return dir + "/pictures/" + Hex(Fnv1a(key.data(), key.size())) + ".px";
 }
 
-std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height) {
+std::shared_ptr<Picture> PictureCache::Load(const std::string& name, int width, int height, uint64_t source,
+                                            const std::function<std::shared_ptr<Picture>()>& make) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  std::optional<std::string> bytes = Platform::ReadFile(file);
-  if (!bytes) return nullptr;
-  uint64_t sourceHash = Fnv1a(bytes->data(), bytes->size());
-  std::string path = EntryPath(file, width, height);
+  std::string path = EntryPath(name, width, height);
   if (!path.empty()) {
-    if (auto entry = ReadEntry(path, file, sourceHash); entry && *entry) {
+    if (auto entry = ReadEntry(path, name, source); entry && *entry) {
       ++readCount;
       std::error_code ec;  // recently used: the last to be trimmed
       std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), ec);
       return *entry;
     }
   }
-  auto picture = Picture::DecodeSvg(bytes->data(), bytes->size(), width, height);
+  auto picture = make();
   if (picture) ++rasterisedCount;
-  if (picture && !path.empty())
-    WriteEntry(path.substr(0, path.rfind("/")), path, file, sourceHash, *picture);
+  if (picture && !path.empty()) WriteEntry(path.substr(0, path.rfind("/")), path, name, source, *picture);
   return picture;
 }
+
+std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height) {
+  std::optional<std::string> bytes = Platform::ReadFile(file);
+  if (!bytes) return nullptr;
+  return Load(file, width, height, Fnv1a(bytes->data(), bytes->size()), [&] {
+    return Picture::DecodeSvg(bytes->data(), bytes->size(), std::max(width, 0), std::max(height, 0));
+  });
+}
+
+uint64_t PictureCache::Hash(std::string_view bytes) { return Fnv1a(bytes.data(), bytes.size()); }
 
 PictureCache::Counts PictureCache::Totals() { return {readCount.load(), rasterisedCount.load(), damagedCount.load()}; }
 

@@ -10,6 +10,7 @@
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBands.h"
 #include "engine/core/Log.h"
+#include "engine/render/Premultiply.h"
 #include "engine/render/Raster.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
@@ -45,7 +46,6 @@ namespace {
 
 using Raster::kAlphaShift;
 using Raster::Lanes;
-using Raster::Premultiplied;
 
 // Leaves new elements uninitialised: an upload writes every pixel anyway.
 template <class T>
@@ -112,30 +112,9 @@ bool LanesOf(const SDL_PixelFormat* f, Lanes& out) {
 }
 
 void CopyPixels(CpuImage& image, const uint8_t* rgba, int pitch, SDL_Rect area) {
-  // Opaque rows need no premultiplying; with the lanes in RGBA byte order they copy as they are
-  // (photos and thumbnails are all opaque, and this is most of their upload time).
-  const Lanes& l = image.lanes;
-  const bool rgbaOrder = l.r == 0 && l.g == 8 && l.b == 16 && l.a == 24 && SDL_BYTEORDER == SDL_LIL_ENDIAN;
-  for (int y = 0; y < area.h; ++y) {
-    const uint8_t* src = rgba + size_t(y) * pitch;
-    uint32_t* dst = image.Writable() + size_t(area.y + y) * image.w + area.x;
-    uint8_t alphaAnd = 255;
-    for (int x = 0; x < area.w; ++x) alphaAnd &= src[x * 4 + 3];
-    if (rgbaOrder && alphaAnd == 255) {
-      std::memcpy(dst, src, size_t(area.w) * 4);
-      continue;
-    }
-    if (rgbaOrder) {
-      // Drawn art is mostly fully clear or fully solid: only its edges need the arithmetic.
-      for (int x = 0; x < area.w; ++x) {
-        uint8_t a = src[x * 4 + 3];
-        if (a == 255) std::memcpy(dst + x, src + x * 4, 4);
-        else dst[x] = a == 0 ? 0 : Premultiplied(src + x * 4, l);
-      }
-      continue;
-    }
-    for (int x = 0; x < area.w; ++x) dst[x] = Premultiplied(src + x * 4, l);
-  }
+  for (int y = 0; y < area.h; ++y)
+    Raster::PremultiplyRow(rgba + size_t(y) * pitch, image.Writable() + size_t(area.y + y) * image.w + area.x,
+                           size_t(area.w), image.lanes);
 }
 
 // Every live Texture: the address of its SDL handle, the SDL renderer it was made for (the
@@ -235,13 +214,8 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
       picture->Pitch() != picture->Width() * 4)
     return false;
   uint8_t* bytes = picture->Pixels();
-  const size_t n = size_t(picture->Width()) * picture->Height();
-  for (size_t i = 0; i < n; ++i) {
-    uint8_t* p = bytes + i * 4;
-    if (p[3] == 255) continue;
-    uint32_t v = p[3] == 0 ? 0 : Premultiplied(p, target->lanes);
-    std::memcpy(p, &v, 4);
-  }
+  Raster::PremultiplyRow(bytes, reinterpret_cast<uint32_t*>(bytes), size_t(picture->Width()) * picture->Height(),
+                         target->lanes);
   auto image = std::make_unique<CpuImage>();
   image->w = texture->Width();
   image->h = texture->Height();

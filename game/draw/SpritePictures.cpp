@@ -2,11 +2,13 @@
 
 #include <SDL_ttf.h>
 
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/Font.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 
@@ -52,10 +54,14 @@ std::shared_ptr<Sprite> SpritePictures::Load(const std::string& path, int width,
   return Upload(Resources::LoadPicture(path, width, height));
 }
 
-std::shared_ptr<Sprite> SpritePictures::Emoji(const std::string& utf8) {
-  static std::shared_ptr<Font> font = Font::FromFile("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
-  // The color emoji font is a bitmap font: it renders at its one native size.
-  TTF_Font* ttf = font ? font->AtSize(109) : nullptr;
+namespace {
+constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+// The color emoji font is a bitmap font: it renders at its one native size.
+constexpr int kEmojiSize = 109;
+
+std::shared_ptr<Picture> RenderEmoji(const std::string& utf8) {
+  static std::shared_ptr<Font> font = Font::FromFile(kEmojiFont);
+  TTF_Font* ttf = font ? font->AtSize(kEmojiSize) : nullptr;
   if (!ttf) {
     Log::Warning("Emoji font missing: sticker " + utf8 + " not made");
     return nullptr;
@@ -63,12 +69,27 @@ std::shared_ptr<Sprite> SpritePictures::Emoji(const std::string& utf8) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
   // Setting the size again empties the font's glyph cache: these big color bitmaps are in the
   // sticker pictures now, and the font lives for the whole run.
-  TTF_SetFontSize(ttf, 109);
+  TTF_SetFontSize(ttf, kEmojiSize);
   if (!surface) {
     Log::Warning("Emoji " + utf8 + " could not be rendered: " + TTF_GetError());
     return nullptr;
   }
-  return Upload(Picture::Adopt(surface));
+  return Picture::Adopt(surface);
+}
+}  // namespace
+
+// Drawing a color emoji decodes its bitmap and scales it on every call: each page would pay
+// for the whole sticker palette again, so the pictures are kept in the picture cache, made
+// again when the font file changes.
+std::shared_ptr<Sprite> SpritePictures::Emoji(const std::string& utf8) {
+  std::error_code ec;
+  auto bytes = std::filesystem::file_size(kEmojiFont, ec);
+  auto changed = std::filesystem::last_write_time(kEmojiFont, ec);
+  if (ec) return Upload(RenderEmoji(utf8));  // logs the missing font
+  std::string font = std::string(kEmojiFont) + "\n" + std::to_string(bytes) + "\n" +
+                     std::to_string(changed.time_since_epoch().count());
+  return Upload(PictureCache::Load("emoji:" + utf8, kEmojiSize, 0, PictureCache::Hash(font),
+                                   [&] { return RenderEmoji(utf8); }));
 }
 
 void SpritePictures::Clear() { Table().clear(); }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "game/draw/SpritePictures.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -161,4 +163,46 @@ TEST_F(PictureCacheTest, AnOverfullCacheLetsItsOldestEntriesGo) {
   EXPECT_FALSE(fs::exists(older));
   EXPECT_TRUE(fs::exists(recent));
   EXPECT_TRUE(fs::exists(PictureCache::EntryPath(svg, 80, 40)));
+}
+
+TEST_F(PictureCacheTest, MadePicturesAreKeptUnderTheirNameAndSource) {
+  int made = 0;
+  auto make = [&](uint8_t shade) {
+    return [&made, shade] {
+      ++made;
+      return Picture::Create(6, 3, engine::Color::FromBytes(shade, 0, 0, 128));
+    };
+  };
+  auto first = PictureCache::Load("emoji:cat", 6, 0, 1, make(10));
+  auto again = PictureCache::Load("emoji:cat", 6, 0, 1, make(99));
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(SamePixels(*first, *again));
+  // Another source (the font changed) or another name is made afresh.
+  auto changed = PictureCache::Load("emoji:cat", 6, 0, 2, make(99));
+  auto other = PictureCache::Load("emoji:dog", 6, 0, 1, make(50));
+  ASSERT_TRUE(changed && other);
+  EXPECT_EQ(made, 3);
+  EXPECT_FALSE(SamePixels(*first, *changed));
+  EXPECT_TRUE(SamePixels(*changed, *PictureCache::Load("emoji:cat", 6, 0, 2, make(1))));
+  EXPECT_EQ(made, 3);
+  // Nothing made, nothing kept.
+  EXPECT_EQ(PictureCache::Load("emoji:none", 6, 0, 1, [] { return std::shared_ptr<Picture>(); }), nullptr);
+  EXPECT_FALSE(fs::exists(PictureCache::EntryPath("emoji:none", 6, 0)));
+}
+
+TEST_F(PictureCacheTest, AStickerEmojiIsDrawnOnceAndReadBackAfter) {
+  if (!fs::exists("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf")) GTEST_SKIP() << "no emoji font";
+  engine::Renderer renderer{{.headless = true, .width = 64, .height = 64}};
+  using Assets::Scripts::Draw::SpritePictures;
+  auto start = PictureCache::Totals();
+  auto drawn = SpritePictures::Emoji("🐸");
+  auto read = SpritePictures::Emoji("🐸");
+  ASSERT_TRUE(drawn && read);
+  EXPECT_EQ(Since(start).rasterised, 1);
+  EXPECT_EQ(Since(start).read, 1);
+  auto a = SpritePictures::Of(drawn), b = SpritePictures::Of(read);
+  ASSERT_TRUE(a && b);
+  EXPECT_GT(a->Width(), 100);
+  EXPECT_TRUE(SamePixels(*a, *b));
 }
