@@ -155,6 +155,8 @@ bool RunProgram(std::vector<std::string> args) {
 class AudioTest : public testsupport::WorldTest {
  protected:
   void SetUp() override {
+    // Clips cached by earlier tests in this process came from other asset folders.
+    engine::Resources::Clear();
     Audio::Init(false);
     Audio::SetMasterVolume(1);
   }
