@@ -14,6 +14,7 @@
 #include <set>
 
 #include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 
 #ifndef WIMBLY_ASSETS_DIR
 #define WIMBLY_ASSETS_DIR "assets"
@@ -148,8 +149,14 @@ std::string Platform::DataDir() {
 }
 
 void Platform::SetDataDir(const std::string& path) {
-  std::lock_guard lock(S().mutex);
-  S().dataDir = path;
+  bool changed;
+  {
+    std::lock_guard lock(S().mutex);
+    changed = S().dataDir != path;
+    S().dataDir = path;
+  }
+  // The settings live in the data folder: the next read opens the new folder's file.
+  if (changed) SettingsStore::Close();
 }
 
 std::string Platform::AssetsDir() {

@@ -358,4 +358,20 @@ TEST_F(SettingsStoreTest, FirstUseOpensTheDataFolderFile) {
   engine::Platform::SetDataDir(dir.path.string());
 }
 
+// Another data folder is another child's settings: nothing read from the one before.
+TEST_F(SettingsStoreTest, AnotherDataFolderHasItsOwnSettings) {
+  TempDir a, b;
+  engine::Platform::SetDataDir(a.path.string());
+  SettingsStore::SetInt("ScreenCount", 4);
+  engine::Platform::SetDataDir(b.path.string());
+  EXPECT_FALSE(SettingsStore::HasKey("ScreenCount"));
+  SettingsStore::SetInt("ScreenCount", 1);
+  engine::Platform::SetDataDir(a.path.string());
+  EXPECT_EQ(SettingsStore::GetInt("ScreenCount"), 4);
+  engine::Platform::SetDataDir(a.path.string());  // the same folder again keeps the store open
+  SettingsStore::SetInt("ScreenCount", 5);
+  EXPECT_EQ(SettingsStore::GetInt("ScreenCount"), 5);
+  engine::Platform::SetDataDir(dir.path.string());
+}
+
 }  // namespace
