@@ -109,8 +109,18 @@ void Canvas::UpdateLayout() {
     t->SetLocalScale({div(k, parentScale.x), div(k, parentScale.y), div(1, parentScale.z)});
     t->SetPosition({eye.x, eye.y, z});
   }
+  // Setters lay their own subtrees at once (the canvas size above included); the walk is
+  // only needed after what they do not see: reparents, objects and components coming and
+  // going, active flags.
+  const uint64_t version = Transform::HierarchyVersion();
+  if (laid_ && version == laidVersion_) return;
+  laid_ = true;
+  laidVersion_ = version;
+  ++treeLayouts_;
   rt->LayoutSubtree();
 }
+
+uint64_t Canvas::TreeLayouts() { return treeLayouts_; }
 
 // Once a frame, so raw Transform reads are current after a resize or reparent.
 void Canvas::LateUpdate() {

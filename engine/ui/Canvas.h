@@ -48,8 +48,11 @@ class Canvas : public Renderable {
   Affine2D WorldToScreenMatrix() const;
   Vec3 ScreenToWorld(Vec2 screenPx) const;
 
-  // Sizes and places a root canvas for the current screen and lays its tree out.
+  // Sizes and places a root canvas for the current screen and lays its tree out when the
+  // hierarchy changed since its last walk.
   void UpdateLayout();
+  // Whole-tree walks of UpdateLayout so far, over all canvases: a still screen adds none.
+  static uint64_t TreeLayouts();
   // UpdateLayout on every live root canvas.
   static void UpdateAll();
 
@@ -69,6 +72,10 @@ class Canvas : public Renderable {
 
  private:
   void Collect(const GameObject* object, std::vector<Graphic*>& out) const;
+
+  bool laid_ = false;
+  uint64_t laidVersion_ = 0;
+  static inline uint64_t treeLayouts_ = 0;
 };
 
 enum class ScreenMatchMode {

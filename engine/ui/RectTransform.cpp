@@ -68,16 +68,14 @@ void RectTransform::Sync() const {
     laid_ = true;
     laidParent_ = parent;
     reference_ = reference;
-    laidLocal_ = p.XY();
     return;
   }
   if (parent != laidParent_) {
     laidParent_ = parent;
     // Reparented keeping the world place: the Transform moved, so take it as it is. Keeping
     // the local place: keep the anchored layout against the new parent.
-    if (p.XY() != laidLocal_) {
+    if (t->LastReparentKeptWorld()) {
       reference_ = reference;
-      laidLocal_ = p.XY();
       return;
     }
   }
@@ -87,7 +85,6 @@ void RectTransform::Sync() const {
     t->SetLocalPosition(p);
     reference_ = reference;
   }
-  laidLocal_ = p.XY();
 }
 
 void RectTransform::SyncUpward() const {
@@ -114,7 +111,6 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
   if (!t) return;
   Vec3 p = t->LocalPosition();
   t->SetLocalPosition({reference_.x + position.x, reference_.y + position.y, p.z});
-  laidLocal_ = reference_ + position;
 }
 
 // After anchors, pivot or size changed: the box keeps its anchored position against the
@@ -127,7 +123,6 @@ void RectTransform::ApplyLayoutChange(Vec2 anchoredPosition) {
   laid_ = true;
   Vec3 p = t->LocalPosition();
   t->SetLocalPosition({reference_.x + anchoredPosition.x, reference_.y + anchoredPosition.y, p.z});
-  laidLocal_ = reference_ + anchoredPosition;
   LayoutTree(t);
 }
 
