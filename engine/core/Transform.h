@@ -50,9 +50,9 @@ class Transform : public Component {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
 
-  // Rises with every change that can move a UI box without a layout setter of its own: a
-  // reparent or reorder, an object or component coming or going, an active flag. The UI
-  // layout pass skips its walk while this stands still.
+  // Rises with every change that can move a UI box without a layout setter of its own or
+  // change what a canvas draws: a reparent or reorder, an object or component coming or
+  // going, an active or enabled flag. UI layout and draw lists are kept while it stands.
   static uint64_t HierarchyVersion() { return hierarchyVersion_; }
   static void HierarchyChanged() { ++hierarchyVersion_; }
 

@@ -151,6 +151,7 @@ void World::DestroyComponentNow(Component* c) {
   auto& list = go->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  Transform::HierarchyChanged();
 }
 
 void World::DestroyNow(GameObject* go) {

@@ -6,6 +6,7 @@
 // positions are world positions for both render modes. Owned by its GameObject; it points at
 // the Graphics it draws only while drawing or hit-testing.
 // CanvasScaler, on a root canvas's object, picks canvas units per screen pixel.
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -72,10 +73,17 @@ class Canvas : public Renderable {
 
  private:
   void Collect(const GameObject* object, std::vector<Graphic*>& out) const;
+  const std::vector<Graphic*>& CachedDrawList() const;
 
   bool laid_ = false;
   uint64_t laidVersion_ = 0;
   static inline uint64_t treeLayouts_ = 0;
+  // The draw list as last collected, the hierarchy version then, and each nested canvas met
+  // with its overrideSorting then (a plain field, so looked at on every use).
+  mutable std::vector<Graphic*> drawList_;
+  mutable std::vector<std::pair<const Canvas*, bool>> nestedSorting_;
+  mutable uint64_t drawListVersion_ = 0;
+  mutable bool drawListKnown_ = false;
 };
 
 enum class ScreenMatchMode {

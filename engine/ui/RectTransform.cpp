@@ -31,8 +31,14 @@ RectTransform* RectTransform::Of(GameObject* object) {
 }
 
 const RectTransform* RectTransform::ParentRectTransform() const {
+  // Every box query asks this; the answer holds until the hierarchy changes.
+  const uint64_t version = Transform::HierarchyVersion();
+  if (parentKnown_ && parentVersion_ == version) return parent_;
   const Transform* parent = GetTransform() ? GetTransform()->Parent() : nullptr;
-  return parent ? parent->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  parent_ = parent ? parent->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  parentVersion_ = version;
+  parentKnown_ = true;
+  return parent_;
 }
 
 Rect RectTransform::ParentRect() const {

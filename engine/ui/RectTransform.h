@@ -84,6 +84,10 @@ class RectTransform : public Component {
   mutable Vec2 reference_{};
   mutable const Transform* laidParent_ = nullptr;
   mutable bool laid_ = false;
+  // The parent's box as last looked up, and the hierarchy version then.
+  mutable const RectTransform* parent_ = nullptr;
+  mutable uint64_t parentVersion_ = 0;
+  mutable bool parentKnown_ = false;
 };
 
 // Animate the anchored position or the size delta (Tween::Custom; stops with the object).
