@@ -12,6 +12,7 @@ Behaviour::~Behaviour() = default;
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  Transform::HierarchyChanged();  // what canvases draw and hit-test
   World* world = World::Current();
   if (!GetGameObject() || !GetGameObject()->ActiveInHierarchy()) return;
   if (enabled) world->Activate(this);

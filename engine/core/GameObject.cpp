@@ -15,12 +15,14 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c->gameObject_ = this;
   components_.push_back(std::move(component));
   if (destroying_) c->destroying_ = true;
+  Transform::HierarchyChanged();
   World::Current()->OnAttached(c);
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  Transform::HierarchyChanged();
   RefreshActiveInHierarchy();
 }
 

@@ -37,6 +37,7 @@ void Transform::Detach() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -47,6 +48,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Detach();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  lastReparentKeptWorld_ = worldPositionStays;
   if (worldPositionStays) {
     SetPosition(position);
     SetRotation(rotation);
@@ -54,6 +56,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     auto div = [](float a, float b) { return b != 0 ? a / b : a; };
     localScale_ = {div(scale.x, ps.x), div(scale.y, ps.y), div(scale.z, ps.z)};
   }
+  HierarchyChanged();
   if (GameObject* go = GetGameObject()) go->RefreshActiveInHierarchy();
 }
 
@@ -75,6 +78,7 @@ void Transform::SetSiblingIndex(int index) {
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   index = std::clamp(index, 0, static_cast<int>(s.size()));
   s.insert(s.begin() + index, this);
+  HierarchyChanged();
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -2,6 +2,7 @@
 // Position, rotation about z (degrees) and scale of a GameObject, relative to its parent.
 // Every GameObject has exactly one; the hierarchy of Transforms is the scene's tree.
 // Parents and children are plain pointers: the World keeps them consistent on destroy.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,8 @@ class Transform : public Component {
   Transform* Parent() const { return parent_; }
   // Keeps the world position, rotation and scale unless worldPositionStays is false.
   void SetParent(Transform* parent, bool worldPositionStays = true);
+  // How the last SetParent went, so a UI box knows whether to keep its place or its layout.
+  bool LastReparentKeptWorld() const { return lastReparentKeptWorld_; }
   Transform* Root();
   size_t ChildCount() const { return children_.size(); }
   Transform* GetChild(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
@@ -47,6 +50,12 @@ class Transform : public Component {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;
 
+  // Rises with every change that can move a UI box without a layout setter of its own or
+  // change what a canvas draws: a reparent or reorder, an object or component coming or
+  // going, an active or enabled flag. UI layout and draw lists are kept while it stands.
+  static uint64_t HierarchyVersion() { return hierarchyVersion_; }
+  static void HierarchyChanged() { ++hierarchyVersion_; }
+
  private:
   friend class World;
   friend class GameObject;
@@ -57,6 +66,8 @@ class Transform : public Component {
   Vec3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  bool lastReparentKeptWorld_ = false;
+  static inline uint64_t hierarchyVersion_ = 0;
 };
 
 }  // namespace engine

@@ -101,6 +101,7 @@ void World::Deactivate(Behaviour* b) {
 }
 
 void World::MarkDestroying(GameObject* go) {
+  Transform::HierarchyChanged();  // lookups skip it from now on
   go->destroying_ = true;
   go->GetTransform()->destroying_ = true;  // tweens and handles on it stop in this very frame
   for (auto& c : go->components_) c->destroying_ = true;
@@ -115,6 +116,7 @@ void World::Destroy(GameObject* go) {
 
 void World::Destroy(Component* c) {
   if (!c || c->destroying_ || c == c->GetTransform()) return;
+  Transform::HierarchyChanged();
   c->destroying_ = true;
   destroyComponentQueue_.push_back(c);
 }
@@ -149,6 +151,7 @@ void World::DestroyComponentNow(Component* c) {
   auto& list = go->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
+  Transform::HierarchyChanged();
 }
 
 void World::DestroyNow(GameObject* go) {

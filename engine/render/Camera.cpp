@@ -38,9 +38,12 @@ Affine2D Camera::WorldToScreenMatrix(int screenW, int screenH) const {
 
 void Camera::ScreenSize(int& w, int& h) {
   Renderer* r = Renderer::Current();
-  if (r && r->Ok() && r->Width() > 0 && r->Height() > 0) {
-    w = r->Width();
-    h = r->Height();
+  // Each size is a question to the window system: ask once.
+  const int rw = r && r->Ok() ? r->Width() : 0;
+  const int rh = rw > 0 ? r->Height() : 0;
+  if (rw > 0 && rh > 0) {
+    w = rw;
+    h = rh;
   } else {
     w = 2208;
     h = 1242;

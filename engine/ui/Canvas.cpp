@@ -109,8 +109,18 @@ void Canvas::UpdateLayout() {
     t->SetLocalScale({div(k, parentScale.x), div(k, parentScale.y), div(1, parentScale.z)});
     t->SetPosition({eye.x, eye.y, z});
   }
+  // Setters lay their own subtrees at once (the canvas size above included); the walk is
+  // only needed after what they do not see: reparents, objects and components coming and
+  // going, active flags.
+  const uint64_t version = Transform::HierarchyVersion();
+  if (laid_ && version == laidVersion_) return;
+  laid_ = true;
+  laidVersion_ = version;
+  ++treeLayouts_;
   rt->LayoutSubtree();
 }
+
+uint64_t Canvas::TreeLayouts() { return treeLayouts_; }
 
 // Once a frame, so raw Transform reads are current after a resize or reparent.
 void Canvas::LateUpdate() {
@@ -127,18 +137,34 @@ void Canvas::UpdateAll() {
 void Canvas::Collect(const GameObject* object, std::vector<Graphic*>& out) const {
   if (!object->ActiveInHierarchy() || object->IsDestroying()) return;
   if (object != GetGameObject()) {
-    if (auto* nested = object->GetComponent<Canvas>(); nested && (!nested->Enabled() || nested->overrideSorting)) return;
+    if (auto* nested = object->GetComponent<Canvas>()) {
+      nestedSorting_.emplace_back(nested, nested->overrideSorting);
+      if (!nested->Enabled() || nested->overrideSorting) return;
+    }
   }
   for (auto& c : object->Components())
     if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->IsActiveAndEnabled()) out.push_back(g);
   for (Transform* child : object->GetTransform()->Children()) Collect(child->GetGameObject(), out);
 }
 
+const std::vector<Graphic*>& Canvas::CachedDrawList() const {
+  // Walked again only when the hierarchy or a nested canvas's own sorting changed.
+  const uint64_t version = Transform::HierarchyVersion();
+  bool fresh = drawListKnown_ && drawListVersion_ == version;
+  for (size_t i = 0; fresh && i < nestedSorting_.size(); ++i)
+    fresh = nestedSorting_[i].first->overrideSorting == nestedSorting_[i].second;
+  if (fresh) return drawList_;
+  drawList_.clear();
+  nestedSorting_.clear();
+  drawListVersion_ = version;
+  drawListKnown_ = true;
+  Collect(GetGameObject(), drawList_);
+  return drawList_;
+}
+
 std::vector<Graphic*> Canvas::DrawList() const {
-  std::vector<Graphic*> out;
-  if (!GetGameObject() || !DrawsItself()) return out;
-  Collect(GetGameObject(), out);
-  return out;
+  if (!GetGameObject() || !DrawsItself()) return {};
+  return CachedDrawList();
 }
 
 std::vector<Canvas*> Canvas::DrawingCanvasesTopFirst() {
@@ -157,7 +183,7 @@ void Canvas::Draw(const RenderContext& context) {
   if (IsRootCanvas()) UpdateLayout();
   Affine2D worldToScreen = WorldToScreenMatrix();
   RenderContext own = context;
-  for (Graphic* g : DrawList()) {
+  for (Graphic* g : DrawList()) {  // a copy: drawing may change the hierarchy
     // Each graphic is its own drawer, so one appearing leaves its neighbours' items matched.
     own.drawer = reinterpret_cast<uintptr_t>(g);
     own.clip = RectMask::ClipFor(*g->GetGameObject());

@@ -6,6 +6,7 @@
 // positions are world positions for both render modes. Owned by its GameObject; it points at
 // the Graphics it draws only while drawing or hit-testing.
 // CanvasScaler, on a root canvas's object, picks canvas units per screen pixel.
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,8 +49,11 @@ class Canvas : public Renderable {
   Affine2D WorldToScreenMatrix() const;
   Vec3 ScreenToWorld(Vec2 screenPx) const;
 
-  // Sizes and places a root canvas for the current screen and lays its tree out.
+  // Sizes and places a root canvas for the current screen and lays its tree out when the
+  // hierarchy changed since its last walk.
   void UpdateLayout();
+  // Whole-tree walks of UpdateLayout so far, over all canvases: a still screen adds none.
+  static uint64_t TreeLayouts();
   // UpdateLayout on every live root canvas.
   static void UpdateAll();
 
@@ -69,6 +73,17 @@ class Canvas : public Renderable {
 
  private:
   void Collect(const GameObject* object, std::vector<Graphic*>& out) const;
+  const std::vector<Graphic*>& CachedDrawList() const;
+
+  bool laid_ = false;
+  uint64_t laidVersion_ = 0;
+  static inline uint64_t treeLayouts_ = 0;
+  // The draw list as last collected, the hierarchy version then, and each nested canvas met
+  // with its overrideSorting then (a plain field, so looked at on every use).
+  mutable std::vector<Graphic*> drawList_;
+  mutable std::vector<std::pair<const Canvas*, bool>> nestedSorting_;
+  mutable uint64_t drawListVersion_ = 0;
+  mutable bool drawListKnown_ = false;
 };
 
 enum class ScreenMatchMode {

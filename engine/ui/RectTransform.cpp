@@ -31,8 +31,14 @@ RectTransform* RectTransform::Of(GameObject* object) {
 }
 
 const RectTransform* RectTransform::ParentRectTransform() const {
+  // Every box query asks this; the answer holds until the hierarchy changes.
+  const uint64_t version = Transform::HierarchyVersion();
+  if (parentKnown_ && parentVersion_ == version) return parent_;
   const Transform* parent = GetTransform() ? GetTransform()->Parent() : nullptr;
-  return parent ? parent->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  parent_ = parent ? parent->GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  parentVersion_ = version;
+  parentKnown_ = true;
+  return parent_;
 }
 
 Rect RectTransform::ParentRect() const {
@@ -68,16 +74,14 @@ void RectTransform::Sync() const {
     laid_ = true;
     laidParent_ = parent;
     reference_ = reference;
-    laidLocal_ = p.XY();
     return;
   }
   if (parent != laidParent_) {
     laidParent_ = parent;
     // Reparented keeping the world place: the Transform moved, so take it as it is. Keeping
     // the local place: keep the anchored layout against the new parent.
-    if (p.XY() != laidLocal_) {
+    if (t->LastReparentKeptWorld()) {
       reference_ = reference;
-      laidLocal_ = p.XY();
       return;
     }
   }
@@ -87,7 +91,6 @@ void RectTransform::Sync() const {
     t->SetLocalPosition(p);
     reference_ = reference;
   }
-  laidLocal_ = p.XY();
 }
 
 void RectTransform::SyncUpward() const {
@@ -114,7 +117,6 @@ void RectTransform::SetAnchoredPosition(Vec2 position) {
   if (!t) return;
   Vec3 p = t->LocalPosition();
   t->SetLocalPosition({reference_.x + position.x, reference_.y + position.y, p.z});
-  laidLocal_ = reference_ + position;
 }
 
 // After anchors, pivot or size changed: the box keeps its anchored position against the
@@ -127,7 +129,6 @@ void RectTransform::ApplyLayoutChange(Vec2 anchoredPosition) {
   laid_ = true;
   Vec3 p = t->LocalPosition();
   t->SetLocalPosition({reference_.x + anchoredPosition.x, reference_.y + anchoredPosition.y, p.z});
-  laidLocal_ = reference_ + anchoredPosition;
   LayoutTree(t);
 }
 

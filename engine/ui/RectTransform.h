@@ -8,9 +8,9 @@
 // (origin at the parent's pivot), so world matrices, Transform::Position and position tweens
 // all stay meaningful. Setters here move the Transform at once and re-lay the subtree. The
 // anchored position is read back from the Transform, so moving the Transform moves the box.
-// When a parent's rect changes without a setter (the screen resized, a reparent), children
-// follow on their next query here, and every canvas lays its whole tree out once a frame
-// before input is handled and before it draws. Reparenting with worldPositionStays keeps
+// When a parent's rect changes without a setter (a reparent, a box added or removed),
+// children follow on their next query here, and every canvas lays its whole tree out before
+// input is handled and before it draws in a frame where the hierarchy changed. Reparenting with worldPositionStays keeps
 // the world place (the anchored position follows); without it the anchored layout stays.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -80,12 +80,14 @@ class RectTransform : public Component {
 
   Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f};
   Vec2 sizeDelta_{100, 100};
-  // The anchor reference point the Transform was last laid against, its parent and its
-  // local position then.
+  // The anchor reference point the Transform was last laid against, and its parent then.
   mutable Vec2 reference_{};
-  mutable Vec2 laidLocal_{};
   mutable const Transform* laidParent_ = nullptr;
   mutable bool laid_ = false;
+  // The parent's box as last looked up, and the hierarchy version then.
+  mutable const RectTransform* parent_ = nullptr;
+  mutable uint64_t parentVersion_ = 0;
+  mutable bool parentKnown_ = false;
 };
 
 // Animate the anchored position or the size delta (Tween::Custom; stops with the object).

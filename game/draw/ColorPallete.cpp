@@ -31,6 +31,8 @@ void ColorPallete::Start() {
   bttnLength = static_cast<int>(bttn.size());
   distance.assign(bttnLength, 0);
   distReposition.assign(bttnLength, 0);
+  bttnRects_.clear();
+  for (Button* b : bttn) bttnRects_.push_back(b ? RectTransform::Of(b->GetGameObject()) : nullptr);
   if (bttnLength < 2) {
     Log::Error("Palette " + Name() + " needs at least two buttons");
     return;
@@ -72,7 +74,7 @@ void ColorPallete::Update() {
     float d = centerY - b->GetTransform()->Position().y;
     distReposition[i] = d;
     distance[i] = std::fabs(d);
-    RectTransform* rt = RectTransform::Of(b->GetGameObject());
+    RectTransform* rt = bttnRects_[i];
     if (d > kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() + Vec2{0, static_cast<float>(step)});
     else if (d < -kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() - Vec2{0, static_cast<float>(step)});
     // The last index holding the smallest distance: a tie goes to the later button.
@@ -81,7 +83,7 @@ void ColorPallete::Update() {
       minButtonNum = i;
     }
   }
-  if (!dragging) LerpToBttn(-RectTransform::Of(bttn[minButtonNum]->GetGameObject())->AnchoredPosition().y);
+  if (!dragging) LerpToBttn(-bttnRects_[minButtonNum]->AnchoredPosition().y);
 }
 
 void ColorPallete::MovePanelY(float y) {

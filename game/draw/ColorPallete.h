@@ -56,6 +56,8 @@ class ColorPallete : public engine::Behaviour {
   void Start() override;
   void Update() override;
   void ListenToButtons();
+  // The buttons' boxes, looked up once at Start rather than on every frame.
+  std::vector<engine::RectTransform*> bttnRects_;
   void MovePanelY(float y);
   // Closes the fraction 10 x frame time (at most all) of the gap to the target y.
   void EasePanel(float target);

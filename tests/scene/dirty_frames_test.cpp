@@ -12,6 +12,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
@@ -32,6 +33,16 @@ class DirtyFrames : public ::testing::Test {
     testsupport::RegisterAppScenes(runner.GetWorld());
     ASSERT_TRUE(runner.Start());
     ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }));
+  }
+  // From the gallery, opens the cat page with a drag ("x0 y0 x1 y1 seconds") due `dragAt`
+  // seconds after the gallery was up at `t`; returns 3.5 s after that.
+  static void OpenCatPage(AppRunner& runner, double dragAt, const char* drag, double& t) {
+    ASSERT_NO_FATAL_FAILURE(StartInGallery(runner));
+    t = runner.Elapsed();
+    char script[128];
+    std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag %s\n", t + 0.3, t + dragAt, drag);
+    runner.Script().LoadText(script);
+    ASSERT_TRUE(testsupport::StepUntil(runner, 4, [&] { return runner.Elapsed() > t + 3.5; }));
   }
   void SetUp() override {
     Platform::SetDataDir(dir.Path());
@@ -188,12 +199,8 @@ TEST_F(DirtyFrames, ALeftPageLooksTheSameAndTakesNoNewStroke) {
   options.width = 640, options.height = 360;
   options.scene = "DrawingMenu";
   AppRunner runner(options);
-  ASSERT_NO_FATAL_FAILURE(StartInGallery(runner));
-  char script[128];
-  const double t = runner.Elapsed();
-  std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag 200 80 380 180 0.4\n", t + 0.3, t + 2.0);
-  runner.Script().LoadText(script);
-  ASSERT_TRUE(testsupport::StepUntil(runner, 4, [&] { return runner.Elapsed() > t + 3.5; }));
+  double t = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenCatPage(runner, 2.0, "200 80 380 180 0.4", t));
   paintkit::PaintingCanvas* page = paintkit::PaintingCanvas::Current();
   ASSERT_NE(page, nullptr);
   Renderer& renderer = *runner.GetRenderer();
@@ -228,6 +235,7 @@ TEST_F(DirtyFrames, ScreensAtRestDrawAndPresentNothing) {
   // nothing moved on screen is skipped.
   auto last = renderer.ReadPixels();
   const int64_t screen = int64_t(options.width) * options.height;
+  const uint64_t walks = Canvas::TreeLayouts();
   for (int frame = 0; frame < 120; ++frame) {
     ASSERT_TRUE(runner.StepFrame());
     auto now = renderer.ReadPixels();
@@ -241,6 +249,26 @@ TEST_F(DirtyFrames, ScreensAtRestDrawAndPresentNothing) {
     EXPECT_LT(area * 5, screen) << "frame " << frame << " redrew more than the clouds";
     last = now;
   }
+  EXPECT_EQ(Canvas::TreeLayouts(), walks) << "the UI layout was walked again on a screen at rest";
+}
+
+// A drawing page at rest once its curtain is up: nothing is drawn and the UI layout is not
+// walked again, while a stroke after it is drawn as ever.
+TEST_F(DirtyFrames, APageAtRestNeitherDrawsNorLaysOutAgain) {
+  options.scene = "DrawingMenu";
+  AppRunner runner(options);
+  double t = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenCatPage(runner, 6.0, "150 60 300 150 0.3", t));
+  ASSERT_EQ(runner.GetWorld().ActiveScene(), "Draw");
+  Renderer& renderer = *runner.GetRenderer();
+  const uint64_t walks = Canvas::TreeLayouts();
+  const uint64_t drawn = renderer.FrameStats().framesDrawn;
+  for (int frame = 0; frame < 120; ++frame) ASSERT_TRUE(runner.StepFrame());
+  EXPECT_EQ(Canvas::TreeLayouts(), walks);
+  EXPECT_EQ(renderer.FrameStats().framesDrawn, drawn);
+  ASSERT_TRUE(testsupport::StepUntil(runner, 2, [&] { return runner.Elapsed() > t + 7.0; }));
+  EXPECT_GT(renderer.FrameStats().framesDrawn, drawn);
+  EXPECT_EQ(runner.Script().ErrorCount(), 0);
 }
 
 }  // namespace

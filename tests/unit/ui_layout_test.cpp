@@ -1,7 +1,9 @@
 // RectTransform layout, the canvas rect and scaler, and how the Transform follows the box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -254,4 +256,168 @@ TEST_F(UiLayout, ScreenPointsMapIntoTheBox) {
   // Off any canvas there is no screen mapping.
   RectTransform* loose = RectTransform::Of(CreateGameObject("Loose"));
   EXPECT_FALSE(loose->ScreenPointToLocal({0, 0}, local));
+}
+
+// ---- layout only when something changed ----
+
+namespace {
+
+// A settled tree, stepped on its own World: a panel with a corner box, a stretched box with a
+// grandchild and a plain (box-less) holder of a box; a bar along the top of the canvas with a
+// box at its right end; another panel to move boxes into.
+struct SettledTree {
+  SettledTree() {
+    GameObject* canvasObject = CreateGameObject("Canvas");
+    canvasObject->AddComponent<Canvas>();
+    canvasObject->AddComponent<CanvasScaler>();
+    canvas = RectTransform::Of(canvasObject);
+    panel = Box("Panel", canvas);
+    panel->SetSizeDelta({1000, 600});
+    corner = Box("Corner", panel);
+    corner->SetAnchors({1, 1}, {1, 1});
+    corner->SetPivot({1, 1});
+    corner->SetAnchoredPosition({-10, -10});
+    corner->SetSizeDelta({50, 50});
+    fill = Box("Fill", panel);
+    fill->SetAnchors({0, 0}, {1, 1});
+    fill->SetSizeDelta({-20, -20});
+    grandchild = Box("Grandchild", fill);
+    grandchild->SetAnchors({0, 0}, {0, 0});
+    grandchild->SetPivot({0, 0});
+    grandchild->SetAnchoredPosition({0, 0});
+    holder = CreateGameObject("Holder", panel->GetTransform());
+    held = RectTransform::Of(CreateGameObject("Held", holder->GetTransform()));
+    held->SetAnchors({1, 1}, {1, 1});
+    held->SetPivot({1, 1});
+    held->SetAnchoredPosition({0, 0});
+    bar = Box("Bar", canvas);
+    bar->SetAnchors({0, 1}, {1, 1});
+    bar->SetPivot({0.5f, 1});
+    bar->SetSizeDelta({0, 100});
+    bar->SetAnchoredPosition({0, 0});
+    barEnd = Box("BarEnd", bar);
+    barEnd->SetAnchors({1, 0.5f}, {1, 0.5f});
+    barEnd->SetPivot({1, 0.5f});
+    barEnd->SetAnchoredPosition({0, 0});
+    other = Box("Other", canvas);
+    other->SetSizeDelta({200, 200});
+    other->SetAnchoredPosition({600, 0});
+    Frames(2);
+  }
+  static RectTransform* Box(const char* name, RectTransform* parent) {
+    return RectTransform::Of(CreateGameObject(name, parent->GetTransform()));
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(0.1);
+  }
+  // Where every Transform stands, read raw (no box query brings it up to date).
+  std::vector<Vec3> Places() const {
+    std::vector<Vec3> out;
+    for (auto& o : world.Objects()) out.push_back(o->GetTransform()->LocalPosition());
+    return out;
+  }
+
+  World world;
+  std::unique_ptr<Renderer> screen;  // none: the reference screen
+  RectTransform *canvas, *panel, *corner, *fill, *grandchild, *held, *bar, *barEnd, *other;
+  RectTransform* added = nullptr;
+  GameObject* holder;
+};
+
+}  // namespace
+
+// After the tree settled, each change is followed within the frame exactly as a full layout
+// of the whole tree would place it, though no walk runs on frames where nothing changed.
+TEST(UiLayoutWhenChanged, ChangesMoveTheBoxesAsAFullLayoutWould) {
+  struct Case {
+    const char* name;
+    std::function<void(SettledTree&)> change;
+    RectTransform* SettledTree::*box;
+    Vec2 pivotAt;  // the box's Transform, raw, in its parent's space
+  } cases[] = {
+      {"parent resized", [](SettledTree& t) { t.panel->SetSizeDelta({400, 200}); }, &SettledTree::corner, {190, 90}},
+      {"stretched parent resized, grandchild", [](SettledTree& t) { t.panel->SetSizeDelta({400, 200}); },
+       &SettledTree::grandchild, {-190, -90}},
+      {"anchors moved", [](SettledTree& t) { t.corner->SetAnchors({0, 0}, {0, 0}); }, &SettledTree::corner, {-510, -310}},
+      {"parent's pivot moved", [](SettledTree& t) { t.fill->SetPivot({0, 0}); }, &SettledTree::grandchild, {0, 0}},
+      // 2208 x 621 is half the reference height: the canvas doubles in width.
+      {"screen resized",
+       [](SettledTree& t) { t.screen = std::make_unique<Renderer>(Renderer::Options{.headless = true, .width = 2208, .height = 621}); },
+       &SettledTree::barEnd, {2208, -50}},
+      {"reparented keeping the layout, then the new parent resized",
+       [](SettledTree& t) {
+         t.corner->GetTransform()->SetParent(t.other->GetTransform(), false);
+         t.Frames(1);
+         t.other->SetSizeDelta({400, 300});
+       },
+       &SettledTree::corner, {190, 140}},
+      // The corner's pivot (490, 290) on the canvas is (-110, 290) from Other's centre.
+      {"reparented keeping the world place", [](SettledTree& t) { t.corner->GetTransform()->SetParent(t.other->GetTransform(), true); },
+       &SettledTree::corner, {-110, 290}},
+      {"moved, then reparented keeping the layout",
+       [](SettledTree& t) {
+         t.corner->GetTransform()->SetLocalPosition({0, 0, 0});  // anchored (-500, -300)
+         t.Frames(3);
+         t.corner->GetTransform()->SetParent(t.other->GetTransform(), false);
+       },
+       &SettledTree::corner, {100 - 500, 100 - 300}},
+      {"a plain parent given a box", [](SettledTree& t) { RectTransform::Of(t.holder); }, &SettledTree::held, {50, 50}},
+      {"a parent's box removed",
+       [](SettledTree& t) {
+         RectTransform::Of(t.holder);
+         t.Frames(1);
+         Destroy(t.holder->GetComponent<RectTransform>());
+       },
+       &SettledTree::held, {0, 0}},
+      {"a child hidden while its parent resized, shown again",
+       [](SettledTree& t) {
+         t.corner->GetGameObject()->SetActive(false);
+         t.panel->SetSizeDelta({400, 200});
+         t.Frames(1);
+         t.corner->GetGameObject()->SetActive(true);
+       },
+       &SettledTree::corner, {190, 90}},
+      {"a box added under a stretched parent",
+       [](SettledTree& t) {
+         t.added = SettledTree::Box("Added", t.fill);
+         t.added->SetAnchors({1, 1}, {1, 1});
+         t.panel->SetSizeDelta({400, 200});
+       },
+       &SettledTree::added, {190, 90}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettledTree tree;
+    c.change(tree);
+    tree.Frames(1);
+    EXPECT_TRUE(VecNear((tree.*c.box)->GetTransform()->LocalPosition().XY(), c.pivotAt));
+    // A full layout now moves nothing.
+    std::vector<Vec3> before = tree.Places();
+    tree.canvas->LayoutSubtree();
+    std::vector<Vec3> after = tree.Places();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(before[i].x, after[i].x) << tree.world.Objects()[i]->Name();
+      EXPECT_EQ(before[i].y, after[i].y) << tree.world.Objects()[i]->Name();
+    }
+  }
+}
+
+TEST(UiLayoutWhenChanged, AStillTreeIsNotWalkedAgain) {
+  SettledTree tree;
+  const uint64_t settled = Canvas::TreeLayouts();
+  tree.Frames(10);
+  EXPECT_EQ(Canvas::TreeLayouts(), settled);
+  // Setters lay their own subtree: still no walk.
+  tree.panel->SetSizeDelta({800, 500});
+  TweenAnchorPos(tree.corner, {-20, -20}, 0.5);
+  tree.Frames(10);
+  EXPECT_EQ(Canvas::TreeLayouts(), settled);
+  // A reparent is walked once, in its frame, and not again.
+  tree.corner->GetTransform()->SetParent(tree.other->GetTransform(), false);
+  tree.Frames(1);
+  const uint64_t reparented = Canvas::TreeLayouts();
+  EXPECT_GT(reparented, settled);
+  tree.Frames(10);
+  EXPECT_EQ(Canvas::TreeLayouts(), reparented);
 }
