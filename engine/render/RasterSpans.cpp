@@ -34,34 +34,61 @@ std::atomic<int> gLevel{DetectLevel()};
 
 // ---- scalar: the reference ------------------------------------------------------------
 
-inline uint32_t Tinted(const Span& s, uint32_t p) {
-  switch (s.kind) {
+inline uint32_t Tinted(TintKind kind, const uint32_t* tint, uint32_t p) {
+  switch (kind) {
     case TintKind::None:
       return p;
     case TintKind::Uniform: {
-      uint32_t f = s.tint[0];
+      uint32_t f = tint[0];
       return ((((p & 0xFF00FFu) * f) >> 8) & 0xFF00FFu) | ((((p >> 8) & 0xFF00FFu) * f) & 0xFF00FF00u);
     }
     case TintKind::PerLane:
       break;
   }
-  return ((p & 0xFF) * s.tint[0] >> 8) | (((p >> 8) & 0xFF) * s.tint[1] >> 8) << 8 |
-         (((p >> 16) & 0xFF) * s.tint[2] >> 8) << 16 | ((p >> 24) * s.tint[3] >> 8) << 24;
+  return ((p & 0xFF) * tint[0] >> 8) | (((p >> 8) & 0xFF) * tint[1] >> 8) << 8 |
+         (((p >> 16) & 0xFF) * tint[2] >> 8) << 16 | ((p >> 24) * tint[3] >> 8) << 24;
+}
+
+// Whether both taps of a row and both rows of a pixel at (iu, iv) lie inside the box.
+inline bool TapsInside(const Box& b, int64_t iu, int64_t iv) { return iu >= b.x0 && iu < b.x1 && iv >= b.y0 && iv < b.y1; }
+
+// The four taps of a pixel whose taps reach beyond the box, each moved onto its edge.
+inline void HeldTaps(const Span& s, int64_t iu, int64_t iv, uint32_t t[4]) {
+  const Box& b = s.box;
+  auto hold = [](int64_t x, int64_t lo, int64_t hi) { return std::min(std::max(x, lo), hi); };
+  const int64_t u0 = hold(iu, b.x0, b.x1), u1 = hold(iu + 1, b.x0, b.x1);
+  const uint32_t* r0 = s.tex + hold(iv, b.y0, b.y1) * s.w;
+  const uint32_t* r1 = s.tex + hold(iv + 1, b.y0, b.y1) * s.w;
+  t[0] = r0[u0], t[1] = r0[u1], t[2] = r1[u0], t[3] = r1[u1];
+}
+
+inline void Taps(const Span& s, int64_t u, int64_t v, uint32_t t[4]) {
+  const int64_t iu = u >> 16, iv = v >> 16;
+  if (!TapsInside(s.box, iu, iv)) return HeldTaps(s, iu, iv, t);
+  const uint32_t* p = s.tex + iv * s.w + iu;
+  t[0] = p[0], t[1] = p[1], t[2] = p[s.w], t[3] = p[s.w + 1];
 }
 
 inline void ScalarPixels(const Span& s, int64_t from) {
   int64_t u = s.u + from * s.du, v = s.v + from * s.dv;
   for (int64_t k = from; k < s.n; ++k, u += s.du, v += s.dv) {
-    const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
+    uint32_t t[4];
+    Taps(s, u, v, t);
     uint32_t wu = uint32_t(u >> 8) & 0xFF, wv = uint32_t(v >> 8) & 0xFF;
-    uint32_t texel = Lerp2(Lerp2(p[0], p[1], wu), Lerp2(p[s.w], p[s.w + 1], wu), wv);
-    s.out[k] = Over(Tinted(s, texel), s.out[k]);
+    uint32_t texel = Lerp2(Lerp2(t[0], t[1], wu), Lerp2(t[2], t[3], wu), wv);
+    s.out[k] = Over(Tinted(s.kind, s.tint, texel), s.out[k]);
   }
+}
+
+inline void ScalarCopy(const Copy& c, int64_t from) {
+  for (int64_t k = from; k < c.n; ++k) c.out[k] = Over(Tinted(c.kind, c.tint, c.texels[k]), c.out[k]);
 }
 
 }  // namespace
 
 void Scalar(const Span& s) { ScalarPixels(s, 0); }
+
+void Scalar(const Copy& c) { ScalarCopy(c, 0); }
 
 void Scalar(const Fill& f) {
   for (int64_t k = 0; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
@@ -133,14 +160,13 @@ void Sse2(const Span& s) {
   const __m128i tint = TintFactors128(s);
   int64_t k = 0;
   int64_t u = s.u, v = s.v;
-  const uint32_t* tex = s.tex;
-  const int64_t w = s.w;
   for (; k + 4 <= s.n; k += 4) {
     alignas(16) uint32_t t00[4], t01[4], t10[4], t11[4], wu[4], wv[4];
     uint32_t any = 0;
     for (int i = 0; i < 4; ++i, u += s.du, v += s.dv) {
-      const uint32_t* p = tex + (v >> 16) * w + (u >> 16);
-      t00[i] = p[0], t01[i] = p[1], t10[i] = p[w], t11[i] = p[w + 1];
+      uint32_t t[4];
+      Taps(s, u, v, t);
+      t00[i] = t[0], t01[i] = t[1], t10[i] = t[2], t11[i] = t[3];
       any |= t00[i] | t01[i] | t10[i] | t11[i];
       wu[i] = uint32_t(u >> 8) & 0xFF, wv[i] = uint32_t(v >> 8) & 0xFF;
     }
@@ -151,6 +177,31 @@ void Sse2(const Span& s) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(s.out + k), r);
   }
   ScalarPixels(s, k);
+}
+
+void Sse2(const Copy& c) {
+  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int(0xFF000000u));
+  __m128i factors = zero;
+  if (c.kind == TintKind::Uniform) factors = _mm_set1_epi16(short(c.tint[0]));
+  if (c.kind == TintKind::PerLane)
+    factors = _mm_setr_epi16(short(c.tint[0]), short(c.tint[1]), short(c.tint[2]), short(c.tint[3]), short(c.tint[0]),
+                             short(c.tint[1]), short(c.tint[2]), short(c.tint[3]));
+  int64_t k = 0;
+  for (; k + 4 <= c.n; k += 4) {
+    __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.texels + k));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;  // clear texels leave the pixels as they are
+    if (c.kind == TintKind::None && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(src, opaque), src)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + k), src);  // solid texels cover the pixels
+      continue;
+    }
+    __m128i lo = _mm_unpacklo_epi8(src, zero), hi = _mm_unpackhi_epi8(src, zero);
+    if (c.kind != TintKind::None) lo = Tint16(lo, factors), hi = Tint16(hi, factors);
+    __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.out + k));
+    __m128i under = _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), OverFactor16(lo)),
+                                     Scaled255(_mm_unpackhi_epi8(dst, zero), OverFactor16(hi)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + k), _mm_add_epi32(_mm_packus_epi16(lo, hi), under));
+  }
+  ScalarCopy(c, k);
 }
 
 void Sse2(const Fill& f) {
@@ -168,6 +219,7 @@ void Sse2(const Fill& f) {
 }
 #else
 void Sse2(const Span& s) { Scalar(s); }
+void Sse2(const Copy& c) { Scalar(c); }
 void Sse2(const Fill& f) { Scalar(f); }
 #endif
 
@@ -209,6 +261,13 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i duLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.du))));
+  const __m256i dvLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.dv))));
+  auto weights = [&](int64_t at, const __m256i& steps) {
+    __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(at))), steps);
+    return _mm256_and_si256(_mm256_srli_epi32(pos, 8), _mm256_set1_epi32(0xFF));
+  };
   for (int64_t k = 0; k < s.n; k += 8) {
     // A short last group repeats its last pixel in the spare lanes (whose taps are then
     // inside too) and is blended in a copy, so that short spans need no scalar tail.
@@ -221,18 +280,27 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     }
     // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
     // gathers, which cost more than the whole blend on some processors.
-    alignas(32) int32_t wu[8], wv[8];
     __m128i top[8], bottom[8];
     int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
+    // The weights are the positions' low bits, which 32-bit lanes hold exactly; spare lanes
+    // of a short group get weights of their own, and their results are dropped.
+    const __m256i wu = weights(u, duLanes), wv = weights(v, dvLanes);
     for (int i = 0; i < 8; ++i) {
       if (i >= count) {
-        top[i] = top[i - 1], bottom[i] = bottom[i - 1], wu[i] = wu[i - 1], wv[i] = wv[i - 1];
+        top[i] = top[i - 1], bottom[i] = bottom[i - 1];
         continue;
       }
-      const uint32_t* p = s.tex + (v >> 16) * s.w + (u >> 16);
-      top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-      bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
-      wu[i] = int32_t(uint32_t(u >> 8) & 0xFF), wv[i] = int32_t(uint32_t(v >> 8) & 0xFF);
+      const int64_t iu = u >> 16, iv = v >> 16;
+      if (TapsInside(s.box, iu, iv)) {
+        const uint32_t* p = s.tex + iv * s.w + iu;
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
+      } else {
+        uint32_t t[4];
+        HeldTaps(s, iu, iv, t);
+        top[i] = _mm_setr_epi32(int(t[0]), int(t[1]), 0, 0);
+        bottom[i] = _mm_setr_epi32(int(t[2]), int(t[3]), 0, 0);
+      }
       u += s.du, v += s.dv;
     }
     // Eight pairs to the left taps and the right taps, pixel i in lane i.
@@ -247,8 +315,7 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     split(bottom, t10, t11);
     __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
-    auto spread = [](const int32_t* weights, __m256i& lo, __m256i& hi) {
-      __m256i w32 = _mm256_load_si256(reinterpret_cast<const __m256i*>(weights));
+    auto spread = [](__m256i w32, __m256i& lo, __m256i& hi) {
       __m256i w16 = _mm256_packs_epi32(w32, w32);
       __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
       lo = _mm256_unpacklo_epi32(pairs, pairs), hi = _mm256_unpackhi_epi32(pairs, pairs);
@@ -285,6 +352,11 @@ void Run(const Span& s) {
     case kSse2: return Sse2(s);
     default: return Scalar(s);
   }
+}
+
+void Run(const Copy& c) {
+  if (gLevel.load(std::memory_order_relaxed) == kScalar) return Scalar(c);
+  Sse2(c);
 }
 
 void Run(const Fill& f) {
