@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -435,6 +436,41 @@ void CpuQuad(const Raster::Target& target, const SDL_Rect& clip, const Rect& loc
   Raster::FillPolygon(target, clip, rv, 4, nullptr, {});
 }
 
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a, &b, sizeof(SDL_Vertex)) == 0; }
+
+// Whether triangles (a, b, c) and (a, c, d) make one convex quad a, b, c, d of one color
+// whose texture coordinates are affine over it (a particle, a sprite as geometry): drawn as
+// one polygon it is set up once and has no inner edge, and covers the same pixels.
+bool OneQuad(const SDL_Vertex* t) {
+  const SDL_Vertex &a = t[0], &b = t[1], &c = t[2], &d = t[5];
+  if (!SameVertex(t[3], a) || !SameVertex(t[4], c)) return false;
+  for (const SDL_Vertex* v : {&b, &c, &d})
+    if (std::memcmp(&v->color, &a.color, sizeof(SDL_Color)) != 0) return false;
+  const SDL_FPoint* p[4] = {&a.position, &b.position, &c.position, &d.position};
+  double turn[4];
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint &o = *p[i], &q = *p[(i + 1) % 4], &r = *p[(i + 2) % 4];
+    turn[i] = (double(q.x) - o.x) * (double(r.y) - q.y) - (double(q.y) - o.y) * (double(r.x) - q.x);
+  }
+  const bool ccw = turn[0] > 0;
+  for (double k : turn)
+    if (k == 0 || (k > 0) != ccw) return false;
+  // d in the frame of a, b, c: d = a + s (b - a) + r (c - a); its texture coordinates must
+  // be where the plane through the other three puts them (to a thousandth of the texture).
+  const double bx = double(b.position.x) - a.position.x, by = double(b.position.y) - a.position.y;
+  const double cx = double(c.position.x) - a.position.x, cy = double(c.position.y) - a.position.y;
+  const double dx = double(d.position.x) - a.position.x, dy = double(d.position.y) - a.position.y;
+  const double det = bx * cy - cx * by;
+  if (det == 0) return false;
+  const double s = (dx * cy - cx * dy) / det, r = (bx * dy - dx * by) / det;
+  auto off = [&](float SDL_FPoint::*axis) {
+    double want = (a.tex_coord.*axis) + s * (double(b.tex_coord.*axis) - a.tex_coord.*axis) +
+                  r * (double(c.tex_coord.*axis) - a.tex_coord.*axis);
+    return std::fabs(want - d.tex_coord.*axis);
+  };
+  return off(&SDL_FPoint::x) < 1e-3 && off(&SDL_FPoint::y) < 1e-3;
+}
+
 // False when the texture has no CPU copy in the target's lanes.
 bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Texture* texture,
                  const std::vector<SDL_Vertex>& vertices) {
@@ -447,17 +483,23 @@ bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Textu
   // Many small triangles (particles) against a band or a dirty rectangle: most lie outside.
   const float top = float(clip.y) - 1, bottom = float(clip.y + clip.h) + 1;
   const float left = float(clip.x) - 1, right = float(clip.x + clip.w) + 1;
-  for (size_t i = 0; i < count; i += 3) {
-    const SDL_FPoint &a = vertices[i].position, &b = vertices[i + 1].position, &c = vertices[i + 2].position;
-    if (std::max({a.y, b.y, c.y}) < top || std::min({a.y, b.y, c.y}) > bottom || std::max({a.x, b.x, c.x}) < left ||
-        std::min({a.x, b.x, c.x}) > right)
-      continue;
-    Raster::Vertex rv[3];
-    for (int k = 0; k < 3; ++k) {
-      const SDL_Vertex& s = vertices[i + k];
+  for (size_t i = 0; i < count;) {
+    const SDL_Vertex* t = vertices.data() + i;
+    const int n = i + 6 <= count && OneQuad(t) ? 4 : 3;
+    const SDL_Vertex* corner[4] = {&t[0], &t[1], &t[2], &t[n == 4 ? 5 : 2]};
+    i += n == 4 ? 6 : 3;
+    float x0 = corner[0]->position.x, x1 = x0, y0 = corner[0]->position.y, y1 = y0;
+    for (int k = 1; k < n; ++k) {
+      x0 = std::min(x0, corner[k]->position.x), x1 = std::max(x1, corner[k]->position.x);
+      y0 = std::min(y0, corner[k]->position.y), y1 = std::max(y1, corner[k]->position.y);
+    }
+    if (y1 < top || y0 > bottom || x1 < left || x0 > right) continue;
+    Raster::Vertex rv[4];
+    for (int k = 0; k < n; ++k) {
+      const SDL_Vertex& s = *corner[k];
       rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
     }
-    Raster::FillPolygon(target, clip, rv, 3, image ? &pixels : nullptr, box);
+    Raster::FillPolygon(target, clip, rv, n, image ? &pixels : nullptr, box);
   }
   return true;
 }
