@@ -268,6 +268,17 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(at))), steps);
     return _mm256_and_si256(_mm256_srli_epi32(pos, 8), _mm256_set1_epi32(0xFF));
   };
+  // Four pairs of pixels' taps (pixels 0-1, 2-3, 4-5, 6-7) to the left taps and the right
+  // taps, pixel i in lane i.
+  auto split = [&](__m128i q01, __m128i q23, __m128i q45, __m128i q67, __m256i& left, __m256i& right) {
+    __m256 x = _mm256_castsi256_ps(_mm256_setr_m128i(q01, q45));
+    __m256 y = _mm256_castsi256_ps(_mm256_setr_m128i(q23, q67));
+    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+  };
+  const uint32_t* const tex = s.tex;
+  const int64_t w = s.w, du = s.du, dv = s.dv;
+  const Box box = s.box;
   for (int64_t k = 0; k < s.n; k += 8) {
     // A short last group repeats its last pixel in the spare lanes (whose taps are then
     // inside too) and is blended in a copy, so that short spans need no scalar tail.
@@ -278,41 +289,52 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
       std::copy(out, out + count, part);
       out = part;
     }
-    // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
-    // gathers, which cost more than the whole blend on some processors.
-    __m128i top[8], bottom[8];
-    int64_t u = s.u + k * s.du, v = s.v + k * s.dv;
+    const int64_t u = s.u + k * du, v = s.v + k * dv;
     // The weights are the positions' low bits, which 32-bit lanes hold exactly; spare lanes
     // of a short group get weights of their own, and their results are dropped.
     const __m256i wu = weights(u, duLanes), wv = weights(v, dvLanes);
-    for (int i = 0; i < 8; ++i) {
-      if (i >= count) {
-        top[i] = top[i - 1], bottom[i] = bottom[i - 1];
-        continue;
-      }
-      const int64_t iu = u >> 16, iv = v >> 16;
-      if (TapsInside(s.box, iu, iv)) {
-        const uint32_t* p = s.tex + iv * s.w + iu;
-        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.w));
-      } else {
-        uint32_t t[4];
-        HeldTaps(s, iu, iv, t);
-        top[i] = _mm_setr_epi32(int(t[0]), int(t[1]), 0, 0);
-        bottom[i] = _mm_setr_epi32(int(t[2]), int(t[3]), 0, 0);
-      }
-      u += s.du, v += s.dv;
-    }
-    // Eight pairs to the left taps and the right taps, pixel i in lane i.
-    auto split = [](const __m128i* pair, __m256i& left, __m256i& right) {
-      __m256 x = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[0], pair[1]), _mm_unpacklo_epi64(pair[4], pair[5])));
-      __m256 y = _mm256_castsi256_ps(_mm256_setr_m128i(_mm_unpacklo_epi64(pair[2], pair[3]), _mm_unpacklo_epi64(pair[6], pair[7])));
-      left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-      right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-    };
+    // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
+    // gathers, which cost more than the whole blend on some processors.
     __m256i t00, t01, t10, t11;
-    split(top, t00, t01);
-    split(bottom, t10, t11);
+    const int64_t uLast = u + (count - 1) * du, vLast = v + (count - 1) * dv;
+    if (TapsInside(box, u >> 16, v >> 16) && TapsInside(box, uLast >> 16, vLast >> 16)) {
+      // Positions step evenly: the taps of the whole group are inside when its ends' are.
+      const uint32_t* p[8];
+      for (int i = 0; i < 8; ++i) {
+        const int64_t at = std::min(i, count - 1);
+        p[i] = tex + ((v + at * dv) >> 16) * w + ((u + at * du) >> 16);
+      }
+      auto pairs = [&](int i, int64_t below) {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i] + below)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i + 1] + below)));
+      };
+      split(pairs(0, 0), pairs(2, 0), pairs(4, 0), pairs(6, 0), t00, t01);
+      split(pairs(0, w), pairs(2, w), pairs(4, w), pairs(6, w), t10, t11);
+    } else {
+      __m128i top[8], bottom[8];
+      int64_t uu = u, vv = v;
+      for (int i = 0; i < 8; ++i) {
+        if (i >= count) {
+          top[i] = top[i - 1], bottom[i] = bottom[i - 1];
+          continue;
+        }
+        const int64_t iu = uu >> 16, iv = vv >> 16;
+        if (TapsInside(box, iu, iv)) {
+          const uint32_t* p = tex + iv * w + iu;
+          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+        } else {
+          uint32_t t[4];
+          HeldTaps(s, iu, iv, t);
+          top[i] = _mm_setr_epi32(int(t[0]), int(t[1]), 0, 0);
+          bottom[i] = _mm_setr_epi32(int(t[2]), int(t[3]), 0, 0);
+        }
+        uu += du, vv += dv;
+      }
+      auto join = [](const __m128i* q, int i) { return _mm_unpacklo_epi64(q[i], q[i + 1]); };
+      split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
+      split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
+    }
     __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
     auto spread = [](__m256i w32, __m256i& lo, __m256i& hi) {
