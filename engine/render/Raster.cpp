@@ -249,6 +249,13 @@ void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, 
   if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) return CopySpan<K>(out, n, fu, fv, image, box, tint);
   RasterSpans::Span span{out, n, fu, fv, du, dv, image.px, image.w, RasterSpans::TintKind::None, {},
                          {box.x0, box.y0, box.x1, box.y1}};
+  if (image.padded && box.x0 == 0 && box.y0 == 0 && box.x1 == image.w - 1 && box.y1 == image.h - 1) {
+    // Held to the padding's edge, which repeats the texture's: the same taps, and those one
+    // texel past an edge need no holding.
+    span.w = image.w + 2;
+    span.tex = image.padded + span.w + 1;
+    span.box = {-1, -1, image.w, image.h};
+  }
   SetTint<K>(tint, span.kind, span.tint);
   RasterSpans::Run(span);
 }

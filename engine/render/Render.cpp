@@ -73,6 +73,25 @@ struct CpuImage {
   const uint32_t* px = nullptr;  // w * h, rows packed
   std::vector<uint32_t, UninitialisedAllocator<uint32_t>> own;
   std::shared_ptr<const Picture> shared;
+  // Small textures (sprites, the particle dot, labels) also keep their texels with the edges
+  // repeated one texel outwards, (w + 2) x (h + 2): filtered rows then read past an edge
+  // the quick way instead of holding each tap to it.
+  std::vector<uint32_t> padded;
+  static constexpr int64_t kMaxPadded = 256 * 256;
+
+  // Brings the padded copy up to date where area (texels) changed.
+  void Pad(SDL_Rect area) {
+    if (int64_t(w) * h > kMaxPadded || !px) return;
+    const int pw = w + 2;
+    if (padded.empty()) padded.resize(size_t(pw) * (h + 2)), area = {0, 0, w, h};
+    const int x0 = std::max(area.x - 1, -1), x1 = std::min(area.x + area.w, w);
+    const int y0 = std::max(area.y - 1, -1), y1 = std::min(area.y + area.h, h);
+    for (int y = y0; y <= y1; ++y) {
+      const uint32_t* src = px + size_t(std::clamp(y, 0, h - 1)) * w;
+      uint32_t* dst = padded.data() + size_t(y + 1) * pw + 1;
+      for (int x = x0; x <= x1; ++x) dst[x] = src[std::clamp(x, 0, w - 1)];
+    }
+  }
 
   // Before writing: a shared picture's pixels become a copy of our own.
   uint32_t* Writable() {
@@ -223,6 +242,7 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
     if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
     else std::fill(image->own.begin(), image->own.end(), 0u);
   }
+  if (!image->shared) image->Pad({0, 0, image->w, image->h});  // a shared picture may change behind our back
   entry.cpu = std::move(image);
 }
 
@@ -249,6 +269,7 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
   image->lanes = target->lanes;
   image->px = reinterpret_cast<const uint32_t*>(bytes);
   image->shared = std::move(picture);
+  image->Pad({0, 0, image->w, image->h});  // nobody else holds the picture to change it
   it->second.owner = owner;
   it->second.cpu = std::move(image);
   return true;
@@ -262,7 +283,9 @@ Raster::Target WholeSurface(const SoftTarget& t) {
   return {static_cast<uint8_t*>(t.surface->pixels), t.surface->pitch, {0, 0, t.surface->w, t.surface->h}, t.lanes};
 }
 
-Raster::Image ImageOf(const CpuImage& image) { return {image.w, image.h, image.px}; }
+Raster::Image ImageOf(const CpuImage& image) {
+  return {image.w, image.h, image.px, image.padded.empty() ? nullptr : image.padded.data()};
+}
 
 // The software target of this renderer when it can be drawn on directly now: anything SDL
 // has queued goes first, and a changed viewport or scale is left to SDL.
@@ -319,6 +342,7 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
     // rgba starts at the requested corner; clipping may have moved it.
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
     CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
+    if (!it->second.cpu->padded.empty()) it->second.cpu->Pad(part);
   }
   MarkChanged(part);
 }
@@ -726,7 +750,9 @@ bool RenderContext::DrawLayer(Texture& layer, const SDL_Rect& layerArea, const S
     for (int x = within.x; x < within.x + within.w; ++x) seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
     if (seeThrough) return false;
   }
-  layer.MarkChanged({within.x - layerArea.x, within.y - layerArea.y, within.w, within.h});
+  const SDL_Rect drawn{within.x - layerArea.x, within.y - layerArea.y, within.w, within.h};
+  if (!image.padded.empty()) image.Pad(drawn);
+  layer.MarkChanged(drawn);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -617,6 +618,41 @@ TEST_F(RenderTest, StreamingTextureTakesUpdates) {
   auto frame = Frame();
   EXPECT_TRUE(Near(WorldPixel(*frame, {-150, 0}), kRed));
   EXPECT_TRUE(Near(WorldPixel(*frame, {150, 0}), kBlue));
+}
+
+TEST_F(RenderTest, UpdatedTexturesDrawTurnedAsNewOnesWould) {
+  // A turned, enlarged sprite samples its texture's edges: after updates of a corner, an
+  // edge and the middle it draws exactly as a texture made from the final picture.
+  auto picture = Picture::Create(8, 6, Color::Clear());
+  std::mt19937 rng(5);
+  auto fill = [&](SDL_Rect area) {
+    std::vector<uint8_t> rgba(size_t(area.w) * area.h * 4);
+    for (uint8_t& b : rgba) b = uint8_t(rng());
+    for (int y = 0; y < area.h; ++y)
+      std::memcpy(picture->Pixels() + (area.y + y) * picture->Pitch() + area.x * 4, rgba.data() + y * area.w * 4,
+                  size_t(area.w) * 4);
+    return rgba;
+  };
+  auto updated = renderer.CreateTexture(*picture);
+  for (SDL_Rect area : {SDL_Rect{0, 0, 8, 6}, SDL_Rect{0, 0, 3, 2}, SDL_Rect{7, 1, 1, 5}, SDL_Rect{3, 2, 2, 2}}) {
+    auto rgba = fill(area);
+    updated->Update(rgba.data(), area.w * 4, &area);
+  }
+  auto fresh = renderer.CreateTexture(*picture);
+  auto* sr = Place(Sprite::FromTexture(updated, {0.5f, 0.5f}, 0.02f), {150, -80, 0});
+  sr->GetTransform()->SetLocalRotation(33);
+  auto once = Frame();
+  sr->sprite = Sprite::FromTexture(fresh, {0.5f, 0.5f}, 0.02f);
+  renderer.Invalidate();
+  auto again = Frame();
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      differ += At(*once, x, y) != At(*again, x, y);
+      drawn += At(*once, x, y) != kWhite;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 1000);
 }
 
 TEST_F(RenderTest, SpriteRectSelectsPartOfTheTexture) {
