@@ -112,9 +112,10 @@ inline Weights Spread(__m128i w32) {
   return {_mm_unpacklo_epi32(pairs, pairs), _mm_unpackhi_epi32(pairs, pairs)};
 }
 
+// a (256 - f) + b f as a 256 + (b - a) f: one product. The sum is at most 255 * 256, so
+// wrapping 16-bit lanes end on the same bits.
 inline __m128i Lerp16(__m128i a, __m128i b, __m128i f) {
-  const __m128i k256 = _mm_set1_epi16(256);
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(k256, f)), _mm_mullo_epi16(b, f)), 8);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), f)), 8);
 }
 
 inline __m128i Tint16(__m128i p, __m128i factors) { return _mm_srli_epi16(_mm_mullo_epi16(p, factors), 8); }
@@ -237,10 +238,8 @@ void Sse2(const Fill& f) { Scalar(f); }
 #define WIMBLY_AVX2_FN
 namespace {
 
-WIMBLY_AVX2_FN inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f) {
-  const __m256i k256 = _mm256_set1_epi16(256);
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, _mm256_sub_epi16(k256, f)), _mm256_mullo_epi16(b, f)),
-                           8);
+WIMBLY_AVX2_FN inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f) {  // as Lerp16
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)), 8);
 }
 
 WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
@@ -260,7 +259,7 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
                                                short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i duLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.du))));
   const __m256i dvLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.dv))));
@@ -276,6 +275,7 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
   };
+  auto join = [](const __m128i* q, int i) { return _mm_unpacklo_epi64(q[i], q[i + 1]); };
   const uint32_t* const tex = s.tex;
   const int64_t w = s.w, du = s.du, dv = s.dv;
   const Box box = s.box;
@@ -299,17 +299,17 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     const int64_t uLast = u + (count - 1) * du, vLast = v + (count - 1) * dv;
     if (TapsInside(box, u >> 16, v >> 16) && TapsInside(box, uLast >> 16, vLast >> 16)) {
       // Positions step evenly: the taps of the whole group are inside when its ends' are.
-      const uint32_t* p[8];
+      __m128i top[8], bottom[8];
+      int64_t uu = u, vv = v;
+#pragma GCC unroll 8
       for (int i = 0; i < 8; ++i) {
-        const int64_t at = std::min(i, count - 1);
-        p[i] = tex + ((v + at * dv) >> 16) * w + ((u + at * du) >> 16);
+        const uint32_t* p = tex + (vv >> 16) * w + (uu >> 16);
+        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+        if (i + 1 < count) uu += du, vv += dv;  // spare lanes repeat the last pixel
       }
-      auto pairs = [&](int i, int64_t below) {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i] + below)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i + 1] + below)));
-      };
-      split(pairs(0, 0), pairs(2, 0), pairs(4, 0), pairs(6, 0), t00, t01);
-      split(pairs(0, w), pairs(2, w), pairs(4, w), pairs(6, w), t10, t11);
+      split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
+      split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
     } else {
       __m128i top[8], bottom[8];
       int64_t uu = u, vv = v;
@@ -331,7 +331,6 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
         }
         uu += du, vv += dv;
       }
-      auto join = [](const __m128i* q, int i) { return _mm_unpacklo_epi64(q[i], q[i + 1]); };
       split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
       split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
     }
@@ -351,11 +350,15 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
       return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
     };
     __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
-    __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
-                                        Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
-    __m256i r = _mm256_add_epi32(_mm256_packus_epi16(lo, hi), under);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), r);
+    __m256i src = _mm256_packus_epi16(lo, hi);
+    // Solid samples (the inside of opaque art) cover the pixels: nothing of them shows.
+    if (!_mm256_testc_si256(src, opaque)) {
+      __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+      __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
+                                          Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
+      src = _mm256_add_epi32(src, under);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), src);
     if (count < 8) std::copy(part, part + count, s.out + k);
   }
 }

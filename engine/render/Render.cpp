@@ -507,23 +507,42 @@ bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Textu
   // Many small triangles (particles) against a band or a dirty rectangle: most lie outside.
   const float top = float(clip.y) - 1, bottom = float(clip.y + clip.h) + 1;
   const float left = float(clip.x) - 1, right = float(clip.x + clip.w) + 1;
-  for (size_t i = 0; i < count;) {
-    const SDL_Vertex* t = vertices.data() + i;
-    const int n = i + 6 <= count && OneQuad(t) ? 4 : 3;
-    const SDL_Vertex* corner[4] = {&t[0], &t[1], &t[2], &t[n == 4 ? 5 : 2]};
-    i += n == 4 ? 6 : 3;
-    float x0 = corner[0]->position.x, x1 = x0, y0 = corner[0]->position.y, y1 = y0;
+  auto outside = [&](const SDL_Vertex* v, int n) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
     for (int k = 1; k < n; ++k) {
-      x0 = std::min(x0, corner[k]->position.x), x1 = std::max(x1, corner[k]->position.x);
-      y0 = std::min(y0, corner[k]->position.y), y1 = std::max(y1, corner[k]->position.y);
+      x0 = std::min(x0, v[k].position.x), x1 = std::max(x1, v[k].position.x);
+      y0 = std::min(y0, v[k].position.y), y1 = std::max(y1, v[k].position.y);
     }
-    if (y1 < top || y0 > bottom || x1 < left || x0 > right) continue;
+    return y1 < top || y0 > bottom || x1 < left || x0 > right;
+  };
+  auto fill = [&](const SDL_Vertex* const* corner, int n) {
     Raster::Vertex rv[4];
     for (int k = 0; k < n; ++k) {
       const SDL_Vertex& s = *corner[k];
       rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
     }
     Raster::FillPolygon(target, clip, rv, n, image ? &pixels : nullptr, box);
+  };
+  auto triangle = [&](const SDL_Vertex* t) {
+    const SDL_Vertex* corner[3] = {&t[0], &t[1], &t[2]};
+    if (!outside(t, 3)) fill(corner, 3);
+  };
+  // Triangles go in pairs from the first, whatever is culled, so that every band and dirty
+  // rectangle draws a pair the same way.
+  for (size_t i = 0; i < count; i += 6) {
+    const SDL_Vertex* t = vertices.data() + i;
+    if (i + 6 > count) {
+      triangle(t);
+      break;
+    }
+    if (outside(t, 6)) continue;  // before the quad test: a band sees few of a system's particles
+    if (OneQuad(t)) {
+      const SDL_Vertex* corner[4] = {&t[0], &t[1], &t[2], &t[5]};
+      fill(corner, 4);
+    } else {
+      triangle(t);
+      triangle(t + 3);
+    }
   }
   return true;
 }
