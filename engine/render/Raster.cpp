@@ -241,13 +241,10 @@ void CopySpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, const Image& ima
   for (int64_t k = b; k < n; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x1]), out[k]);
 }
 
-// One row of bilinear samples (16.16 texel positions, centres at whole numbers) over out, the
-// taps held to the box.
-template <TintKind K>
-void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, int64_t dv, const Image& image,
-                  const TexelBox& box, const Tint tint) {  // by value: out must not alias it
-  if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) return CopySpan<K>(out, n, fu, fv, image, box, tint);
-  RasterSpans::Span span{out, n, fu, fv, du, dv, image.px, image.w, RasterSpans::TintKind::None, {},
+// A polygon's rows of bilinear samples (16.16 texel positions, centres at whole numbers), the
+// taps held to the box: all but the row's place and start are set up once.
+RasterSpans::Span RowsOf(const Image& image, const TexelBox& box, const Tint& tint, int64_t du, int64_t dv) {
+  RasterSpans::Span span{nullptr, 0, 0, 0, du, dv, image.px, image.w, RasterSpans::TintKind::None, {},
                          {box.x0, box.y0, box.x1, box.y1}};
   if (image.padded && box.x0 == 0 && box.y0 == 0 && box.x1 == image.w - 1 && box.y1 == image.h - 1) {
     // Held to the padding's edge, which repeats the texture's: the same taps, and those one
@@ -256,8 +253,10 @@ void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, 
     span.tex = image.padded + span.w + 1;
     span.box = {-1, -1, image.w, image.h};
   }
-  SetTint<K>(tint, span.kind, span.tint);
-  RasterSpans::Run(span);
+  if (tint.identity) SetTint<TintKind::None>(tint, span.kind, span.tint);
+  else if (tint.uniform) SetTint<TintKind::Uniform>(tint, span.kind, span.tint);
+  else SetTint<TintKind::PerLane>(tint, span.kind, span.tint);
+  return span;
 }
 
 // Colors that vary over the polygon (gradients): rare, done plainly.
@@ -318,6 +317,8 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
   // Texel steps along a row are the same for every row.
   const int64_t du = Round(pu.dx * 65536), dv = Round(pv.dx * 65536);
   const SDL_Rect& area = target.area;
+  const bool copies = du == 65536 && dv == 0;  // one texel per pixel: copied where centres align
+  RasterSpans::Span rows = image ? RowsOf(*image, box, tint, du, dv) : RasterSpans::Span{};
 
   constexpr int kPrefetchRows = 4;
   for (int row = cover.rowFirst; row < cover.rowEnd; ++row) {
@@ -349,12 +350,13 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
     fv += (lo - spanStart) * dv;
     if (!sameColor) {
       GradientTextured(out, lo, hi, row, fu, fv, du, dv, *image, box, gradient);
-    } else if (tint.identity) {
-      TexturedSpan<TintKind::None>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
-    } else if (tint.uniform) {
-      TexturedSpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
+    } else if (copies && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
+      if (tint.identity) CopySpan<TintKind::None>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else if (tint.uniform) CopySpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else CopySpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, *image, box, tint);
     } else {
-      TexturedSpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
+      rows.out = out + lo, rows.n = hi - lo, rows.u = fu, rows.v = fv;
+      RasterSpans::Run(rows);
     }
   }
 }

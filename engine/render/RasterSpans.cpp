@@ -253,12 +253,12 @@ WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
 WIMBLY_AVX2_FN void Avx2(const Span& s) {
   static const bool supported = DetectLevel() >= kAvx2;
   if (!supported) return Sse2(s);
-  const __m256i tint = s.kind == TintKind::Uniform
-                           ? _mm256_set1_epi16(short(s.tint[0]))
-                           : _mm256_setr_epi16(short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
-                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
-                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]),
-                                               short(s.tint[0]), short(s.tint[1]), short(s.tint[2]), short(s.tint[3]));
+  // The four factors of a pixel as one 64-bit pattern, repeated (a cheap setup: rows are short).
+  const uint64_t factors = s.kind == TintKind::Uniform
+                               ? uint64_t(s.tint[0]) * 0x0001000100010001ull
+                               : uint64_t(s.tint[0]) | uint64_t(s.tint[1]) << 16 | uint64_t(s.tint[2]) << 32 |
+                                     uint64_t(s.tint[3]) << 48;
+  const __m256i tint = _mm256_set1_epi64x(int64_t(factors));
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i duLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.du))));
