@@ -301,12 +301,23 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
       // Positions step evenly: the taps of the whole group are inside when its ends' are.
       __m128i top[8], bottom[8];
       int64_t uu = u, vv = v;
+      if (dv == 0) {  // a row of an unturned picture reads one pair of texel rows
+        const uint32_t* line = tex + (v >> 16) * w;
 #pragma GCC unroll 8
-      for (int i = 0; i < 8; ++i) {
-        const uint32_t* p = tex + (vv >> 16) * w + (uu >> 16);
-        top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
-        if (i + 1 < count) uu += du, vv += dv;  // spare lanes repeat the last pixel
+        for (int i = 0; i < 8; ++i) {
+          const uint32_t* p = line + (uu >> 16);
+          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+          if (i + 1 < count) uu += du;  // spare lanes repeat the last pixel
+        }
+      } else {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+          const uint32_t* p = tex + (vv >> 16) * w + (uu >> 16);
+          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+          if (i + 1 < count) uu += du, vv += dv;
+        }
       }
       split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
       split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
