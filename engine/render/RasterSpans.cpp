@@ -263,9 +263,14 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i duLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.du))));
   const __m256i dvLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.dv))));
-  auto weights = [&](int64_t at, const __m256i& steps) {
-    __m256i pos = _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(at))), steps);
-    return _mm256_and_si256(_mm256_srli_epi32(pos, 8), _mm256_set1_epi32(0xFF));
+  // Positions to weights: byte 1 of each pixel's position, spread over its four channels,
+  // pixels 0-1 and 4-5 (lo) or 2-3 and 6-7 (hi), as the taps unpack.
+  const __m256i toLo = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1, 1, -1,
+                                        5, -1, 5, -1, 5, -1, 5, -1);
+  const __m256i toHi = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1, 9, -1, 9, -1, 9, -1, 9,
+                                        -1, 13, -1, 13, -1, 13, -1, 13, -1);
+  auto positions = [&](int64_t at, const __m256i& steps) {
+    return _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(at))), steps);
   };
   // Four pairs of pixels' taps (pixels 0-1, 2-3, 4-5, 6-7) to the left taps and the right
   // taps, pixel i in lane i.
@@ -292,7 +297,7 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     const int64_t u = s.u + k * du, v = s.v + k * dv;
     // The weights are the positions' low bits, which 32-bit lanes hold exactly; spare lanes
     // of a short group get weights of their own, and their results are dropped.
-    const __m256i wu = weights(u, duLanes), wv = weights(v, dvLanes);
+    const __m256i wu = positions(u, duLanes), wv = positions(v, dvLanes);
     // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
     // gathers, which cost more than the whole blend on some processors.
     __m256i t00, t01, t10, t11;
@@ -347,10 +352,8 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     }
     __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
     if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
-    auto spread = [](__m256i w32, __m256i& lo, __m256i& hi) {
-      __m256i w16 = _mm256_packs_epi32(w32, w32);
-      __m256i pairs = _mm256_unpacklo_epi16(w16, w16);
-      lo = _mm256_unpacklo_epi32(pairs, pairs), hi = _mm256_unpackhi_epi32(pairs, pairs);
+    auto spread = [&](__m256i positions, __m256i& lo, __m256i& hi) {
+      lo = _mm256_shuffle_epi8(positions, toLo), hi = _mm256_shuffle_epi8(positions, toHi);
     };
     __m256i fuLo, fuHi, fvLo, fvHi;
     spread(wu, fuLo, fuHi);
