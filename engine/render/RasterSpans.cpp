@@ -304,28 +304,29 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
     const int64_t uLast = u + (count - 1) * du, vLast = v + (count - 1) * dv;
     if (TapsInside(box, u >> 16, v >> 16) && TapsInside(box, uLast >> 16, vLast >> 16)) {
       // Positions step evenly: the taps of the whole group are inside when its ends' are.
-      __m128i top[8], bottom[8];
+      const uint32_t* p[8];
       int64_t uu = u, vv = v;
       if (dv == 0) {  // a row of an unturned picture reads one pair of texel rows
         const uint32_t* line = tex + (v >> 16) * w;
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-          const uint32_t* p = line + (uu >> 16);
-          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+          p[i] = line + (uu >> 16);
           if (i + 1 < count) uu += du;  // spare lanes repeat the last pixel
         }
       } else {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; ++i) {
-          const uint32_t* p = tex + (vv >> 16) * w + (uu >> 16);
-          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+          p[i] = tex + (vv >> 16) * w + (uu >> 16);
           if (i + 1 < count) uu += du, vv += dv;
         }
       }
-      split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
-      split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
+      // Two pixels' pairs of taps to one register, straight from memory.
+      auto two = [&](int i, int64_t below) {
+        __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i] + below)));
+        return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p[i + 1] + below)));
+      };
+      split(two(0, 0), two(2, 0), two(4, 0), two(6, 0), t00, t01);
+      split(two(0, w), two(2, w), two(4, w), two(6, w), t10, t11);
     } else {
       __m128i top[8], bottom[8];
       int64_t uu = u, vv = v;
