@@ -143,8 +143,8 @@ bool SetupCoverage(const Vertex* v, int n, const SDL_Rect& clip, Coverage& out) 
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y) || std::fabs(v[i].x) > 1e6f || std::fabs(v[i].y) > 1e6f)
       return false;
-    X[i] = std::llround(double(v[i].x) * kSub);
-    Y[i] = std::llround(double(v[i].y) * kSub);
+    X[i] = Round(double(v[i].x) * kSub);
+    Y[i] = Round(double(v[i].y) * kSub);
   }
   int64_t area = 0;
   for (int i = 0; i < n; ++i) area += X[i] * Y[(i + 1) % n] - X[(i + 1) % n] * Y[i];
@@ -318,7 +318,11 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
   const int64_t du = Round(pu.dx * 65536), dv = Round(pv.dx * 65536);
   const SDL_Rect& area = target.area;
   const bool copies = du == 65536 && dv == 0;  // one texel per pixel: copied where centres align
-  RasterSpans::Span rows = image ? RowsOf(*image, box, tint, du, dv) : RasterSpans::Span{};
+  const RasterSpans::Span rows = image ? RowsOf(*image, box, tint, du, dv) : RasterSpans::Span{};
+  // Rows go to the span kernel a few at a time: its setup is paid once for them.
+  constexpr int kBatch = 16;
+  RasterSpans::Row batch[kBatch];
+  int batched = 0;
 
   constexpr int kPrefetchRows = 4;
   for (int row = cover.rowFirst; row < cover.rowEnd; ++row) {
@@ -355,10 +359,11 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
       else if (tint.uniform) CopySpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, *image, box, tint);
       else CopySpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, *image, box, tint);
     } else {
-      rows.out = out + lo, rows.n = hi - lo, rows.u = fu, rows.v = fv;
-      RasterSpans::Run(rows);
+      batch[batched++] = {out + lo, hi - lo, fu, fv};
+      if (batched == kBatch) RasterSpans::Run(rows, batch, batched), batched = 0;
     }
   }
+  if (batched) RasterSpans::Run(rows, batch, batched);
 }
 
 }  // namespace engine::Raster

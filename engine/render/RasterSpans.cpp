@@ -32,6 +32,12 @@ int DetectLevel() {
 }
 std::atomic<int> gLevel{DetectLevel()};
 
+Span Placed(const Span& shape, const Row& row) {
+  Span s = shape;
+  s.out = row.out, s.n = row.n, s.u = row.u, s.v = row.v;
+  return s;
+}
+
 // ---- scalar: the reference ------------------------------------------------------------
 
 inline uint32_t Tinted(TintKind kind, const uint32_t* tint, uint32_t p) {
@@ -250,9 +256,12 @@ WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
 
 }  // namespace
 
-WIMBLY_AVX2_FN void Avx2(const Span& s) {
+WIMBLY_AVX2_FN void Avx2(const Span& s, const Row* rows, int rowCount) {
   static const bool supported = DetectLevel() >= kAvx2;
-  if (!supported) return Sse2(s);
+  if (!supported) {
+    for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
+    return;
+  }
   // The four factors of a pixel as one 64-bit pattern, repeated (a cheap setup: rows are short).
   const uint64_t factors = s.kind == TintKind::Uniform
                                ? uint64_t(s.tint[0]) * 0x0001000100010001ull
@@ -284,98 +293,105 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
   const uint32_t* const tex = s.tex;
   const int64_t w = s.w, du = s.du, dv = s.dv;
   const Box box = s.box;
-  for (int64_t k = 0; k < s.n; k += 8) {
-    // A short last group repeats its last pixel in the spare lanes (whose taps are then
-    // inside too) and is blended in a copy, so that short spans need no scalar tail.
-    const int count = int(std::min<int64_t>(8, s.n - k));
-    alignas(32) uint32_t part[8] = {};
-    uint32_t* out = s.out + k;
-    if (count < 8) {
-      std::copy(out, out + count, part);
-      out = part;
-    }
-    const int64_t u = s.u + k * du, v = s.v + k * dv;
-    // The weights are the positions' low bits, which 32-bit lanes hold exactly; spare lanes
-    // of a short group get weights of their own, and their results are dropped.
-    const __m256i wu = positions(u, duLanes), wv = positions(v, dvLanes);
-    // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
-    // gathers, which cost more than the whole blend on some processors.
-    __m256i t00, t01, t10, t11;
-    const int64_t uLast = u + (count - 1) * du, vLast = v + (count - 1) * dv;
-    if (TapsInside(box, u >> 16, v >> 16) && TapsInside(box, uLast >> 16, vLast >> 16)) {
-      // Positions step evenly: the taps of the whole group are inside when its ends' are.
-      const uint32_t* p[8];
-      int64_t uu = u, vv = v;
-      if (dv == 0) {  // a row of an unturned picture reads one pair of texel rows
-        const uint32_t* line = tex + (v >> 16) * w;
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-          p[i] = line + (uu >> 16);
-          if (i + 1 < count) uu += du;  // spare lanes repeat the last pixel
-        }
-      } else {
-#pragma GCC unroll 8
-        for (int i = 0; i < 8; ++i) {
-          p[i] = tex + (vv >> 16) * w + (uu >> 16);
-          if (i + 1 < count) uu += du, vv += dv;
-        }
+  for (int r = 0; r < rowCount; ++r) {
+    const Row& row = rows[r];
+    for (int64_t k = 0; k < row.n; k += 8) {
+      // A short last group repeats its last pixel in the spare lanes (whose taps are then
+      // inside too) and is blended in a copy, so that short spans need no scalar tail.
+      const int count = int(std::min<int64_t>(8, row.n - k));
+      alignas(32) uint32_t part[8] = {};
+      uint32_t* out = row.out + k;
+      if (count < 8) {
+        std::copy(out, out + count, part);
+        out = part;
       }
-      // Two pixels' pairs of taps to one register, straight from memory.
-      auto two = [&](int i, int64_t below) {
-        __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i] + below)));
-        return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p[i + 1] + below)));
-      };
-      split(two(0, 0), two(2, 0), two(4, 0), two(6, 0), t00, t01);
-      split(two(0, w), two(2, w), two(4, w), two(6, w), t10, t11);
-    } else {
-      __m128i top[8], bottom[8];
-      int64_t uu = u, vv = v;
-      for (int i = 0; i < 8; ++i) {
-        if (i >= count) {
-          top[i] = top[i - 1], bottom[i] = bottom[i - 1];
-          continue;
-        }
-        const int64_t iu = uu >> 16, iv = vv >> 16;
-        if (TapsInside(box, iu, iv)) {
-          const uint32_t* p = tex + iv * w + iu;
-          top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-          bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+      const int64_t u = row.u + k * du, v = row.v + k * dv;
+      // The weights are the positions' low bits, which 32-bit lanes hold exactly; spare lanes
+      // of a short group get weights of their own, and their results are dropped.
+      const __m256i wu = positions(u, duLanes), wv = positions(v, dvLanes);
+      // Each pixel's two taps of a row are neighbours: one 8-byte load per row instead of
+      // gathers, which cost more than the whole blend on some processors.
+      __m256i t00, t01, t10, t11;
+      const int64_t uLast = u + (count - 1) * du, vLast = v + (count - 1) * dv;
+      if (TapsInside(box, u >> 16, v >> 16) && TapsInside(box, uLast >> 16, vLast >> 16)) {
+        // Positions step evenly: the taps of the whole group are inside when its ends' are.
+        const uint32_t* p[8];
+        int64_t uu = u, vv = v;
+        if (dv == 0) {  // a row of an unturned picture reads one pair of texel rows
+          const uint32_t* line = tex + (v >> 16) * w;
+  #pragma GCC unroll 8
+          for (int i = 0; i < 8; ++i) {
+            p[i] = line + (uu >> 16);
+            if (i + 1 < count) uu += du;  // spare lanes repeat the last pixel
+          }
         } else {
-          uint32_t t[4];
-          HeldTaps(s, iu, iv, t);
-          top[i] = _mm_setr_epi32(int(t[0]), int(t[1]), 0, 0);
-          bottom[i] = _mm_setr_epi32(int(t[2]), int(t[3]), 0, 0);
+  #pragma GCC unroll 8
+          for (int i = 0; i < 8; ++i) {
+            p[i] = tex + (vv >> 16) * w + (uu >> 16);
+            if (i + 1 < count) uu += du, vv += dv;
+          }
         }
-        uu += du, vv += dv;
+        // Two pixels' pairs of taps to one register, straight from memory.
+        auto two = [&](int i, int64_t below) {
+          __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[i] + below)));
+          return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p[i + 1] + below)));
+        };
+        split(two(0, 0), two(2, 0), two(4, 0), two(6, 0), t00, t01);
+        split(two(0, w), two(2, w), two(4, w), two(6, w), t10, t11);
+      } else {
+        __m128i top[8], bottom[8];
+        int64_t uu = u, vv = v;
+        for (int i = 0; i < 8; ++i) {
+          if (i >= count) {
+            top[i] = top[i - 1], bottom[i] = bottom[i - 1];
+            continue;
+          }
+          const int64_t iu = uu >> 16, iv = vv >> 16;
+          if (TapsInside(box, iu, iv)) {
+            const uint32_t* p = tex + iv * w + iu;
+            top[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            bottom[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w));
+          } else {
+            uint32_t t[4];
+            HeldTaps(s, iu, iv, t);
+            top[i] = _mm_setr_epi32(int(t[0]), int(t[1]), 0, 0);
+            bottom[i] = _mm_setr_epi32(int(t[2]), int(t[3]), 0, 0);
+          }
+          uu += du, vv += dv;
+        }
+        split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
+        split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
       }
-      split(join(top, 0), join(top, 2), join(top, 4), join(top, 6), t00, t01);
-      split(join(bottom, 0), join(bottom, 2), join(bottom, 4), join(bottom, 6), t10, t11);
+      __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
+      if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
+      auto spread = [&](__m256i positions, __m256i& lo, __m256i& hi) {
+        lo = _mm256_shuffle_epi8(positions, toLo), hi = _mm256_shuffle_epi8(positions, toHi);
+      };
+      __m256i fuLo, fuHi, fvLo, fvHi;
+      spread(wu, fuLo, fuHi);
+      spread(wv, fvLo, fvHi);
+      auto texel = [&](bool low, __m256i fu, __m256i fv) {
+        auto un = [&](__m256i a) { return low ? _mm256_unpacklo_epi8(a, zero) : _mm256_unpackhi_epi8(a, zero); };
+        __m256i p = Lerp16x(Lerp16x(un(t00), un(t01), fu), Lerp16x(un(t10), un(t11), fu), fv);
+        return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
+      };
+      __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
+      __m256i src = _mm256_packus_epi16(lo, hi);
+      // Solid samples (the inside of opaque art) cover the pixels: nothing of them shows.
+      if (!_mm256_testc_si256(src, opaque)) {
+        __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+        __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
+                                            Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
+        src = _mm256_add_epi32(src, under);
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), src);
+      if (count < 8) std::copy(part, part + count, row.out + k);
     }
-    __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t01), _mm256_or_si256(t10, t11));
-    if (_mm256_testz_si256(any, any)) continue;  // clear texels leave the pixels as they are
-    auto spread = [&](__m256i positions, __m256i& lo, __m256i& hi) {
-      lo = _mm256_shuffle_epi8(positions, toLo), hi = _mm256_shuffle_epi8(positions, toHi);
-    };
-    __m256i fuLo, fuHi, fvLo, fvHi;
-    spread(wu, fuLo, fuHi);
-    spread(wv, fvLo, fvHi);
-    auto texel = [&](bool low, __m256i fu, __m256i fv) {
-      auto un = [&](__m256i a) { return low ? _mm256_unpacklo_epi8(a, zero) : _mm256_unpackhi_epi8(a, zero); };
-      __m256i p = Lerp16x(Lerp16x(un(t00), un(t01), fu), Lerp16x(un(t10), un(t11), fu), fv);
-      return s.kind == TintKind::None ? p : _mm256_srli_epi16(_mm256_mullo_epi16(p, tint), 8);
-    };
-    __m256i lo = texel(true, fuLo, fvLo), hi = texel(false, fuHi, fvHi);
-    __m256i src = _mm256_packus_epi16(lo, hi);
-    // Solid samples (the inside of opaque art) cover the pixels: nothing of them shows.
-    if (!_mm256_testc_si256(src, opaque)) {
-      __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-      __m256i under = _mm256_packus_epi16(Scaled255x(_mm256_unpacklo_epi8(dst, zero), lo),
-                                          Scaled255x(_mm256_unpackhi_epi8(dst, zero), hi));
-      src = _mm256_add_epi32(src, under);
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), src);
-    if (count < 8) std::copy(part, part + count, s.out + k);
   }
+}
+WIMBLY_AVX2_FN void Avx2(const Span& s) {
+  const Row row{s.out, s.n, s.u, s.v};
+  Avx2(s, &row, 1);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -384,7 +400,21 @@ WIMBLY_AVX2_FN void Avx2(const Span& s) {
 #endif
 #else
 void Avx2(const Span& s) { Sse2(s); }
+void Avx2(const Span& s, const Row* rows, int rowCount) {
+  for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
+}
 #endif
+
+void Run(const Span& s, const Row* rows, int rowCount) {
+  switch (gLevel.load(std::memory_order_relaxed)) {
+    case kAvx2: return Avx2(s, rows, rowCount);
+    case kSse2:
+      for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
+      return;
+    default:
+      for (int r = 0; r < rowCount; ++r) Scalar(Placed(s, rows[r]));
+  }
+}
 
 void Run(const Span& s) {
   switch (gLevel.load(std::memory_order_relaxed)) {

@@ -57,6 +57,15 @@ void Avx2(const Span& span);  // Sse2 where the processor has no AVX2
 // The fastest one this processor runs (or the one forced).
 void Run(const Span& span);
 
+// Where one of a polygon's rows lies and starts: its out, n, u and v.
+struct Row {
+  uint32_t* out;
+  int64_t n, u, v;
+};
+// The rows of one polygon, each drawn as `shape` placed there: set up once for them all.
+void Avx2(const Span& shape, const Row* rows, int count);
+void Run(const Span& shape, const Row* rows, int count);
+
 // n texels of a row, tinted and blended over n pixels of out, one for one (unturned,
 // unscaled sprites on whole pixels: text, UI at its size, a layer shown as it is).
 struct Copy {

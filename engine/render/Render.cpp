@@ -73,11 +73,11 @@ struct CpuImage {
   const uint32_t* px = nullptr;  // w * h, rows packed
   std::vector<uint32_t, UninitialisedAllocator<uint32_t>> own;
   std::shared_ptr<const Picture> shared;
-  // Small textures (sprites, the particle dot, labels) also keep their texels with the edges
+  // Small textures (sprites, the particle dot, icons) also keep their texels with the edges
   // repeated one texel outwards, (w + 2) x (h + 2): filtered rows then read past an edge
   // the quick way instead of holding each tap to it.
   std::vector<uint32_t> padded;
-  static constexpr int64_t kMaxPadded = 256 * 256;
+  static constexpr int64_t kMaxPadded = 128 * 128;  // a second copy of bigger ones would weigh on memory
 
   // Brings the padded copy up to date where area (texels) changed.
   void Pad(SDL_Rect area) {

@@ -125,6 +125,39 @@ TEST(RasterSpans, SimdMatchesScalarBitForBit) {
           }
 }
 
+// A polygon's rows handed over together draw as each row alone, at every level.
+TEST(RasterSpans, RowsTogetherMatchRowsAlone) {
+  std::mt19937 rng(14);
+  std::vector<uint32_t> tex(size_t(kTex) * kTex);
+  for (uint32_t& t : tex) t = Premultiplied(rng);
+  const RasterSpans::Box box{100, 90, 160, 170};
+  RasterSpans::Span shape{nullptr, 0, 0, 0, 47000, -31000, tex.data(), kTex, TintKind::PerLane, {230, 40, 12, 256}, box};
+  std::vector<uint32_t> dst(64 * 40);
+  for (uint32_t& d : dst) d = rng();
+  std::vector<RasterSpans::Row> rows;
+  for (int r = 0; r < 40; ++r)  // lengths 0 to 63, starts inside, at and beyond the box
+    rows.push_back({nullptr, (r * 13) % 64, (int64_t(96 + r) << 16) + r * 977, (int64_t(130 + r % 7) << 16) + r * 3011});
+  auto place = [](std::vector<uint32_t>& out, std::vector<RasterSpans::Row> rs) {
+    for (size_t r = 0; r < rs.size(); ++r) rs[r].out = out.data() + r * 64;
+    return rs;
+  };
+  std::vector<uint32_t> alone = dst;
+  for (const RasterSpans::Row& row : place(alone, rows)) {
+    RasterSpans::Span s = shape;
+    s.out = row.out, s.n = row.n, s.u = row.u, s.v = row.v;
+    RasterSpans::Scalar(s);
+  }
+  for (const char* level : {"avx2", "sse2", "scalar"}) {
+    SCOPED_TRACE(level);
+    RasterSpans::ForceLevel(level);
+    std::vector<uint32_t> together = dst;
+    std::vector<RasterSpans::Row> placed = place(together, rows);
+    RasterSpans::Run(shape, placed.data(), int(placed.size()));
+    EXPECT_EQ(together, alone);
+  }
+  RasterSpans::ForceLevel(nullptr);
+}
+
 // Texels copied one for one: the SIMD copy gives the scalar bits, and both give what the
 // bilinear span gives at one texel per pixel on texel centres.
 TEST(RasterSpans, CopyMatchesScalarAndTheSpanOnTexelCentres) {
