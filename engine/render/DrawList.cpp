@@ -12,8 +12,16 @@ namespace {
 struct Hasher {
   uint64_t h = 1469598103934665603ull;
   void Bytes(const void* p, size_t n) {
+    // Eight bytes a step: a particle system's vertices are hashed every frame.
     const auto* b = static_cast<const uint8_t*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, b + i, 8);
+      h = (h ^ word) * 1099511628211ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
   }
   template <class T>
   void Add(const T& v) {

@@ -143,8 +143,8 @@ bool SetupCoverage(const Vertex* v, int n, const SDL_Rect& clip, Coverage& out) 
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y) || std::fabs(v[i].x) > 1e6f || std::fabs(v[i].y) > 1e6f)
       return false;
-    X[i] = std::llround(double(v[i].x) * kSub);
-    Y[i] = std::llround(double(v[i].y) * kSub);
+    X[i] = Round(double(v[i].x) * kSub);
+    Y[i] = Round(double(v[i].y) * kSub);
   }
   int64_t area = 0;
   for (int i = 0; i < n; ++i) area += X[i] * Y[(i + 1) % n] - X[(i + 1) % n] * Y[i];
@@ -208,22 +208,6 @@ inline void NextRow(Coverage& c) {
 
 // ---- blend kernels: one run of covered pixels -------------------------------------------
 
-// The steps k in [0, n) for which f + k * d stays in [lo, hiExcl).
-void StepRange(int64_t f, int64_t d, int64_t lo, int64_t hiExcl, int64_t n, int64_t& k0, int64_t& k1) {
-  int64_t a = 0, b = n;
-  if (d == 0) {
-    if (f < lo || f >= hiExcl) b = 0;
-  } else if (d > 0) {
-    a = CeilDiv(lo - f, d);
-    b = CeilDiv(hiExcl - f, d);
-  } else {
-    a = FloorDiv(f - hiExcl, -d) + 1;
-    b = FloorDiv(f - lo, -d) + 1;
-  }
-  k0 = std::max(k0, a);
-  k1 = std::min(k1, b);
-}
-
 // One bilinear sample with its taps clamped to the box (16.16 position, centres at whole numbers).
 [[gnu::always_inline]] inline uint32_t ClampedSample(const Image& image, const TexelBox& box, int64_t u, int64_t v) {
   int64_t iu = u >> 16, iv = v >> 16;
@@ -235,37 +219,44 @@ void StepRange(int64_t f, int64_t d, int64_t lo, int64_t hiExcl, int64_t n, int6
   return Lerp2(Lerp2(r0[u0], r0[u1], wu), Lerp2(r1[u0], r1[u1], wu), wv);
 }
 
+template <TintKind K>
+void SetTint(const Tint& tint, RasterSpans::TintKind& kind, uint32_t (&lanes)[4]) {
+  kind = K == TintKind::None ? RasterSpans::TintKind::None
+         : K == TintKind::Uniform ? RasterSpans::TintKind::Uniform
+                                  : RasterSpans::TintKind::PerLane;
+  for (int i = 0; i < 4; ++i) lanes[i] = tint.lane[i];
+}
+
 // One texel per pixel, centres aligned: the texels as they are, the box's edge repeated beyond it.
 template <TintKind K>
 void CopySpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, const Image& image, const TexelBox& box, const Tint& tint) {
   const uint32_t* line = image.px + std::clamp<int64_t>(fv >> 16, box.y0, box.y1) * image.w;
   int64_t first = fu >> 16, a = std::clamp<int64_t>(box.x0 - first, 0, n), b = std::clamp<int64_t>(box.x1 + 1 - first, a, n);
   for (int64_t k = 0; k < a; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x0]), out[k]);
-  for (int64_t k = a; k < b; ++k) out[k] = Over(TintPixel<K>(tint, line[first + k]), out[k]);
+  if (b > a) {
+    RasterSpans::Copy copy{out + a, b - a, line + first + a, RasterSpans::TintKind::None, {}};
+    SetTint<K>(tint, copy.kind, copy.tint);
+    RasterSpans::Run(copy);
+  }
   for (int64_t k = b; k < n; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x1]), out[k]);
 }
 
-// One row of bilinear samples (16.16 texel positions, centres at whole numbers) over out: the
-// stretch whose taps all lie inside the box goes to the SIMD span, the ends are clamped here.
-template <TintKind K>
-void TexturedSpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, int64_t du, int64_t dv, const Image& image,
-                  const TexelBox& box, const Tint tint) {  // by value: out must not alias it
-  if (du == 65536 && dv == 0 && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) return CopySpan<K>(out, n, fu, fv, image, box, tint);
-  int64_t a = 0, b = n;
-  StepRange(fu, du, int64_t(box.x0) << 16, int64_t(box.x1) << 16, n, a, b);
-  StepRange(fv, dv, int64_t(box.y0) << 16, int64_t(box.y1) << 16, n, a, b);
-  if (b < a) b = a;
-  a = std::clamp<int64_t>(a, 0, n);
-  b = std::clamp<int64_t>(b, a, n);
-  for (int64_t k = 0; k < a; ++k) out[k] = Over(TintPixel<K>(tint, ClampedSample(image, box, fu + k * du, fv + k * dv)), out[k]);
-  if (b > a) {
-    RasterSpans::Span span{out + a, b - a, fu + a * du, fv + a * dv, du, dv, image.px, image.w, RasterSpans::TintKind::None, {}};
-    if constexpr (K == TintKind::Uniform) span.kind = RasterSpans::TintKind::Uniform;
-    if constexpr (K == TintKind::PerLane) span.kind = RasterSpans::TintKind::PerLane;
-    for (int i = 0; i < 4; ++i) span.tint[i] = tint.lane[i];
-    RasterSpans::Run(span);
+// A polygon's rows of bilinear samples (16.16 texel positions, centres at whole numbers), the
+// taps held to the box: all but the row's place and start are set up once.
+RasterSpans::Span RowsOf(const Image& image, const TexelBox& box, const Tint& tint, int64_t du, int64_t dv) {
+  RasterSpans::Span span{nullptr, 0, 0, 0, du, dv, image.px, image.w, RasterSpans::TintKind::None, {},
+                         {box.x0, box.y0, box.x1, box.y1}};
+  if (image.padded && box.x0 == 0 && box.y0 == 0 && box.x1 == image.w - 1 && box.y1 == image.h - 1) {
+    // Held to the padding's edge, which repeats the texture's: the same taps, and those one
+    // texel past an edge need no holding.
+    span.w = image.w + 2;
+    span.tex = image.padded + span.w + 1;
+    span.box = {-1, -1, image.w, image.h};
   }
-  for (int64_t k = b; k < n; ++k) out[k] = Over(TintPixel<K>(tint, ClampedSample(image, box, fu + k * du, fv + k * dv)), out[k]);
+  if (tint.identity) SetTint<TintKind::None>(tint, span.kind, span.tint);
+  else if (tint.uniform) SetTint<TintKind::Uniform>(tint, span.kind, span.tint);
+  else SetTint<TintKind::PerLane>(tint, span.kind, span.tint);
+  return span;
 }
 
 // Colors that vary over the polygon (gradients): rare, done plainly.
@@ -326,6 +317,12 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
   // Texel steps along a row are the same for every row.
   const int64_t du = Round(pu.dx * 65536), dv = Round(pv.dx * 65536);
   const SDL_Rect& area = target.area;
+  const bool copies = du == 65536 && dv == 0;  // one texel per pixel: copied where centres align
+  const RasterSpans::Span rows = image ? RowsOf(*image, box, tint, du, dv) : RasterSpans::Span{};
+  // Rows go to the span kernel a few at a time: its setup is paid once for them.
+  constexpr int kBatch = 16;
+  RasterSpans::Row batch[kBatch];
+  int batched = 0;
 
   constexpr int kPrefetchRows = 4;
   for (int row = cover.rowFirst; row < cover.rowEnd; ++row) {
@@ -357,14 +354,16 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
     fv += (lo - spanStart) * dv;
     if (!sameColor) {
       GradientTextured(out, lo, hi, row, fu, fv, du, dv, *image, box, gradient);
-    } else if (tint.identity) {
-      TexturedSpan<TintKind::None>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
-    } else if (tint.uniform) {
-      TexturedSpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
+    } else if (copies && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
+      if (tint.identity) CopySpan<TintKind::None>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else if (tint.uniform) CopySpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else CopySpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, *image, box, tint);
     } else {
-      TexturedSpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, du, dv, *image, box, tint);
+      batch[batched++] = {out + lo, hi - lo, fu, fv};
+      if (batched == kBatch) RasterSpans::Run(rows, batch, batched), batched = 0;
     }
   }
+  if (batched) RasterSpans::Run(rows, batch, batched);
 }
 
 }  // namespace engine::Raster

@@ -24,10 +24,12 @@ inline uint32_t Premultiplied(const uint8_t* rgba, const Lanes& l) {
   return Div255(rgba[0] * a) << l.r | Div255(rgba[1] * a) << l.g | Div255(rgba[2] * a) << l.b | a << l.a;
 }
 
-// Premultiplied texels in the target's lanes, w * h, rows packed.
+// Premultiplied texels in the target's lanes, w * h, rows packed; optionally also the same
+// texels with the edges repeated one texel outwards, (w + 2) * (h + 2), rows packed.
 struct Image {
   int w = 0, h = 0;
   const uint32_t* px = nullptr;
+  const uint32_t* padded = nullptr;
 };
 
 // Pixels drawn on: the screen rectangle `area` held at `pixels`, `pitch` bytes a row. A

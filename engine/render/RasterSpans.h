@@ -1,9 +1,10 @@
 #pragma once
 // The rasteriser's inner loops: one row of bilinear texture samples, tinted and blended over
-// premultiplied pixels, where every tap lies inside the texture (the caller clamps the ends),
-// and one row of a plain color blended over.
+// premultiplied pixels, with the taps held to a box of texels; one row of texels copied one
+// for one, tinted and blended over; and one row of a plain color blended over.
 // Scalar is the reference; SSE2 and AVX2 (picked at run time) give the same bits.
 #include <cstdint>
+#include <climits>
 
 namespace engine::RasterSpans {
 
@@ -30,9 +31,15 @@ namespace engine::RasterSpans {
 
 enum class TintKind { None, Uniform, PerLane };
 
+// Texels the taps may read, inclusive: a tap beyond is moved onto the box's edge, as a
+// picture's edge repeats. The default box takes every tap as it is.
+struct Box {
+  int64_t x0 = 0, y0 = 0, x1 = INT32_MAX, y1 = INT32_MAX;
+};
+
 // 16.16 texel positions (u, v) stepping by (du, dv) along n pixels of out; tint has a 0..256
 // factor per byte position of a pixel. tex is w texels a row; every pixel reads the four
-// texels at (u >> 16, v >> 16) and one to the right and below.
+// texels at (u >> 16, v >> 16) and one to the right and below, each held to box.
 struct Span {
   uint32_t* out;
   int64_t n;
@@ -41,6 +48,7 @@ struct Span {
   int64_t w;
   TintKind kind;
   uint32_t tint[4];
+  Box box;
 };
 
 void Scalar(const Span& span);
@@ -48,6 +56,29 @@ void Sse2(const Span& span);  // Scalar where SSE2 is not built in
 void Avx2(const Span& span);  // Sse2 where the processor has no AVX2
 // The fastest one this processor runs (or the one forced).
 void Run(const Span& span);
+
+// Where one of a polygon's rows lies and starts: its out, n, u and v.
+struct Row {
+  uint32_t* out;
+  int64_t n, u, v;
+};
+// The rows of one polygon, each drawn as `shape` placed there: set up once for them all.
+void Avx2(const Span& shape, const Row* rows, int count);
+void Run(const Span& shape, const Row* rows, int count);
+
+// n texels of a row, tinted and blended over n pixels of out, one for one (unturned,
+// unscaled sprites on whole pixels: text, UI at its size, a layer shown as it is).
+struct Copy {
+  uint32_t* out;
+  int64_t n;
+  const uint32_t* texels;
+  TintKind kind;
+  uint32_t tint[4];
+};
+
+void Scalar(const Copy& copy);
+void Sse2(const Copy& copy);
+void Run(const Copy& copy);  // Sse2 at the SSE2 and AVX2 levels
 
 // A plain premultiplied color over n pixels of out (untextured quads).
 struct Fill {

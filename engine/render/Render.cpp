@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -72,6 +73,25 @@ struct CpuImage {
   const uint32_t* px = nullptr;  // w * h, rows packed
   std::vector<uint32_t, UninitialisedAllocator<uint32_t>> own;
   std::shared_ptr<const Picture> shared;
+  // Small textures (sprites, the particle dot, icons) also keep their texels with the edges
+  // repeated one texel outwards, (w + 2) x (h + 2): filtered rows then read past an edge
+  // the quick way instead of holding each tap to it.
+  std::vector<uint32_t> padded;
+  static constexpr int64_t kMaxPadded = 128 * 128;  // a second copy of bigger ones would weigh on memory
+
+  // Brings the padded copy up to date where area (texels) changed.
+  void Pad(SDL_Rect area) {
+    if (int64_t(w) * h > kMaxPadded || !px) return;
+    const int pw = w + 2;
+    if (padded.empty()) padded.resize(size_t(pw) * (h + 2)), area = {0, 0, w, h};
+    const int x0 = std::max(area.x - 1, -1), x1 = std::min(area.x + area.w, w);
+    const int y0 = std::max(area.y - 1, -1), y1 = std::min(area.y + area.h, h);
+    for (int y = y0; y <= y1; ++y) {
+      const uint32_t* src = px + size_t(std::clamp(y, 0, h - 1)) * w;
+      uint32_t* dst = padded.data() + size_t(y + 1) * pw + 1;
+      for (int x = x0; x <= x1; ++x) dst[x] = src[std::clamp(x, 0, w - 1)];
+    }
+  }
 
   // Before writing: a shared picture's pixels become a copy of our own.
   uint32_t* Writable() {
@@ -201,6 +221,7 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
     if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
     else std::fill(image->own.begin(), image->own.end(), 0u);
   }
+  if (!image->shared) image->Pad({0, 0, image->w, image->h});  // a shared picture may change behind our back
   entry.cpu = std::move(image);
 }
 
@@ -222,6 +243,7 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
   image->lanes = target->lanes;
   image->px = reinterpret_cast<const uint32_t*>(bytes);
   image->shared = std::move(picture);
+  image->Pad({0, 0, image->w, image->h});  // nobody else holds the picture to change it
   it->second.owner = owner;
   it->second.cpu = std::move(image);
   return true;
@@ -235,7 +257,9 @@ Raster::Target WholeSurface(const SoftTarget& t) {
   return {static_cast<uint8_t*>(t.surface->pixels), t.surface->pitch, {0, 0, t.surface->w, t.surface->h}, t.lanes};
 }
 
-Raster::Image ImageOf(const CpuImage& image) { return {image.w, image.h, image.px}; }
+Raster::Image ImageOf(const CpuImage& image) {
+  return {image.w, image.h, image.px, image.padded.empty() ? nullptr : image.padded.data()};
+}
 
 // The software target of this renderer when it can be drawn on directly now: anything SDL
 // has queued goes first, and a changed viewport or scale is left to SDL.
@@ -292,6 +316,7 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
     // rgba starts at the requested corner; clipping may have moved it.
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
     CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
+    if (!it->second.cpu->padded.empty()) it->second.cpu->Pad(part);
   }
   MarkChanged(part);
 }
@@ -409,6 +434,41 @@ void CpuQuad(const Raster::Target& target, const SDL_Rect& clip, const Rect& loc
   Raster::FillPolygon(target, clip, rv, 4, nullptr, {});
 }
 
+bool SameVertex(const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a, &b, sizeof(SDL_Vertex)) == 0; }
+
+// Whether triangles (a, b, c) and (a, c, d) make one convex quad a, b, c, d of one color
+// whose texture coordinates are affine over it (a particle, a sprite as geometry): drawn as
+// one polygon it is set up once and has no inner edge, and covers the same pixels.
+bool OneQuad(const SDL_Vertex* t) {
+  const SDL_Vertex &a = t[0], &b = t[1], &c = t[2], &d = t[5];
+  if (!SameVertex(t[3], a) || !SameVertex(t[4], c)) return false;
+  for (const SDL_Vertex* v : {&b, &c, &d})
+    if (std::memcmp(&v->color, &a.color, sizeof(SDL_Color)) != 0) return false;
+  const SDL_FPoint* p[4] = {&a.position, &b.position, &c.position, &d.position};
+  double turn[4];
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint &o = *p[i], &q = *p[(i + 1) % 4], &r = *p[(i + 2) % 4];
+    turn[i] = (double(q.x) - o.x) * (double(r.y) - q.y) - (double(q.y) - o.y) * (double(r.x) - q.x);
+  }
+  const bool ccw = turn[0] > 0;
+  for (double k : turn)
+    if (k == 0 || (k > 0) != ccw) return false;
+  // d in the frame of a, b, c: d = a + s (b - a) + r (c - a); its texture coordinates must
+  // be where the plane through the other three puts them (to a thousandth of the texture).
+  const double bx = double(b.position.x) - a.position.x, by = double(b.position.y) - a.position.y;
+  const double cx = double(c.position.x) - a.position.x, cy = double(c.position.y) - a.position.y;
+  const double dx = double(d.position.x) - a.position.x, dy = double(d.position.y) - a.position.y;
+  const double det = bx * cy - cx * by;
+  if (det == 0) return false;
+  const double s = (dx * cy - cx * dy) / det, r = (bx * dy - dx * by) / det;
+  auto off = [&](float SDL_FPoint::*axis) {
+    double want = (a.tex_coord.*axis) + s * (double(b.tex_coord.*axis) - a.tex_coord.*axis) +
+                  r * (double(c.tex_coord.*axis) - a.tex_coord.*axis);
+    return std::fabs(want - d.tex_coord.*axis);
+  };
+  return off(&SDL_FPoint::x) < 1e-3 && off(&SDL_FPoint::y) < 1e-3;
+}
+
 // False when the texture has no CPU copy in the target's lanes.
 bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Texture* texture,
                  const std::vector<SDL_Vertex>& vertices) {
@@ -421,17 +481,42 @@ bool CpuGeometry(const Raster::Target& target, const SDL_Rect& clip, const Textu
   // Many small triangles (particles) against a band or a dirty rectangle: most lie outside.
   const float top = float(clip.y) - 1, bottom = float(clip.y + clip.h) + 1;
   const float left = float(clip.x) - 1, right = float(clip.x + clip.w) + 1;
-  for (size_t i = 0; i < count; i += 3) {
-    const SDL_FPoint &a = vertices[i].position, &b = vertices[i + 1].position, &c = vertices[i + 2].position;
-    if (std::max({a.y, b.y, c.y}) < top || std::min({a.y, b.y, c.y}) > bottom || std::max({a.x, b.x, c.x}) < left ||
-        std::min({a.x, b.x, c.x}) > right)
-      continue;
-    Raster::Vertex rv[3];
-    for (int k = 0; k < 3; ++k) {
-      const SDL_Vertex& s = vertices[i + k];
+  auto outside = [&](const SDL_Vertex* v, int n) {
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (int k = 1; k < n; ++k) {
+      x0 = std::min(x0, v[k].position.x), x1 = std::max(x1, v[k].position.x);
+      y0 = std::min(y0, v[k].position.y), y1 = std::max(y1, v[k].position.y);
+    }
+    return y1 < top || y0 > bottom || x1 < left || x0 > right;
+  };
+  auto fill = [&](const SDL_Vertex* const* corner, int n) {
+    Raster::Vertex rv[4];
+    for (int k = 0; k < n; ++k) {
+      const SDL_Vertex& s = *corner[k];
       rv[k] = {s.position.x, s.position.y, s.tex_coord.x * tw, s.tex_coord.y * th, s.color};
     }
-    Raster::FillPolygon(target, clip, rv, 3, image ? &pixels : nullptr, box);
+    Raster::FillPolygon(target, clip, rv, n, image ? &pixels : nullptr, box);
+  };
+  auto triangle = [&](const SDL_Vertex* t) {
+    const SDL_Vertex* corner[3] = {&t[0], &t[1], &t[2]};
+    if (!outside(t, 3)) fill(corner, 3);
+  };
+  // Triangles go in pairs from the first, whatever is culled, so that every band and dirty
+  // rectangle draws a pair the same way.
+  for (size_t i = 0; i < count; i += 6) {
+    const SDL_Vertex* t = vertices.data() + i;
+    if (i + 6 > count) {
+      triangle(t);
+      break;
+    }
+    if (outside(t, 6)) continue;  // before the quad test: a band sees few of a system's particles
+    if (OneQuad(t)) {
+      const SDL_Vertex* corner[4] = {&t[0], &t[1], &t[2], &t[5]};
+      fill(corner, 4);
+    } else {
+      triangle(t);
+      triangle(t + 3);
+    }
   }
   return true;
 }
@@ -658,7 +743,9 @@ bool RenderContext::DrawLayer(Texture& layer, const SDL_Rect& layerArea, const S
     for (int x = within.x; x < within.x + within.w; ++x) seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
     if (seeThrough) return false;
   }
-  layer.MarkChanged({within.x - layerArea.x, within.y - layerArea.y, within.w, within.h});
+  const SDL_Rect drawn{within.x - layerArea.x, within.y - layerArea.y, within.w, within.h};
+  if (!image.padded.empty()) image.Pad(drawn);
+  layer.MarkChanged(drawn);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -411,12 +412,16 @@ class Painter : public engine::Renderable {
 }  // namespace
 
 TEST_F(RenderTest, TrianglesSharingAnEdgeCoverEachPixelOnce) {
-  // Half-transparent quads split along diagonals through pixel centres, as particles are.
+  // Half-transparent quads split along diagonals through pixel centres, as particles are:
+  // in the particles' order (drawn as one quad) and with the second triangle started
+  // elsewhere (drawn as two triangles).
+  bool particleOrder = true;
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
-  painter->paint = [](const engine::RenderContext& context) {
+  painter->paint = [&particleOrder](const engine::RenderContext& context) {
     SDL_Color c{0, 0, 0, 128};
     auto quad = [&](float x0, float y0, float x1, float y1) {
       SDL_Vertex bl{{x0, y1}, c, {0, 1}}, br{{x1, y1}, c, {1, 1}}, tr{{x1, y0}, c, {1, 0}}, tl{{x0, y0}, c, {0, 0}};
+      if (!particleOrder) return std::vector<SDL_Vertex>{bl, br, tr, tr, tl, bl};
       return std::vector<SDL_Vertex>{bl, br, tr, bl, tr, tl};
     };
     auto a = quad(10, 10, 50, 50);  // a diagonal exactly through pixel corners and centres
@@ -424,13 +429,75 @@ TEST_F(RenderTest, TrianglesSharingAnEdgeCoverEachPixelOnce) {
     a.insert(a.end(), b.begin(), b.end());
     context.DrawGeometry(nullptr, a);
   };
-  auto frame = Frame();
-  for (auto [x0, y0, x1, y1] : {std::array<int, 4>{10, 10, 50, 50}, std::array<int, 4>{61, 13, 101, 55}})
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) ASSERT_TRUE(Near(At(*frame, x, y), {127, 127, 127}, 2)) << x << "," << y;
-  EXPECT_TRUE(Near(At(*frame, 9, 30), kWhite));
-  EXPECT_TRUE(Near(At(*frame, 50, 30), kWhite));
-  EXPECT_TRUE(Near(At(*frame, 30, 50), kWhite));
+  for (bool order : {true, false}) {
+    SCOPED_TRACE(order ? "particle order" : "two triangles");
+    particleOrder = order;
+    renderer.Invalidate();
+    auto frame = Frame();
+    for (auto [x0, y0, x1, y1] : {std::array<int, 4>{10, 10, 50, 50}, std::array<int, 4>{61, 13, 101, 55}})
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ASSERT_TRUE(Near(At(*frame, x, y), {127, 127, 127}, 2)) << x << "," << y;
+    EXPECT_TRUE(Near(At(*frame, 9, 30), kWhite));
+    EXPECT_TRUE(Near(At(*frame, 50, 30), kWhite));
+    EXPECT_TRUE(Near(At(*frame, 30, 50), kWhite));
+  }
+}
+
+TEST_F(RenderTest, ParticleQuadsCoverWhatTheirTwoTrianglesCover) {
+  // A textured quad given as particles give it, (a, b, c) (a, c, d), is drawn as one
+  // polygon; the same triangles in another order are drawn one by one. Both must touch the
+  // same pixels, and differ by no more than the rounding of the texture steps.
+  auto picture = Picture::Create(16, 16, Color::Clear());
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* px = picture->Pixels() + y * picture->Pitch() + x * 4;
+      px[0] = uint8_t(x * 16), px[1] = uint8_t(y * 16), px[2] = uint8_t((x * y) % 256), px[3] = uint8_t(255 - x * 8);
+    }
+  auto texture = renderer.CreateTexture(*picture);
+  struct Case {
+    const char* name;
+    float cx, cy, half, degrees;
+    SDL_Color color;
+    float skewU = 0;  // moves the last corner's texture coordinate: no longer affine
+  };
+  const Case cases[] = {
+      {"on whole pixels", 40, 40, 12, 0, {255, 255, 255, 255}},
+      {"between pixels", 80.37f, 41.61f, 9.3f, 0, {255, 255, 255, 255}},
+      {"turned", 120.2f, 60.9f, 20, 30, {255, 255, 255, 255}},
+      {"turned far", 60.5f, 90.25f, 15, 137, {255, 128, 0, 200}},
+      {"tiny", 170.6f, 30.3f, 1.4f, 10, {255, 255, 255, 255}},
+      {"faded", 180, 90, 25, 45, {40, 80, 255, 90}},
+      {"half off screen", 215, 5, 14, 20, {255, 255, 255, 255}},
+      {"texture not affine", 30, 95, 18, 15, {255, 255, 255, 255}, 0.4f},
+  };
+  bool particleOrder = true;
+  auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
+  painter->paint = [&](const engine::RenderContext& context) {
+    std::vector<SDL_Vertex> v;
+    for (const Case& c : cases) {
+      float r = c.degrees * 3.14159265f / 180, ux = std::cos(r) * c.half, uy = std::sin(r) * c.half;
+      SDL_Vertex bl{{c.cx - ux + uy, c.cy - uy - ux}, c.color, {0, 1}}, br{{c.cx + ux + uy, c.cy + uy - ux}, c.color, {1, 1}};
+      SDL_Vertex tr{{c.cx + ux - uy, c.cy + uy + ux}, c.color, {1, 0}}, tl{{c.cx - ux - uy, c.cy - uy + ux}, c.color, {c.skewU, 0}};
+      if (particleOrder) v.insert(v.end(), {bl, br, tr, bl, tr, tl});
+      else v.insert(v.end(), {bl, br, tr, tr, tl, bl});
+    }
+    context.DrawGeometry(texture.get(), v);
+  };
+  auto draw = [&](bool order) {
+    particleOrder = order;
+    renderer.Invalidate();
+    return Frame();
+  };
+  auto quads = draw(true), triangles = draw(false);
+  int drawn = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgb q = At(*quads, x, y), t = At(*triangles, x, y);
+      ASSERT_EQ(q == kWhite, t == kWhite) << x << "," << y;
+      ASSERT_TRUE(Near(q, t, 1)) << x << "," << y;
+      drawn += q != kWhite;
+    }
+  EXPECT_GT(drawn, 2000);
 }
 
 TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
@@ -448,7 +515,7 @@ TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}}, {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
-                                    {{200, 10}, blue, {0, 0}}, {{200, 60}, blue, {0, 0}}, {{100, 60}, red, {0, 0}}};
+                                  {{200, 10}, blue, {0, 0}}, {{200, 60}, blue, {0, 0}}, {{100, 60}, red, {0, 0}}};
     context.DrawGeometry(nullptr, fade);
   };
   auto frame = Frame();
@@ -551,6 +618,41 @@ TEST_F(RenderTest, StreamingTextureTakesUpdates) {
   auto frame = Frame();
   EXPECT_TRUE(Near(WorldPixel(*frame, {-150, 0}), kRed));
   EXPECT_TRUE(Near(WorldPixel(*frame, {150, 0}), kBlue));
+}
+
+TEST_F(RenderTest, UpdatedTexturesDrawTurnedAsNewOnesWould) {
+  // A turned, enlarged sprite samples its texture's edges: after updates of a corner, an
+  // edge and the middle it draws exactly as a texture made from the final picture.
+  auto picture = Picture::Create(8, 6, Color::Clear());
+  std::mt19937 rng(5);
+  auto fill = [&](SDL_Rect area) {
+    std::vector<uint8_t> rgba(size_t(area.w) * area.h * 4);
+    for (uint8_t& b : rgba) b = uint8_t(rng());
+    for (int y = 0; y < area.h; ++y)
+      std::memcpy(picture->Pixels() + (area.y + y) * picture->Pitch() + area.x * 4, rgba.data() + y * area.w * 4,
+                  size_t(area.w) * 4);
+    return rgba;
+  };
+  auto updated = renderer.CreateTexture(*picture);
+  for (SDL_Rect area : {SDL_Rect{0, 0, 8, 6}, SDL_Rect{0, 0, 3, 2}, SDL_Rect{7, 1, 1, 5}, SDL_Rect{3, 2, 2, 2}}) {
+    auto rgba = fill(area);
+    updated->Update(rgba.data(), area.w * 4, &area);
+  }
+  auto fresh = renderer.CreateTexture(*picture);
+  auto* sr = Place(Sprite::FromTexture(updated, {0.5f, 0.5f}, 0.02f), {150, -80, 0});
+  sr->GetTransform()->SetLocalRotation(33);
+  auto once = Frame();
+  sr->sprite = Sprite::FromTexture(fresh, {0.5f, 0.5f}, 0.02f);
+  renderer.Invalidate();
+  auto again = Frame();
+  int differ = 0, drawn = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      differ += At(*once, x, y) != At(*again, x, y);
+      drawn += At(*once, x, y) != kWhite;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(drawn, 1000);
 }
 
 TEST_F(RenderTest, SpriteRectSelectsPartOfTheTexture) {
