@@ -27,6 +27,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectDump.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "game/helpers/RandomHelper.h"
@@ -59,7 +60,7 @@ constexpr const char* kUsage =
     "  --renderer KIND       gpu, software (our rasteriser, shared memory) or auto (default:\n"
     "                        software where the GPU driver is itself a CPU rasteriser)\n"
     "  --dt SECONDS          fixed frame time (default 1/60 headless; real time in a window)\n"
-    "  --seed N              repeat every random draw of a run (shuffles, balloons, gate)\n"
+    "  --seed N              repeat every random draw of a run (shuffles, balloons, particles, gate)\n"
     "  --frames N            stop after N frames\n"
     "  --seconds S           stop after S seconds of simulated time\n"
     "  --scene NAME          first scene (default Intro)\n"
@@ -173,6 +174,7 @@ bool Parse(int argc, char** argv, Args& args) {
       uint32_t seed = 0;
       if (!ParseValue(v, seed)) return bad(v);
       Assets::Helpers::RandomHelper::SetSeed(seed);
+      engine::ParticleSystem::SeedNewSystems(seed);
     } else if (flag == "--frames") {
       if (!value(v)) return false;
       int64_t n = 0;

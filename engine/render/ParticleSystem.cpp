@@ -23,7 +23,17 @@ float Uniform(std::mt19937& rng, float lo, float hi) {
   return std::uniform_real_distribution<float>(lo, hi)(rng);
 }
 
+struct RunSeeds {
+  bool fixed = false;
+  std::mt19937 rng;
+};
+RunSeeds& Seeds() {
+  static RunSeeds seeds;
+  return seeds;
+}
+
 uint32_t FreshSeed() {
+  if (Seeds().fixed) return static_cast<uint32_t>(Seeds().rng());
   try {
     std::random_device device;
     return device();
@@ -69,6 +79,11 @@ Color ParticleColor::Pick(std::mt19937& rng) const {
 }
 
 ParticleSystem::ParticleSystem() : rng_(FreshSeed()) {}
+
+void ParticleSystem::SeedNewSystems(uint32_t seed) {
+  Seeds().rng.seed(seed);
+  Seeds().fixed = true;
+}
 ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::OnEnable() { autoPlayPending_ = true; }

@@ -111,6 +111,9 @@ class ParticleSystem : public Renderable {
   void Emit(int count);
   // Replays the same randomness (tests, benchmarks).
   void Seed(uint32_t seed) { rng_.seed(seed); }
+  // A run with a fixed seed: systems made from now on take their seeds in turn from it, so a
+  // replayed run shows the same particles. Without it each system seeds from the system's entropy.
+  static void SeedNewSystems(uint32_t seed);
 
   // Advances the particles and emission by dt seconds (Update does it with Time::DeltaTime()).
   void Simulate(float dt);

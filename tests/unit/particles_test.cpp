@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -439,3 +440,29 @@ TEST_F(ParticlesDrawTest, LocalParticlesFollowTheirObject) {
 }
 
 }  // namespace
+
+// A replayed run (--seed) makes the same particles: each new system's seed comes in turn from
+// the run's seed, so two systems of one run still differ.
+TEST_F(ParticlesTest, ARunSeedRepeatsEveryNewSystemsParticles) {
+  auto run = [&] {
+    std::vector<float> xs;
+    for (int s = 0; s < 2; ++s) {
+      auto* ps = CreateGameObject("fx")->AddComponent<ParticleSystem>();
+      ps->emission.rateOverTime = 0;
+      ps->shape.type = ParticleShapeType::Box;
+      ps->shape.boxSize = {100, 100};
+      ps->Emit(4);
+      for (int i = 0; i < ps->ParticleCount(); ++i) xs.push_back(ps->GetParticle(i).position.x);
+    }
+    return xs;
+  };
+  ParticleSystem::SeedNewSystems(11);
+  auto first = run();
+  ParticleSystem::SeedNewSystems(11);
+  auto again = run();
+  ASSERT_EQ(first.size(), 8u);
+  EXPECT_EQ(first, again);
+  EXPECT_NE(std::vector<float>(first.begin(), first.begin() + 4), std::vector<float>(first.begin() + 4, first.end()));
+  ParticleSystem::SeedNewSystems(12);
+  EXPECT_NE(run(), first);
+}
