@@ -77,7 +77,8 @@ struct CpuImage {
   // repeated one texel outwards, (w + 2) x (h + 2): filtered rows then read past an edge
   // the quick way instead of holding each tap to it.
   std::vector<uint32_t> padded;
-  static constexpr int64_t kMaxPadded = 128 * 128;  // a second copy of bigger ones would weigh on memory
+  // A second copy of bigger ones would weigh on memory: UI pictures are drawn 1:1 anyway.
+  static constexpr int64_t kMaxPadded = 64 * 64;
 
   // Brings the padded copy up to date where area (texels) changed.
   void Pad(SDL_Rect area) {
