@@ -9,7 +9,7 @@
 namespace engine::Raster {
 
 // n pixels from `rgba` (R, G, B, A bytes) into `out` in the lanes `l`. `out` may be `rgba`
-// itself; neither needs any alignment.
+// itself; neither needs more than the alignment of a pixel.
 void PremultiplyRow(const uint8_t* rgba, uint32_t* out, size_t n, const Lanes& l);
 
 }  // namespace engine::Raster

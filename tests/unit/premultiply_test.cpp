@@ -14,7 +14,7 @@ using engine::Raster::Lanes;
 TEST(Premultiply, RowsMatchTheOnePixelFormula) {
   std::mt19937 rng(5);
   // Runs of solid, clear and edge pixels, as drawn art has, plus noise.
-  std::vector<uint8_t> straight(4 * 600);
+  std::vector<uint8_t> straight(4 * 610);  // the longest row from the furthest start
   for (size_t i = 0; i < straight.size() / 4; ++i) {
     for (int c = 0; c < 3; ++c) straight[i * 4 + c] = uint8_t(rng());
     const size_t run = i / 16 % 4;
@@ -30,15 +30,17 @@ TEST(Premultiply, RowsMatchTheOnePixelFormula) {
         std::vector<uint32_t> want(n), got(n + 2, 0xDEADBEEF);
         for (size_t i = 0; i < n; ++i) want[i] = engine::Raster::Premultiplied(src + i * 4, lanes);
         engine::Raster::PremultiplyRow(src, got.data() + 1, n, lanes);
-        EXPECT_EQ(std::memcmp(got.data() + 1, want.data(), n * 4), 0);
+        EXPECT_EQ(std::vector<uint32_t>(got.begin() + 1, got.end() - 1), want);
         EXPECT_EQ(got[0], 0xDEADBEEF);
         EXPECT_EQ(got[n + 1], 0xDEADBEEF);  // nothing written past the row
 
-        std::vector<uint8_t> inPlace(src, src + n * 4 + 1);  // one odd byte: an unaligned row
-        uint8_t* row = inPlace.data() + (inPlace.size() - n * 4);
-        std::memmove(row, src, n * 4);
-        engine::Raster::PremultiplyRow(row, reinterpret_cast<uint32_t*>(row), n, lanes);
-        EXPECT_EQ(std::memcmp(row, want.data(), n * 4), 0);
+        // In place, one pixel past a 16-byte boundary.
+        std::vector<uint32_t> inPlace(n + 1);
+        if (n) std::memcpy(inPlace.data() + 1, src, n * 4);
+        engine::Raster::PremultiplyRow(reinterpret_cast<const uint8_t*>(inPlace.data() + 1), inPlace.data() + 1, n,
+                                       lanes);
+        std::vector<uint32_t> done(inPlace.begin() + 1, inPlace.end());
+        EXPECT_EQ(done, want);
       }
 }
 
