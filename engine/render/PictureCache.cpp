@@ -215,9 +215,10 @@ std::shared_ptr<Picture> PictureCache::Load(const std::string& name, int width, 
 std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height) {
   std::optional<std::string> bytes = Platform::ReadFile(file);
   if (!bytes) return nullptr;
-  return Load(file, width, height, Fnv1a(bytes->data(), bytes->size()), [&] {
-    return Picture::DecodeSvg(bytes->data(), bytes->size(), std::max(width, 0), std::max(height, 0));
-  });
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  return Load(file, width, height, Fnv1a(bytes->data(), bytes->size()),
+              [&] { return Picture::DecodeSvg(bytes->data(), bytes->size(), width, height); });
 }
 
 uint64_t PictureCache::Hash(std::string_view bytes) { return Fnv1a(bytes.data(), bytes.size()); }

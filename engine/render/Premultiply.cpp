@@ -21,6 +21,13 @@ inline __m128i PremultiplyPair(__m128i px, bool swapRB) {
   if (swapRB) x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
   return x;
 }
+
+// Bytes R, G, B, A of each pixel to B, G, R, A.
+inline __m128i SwapRB(__m128i px) {
+  const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
+  return _mm_or_si128(_mm_and_si128(px, ga),
+                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low), _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+}
 #endif
 
 }  // namespace
@@ -38,11 +45,11 @@ void PremultiplyRow(const uint8_t* rgba, uint32_t* out, size_t n, const Lanes& l
       __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
       __m128i alpha = _mm_and_si128(px, opaque);
       __m128i result;
-      // Drawn art is mostly solid or clear: those groups need no arithmetic (and solid ones in
-      // place no store).
-      if (rgbaOrder && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
-        if (inPlace) continue;
-        result = px;
+      // Drawn art is mostly solid or clear: those groups need no arithmetic (solid ones at
+      // most a swap of red and blue, and in place in RGBA order no store).
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
+        if (rgbaOrder && inPlace) continue;
+        result = rgbaOrder ? px : SwapRB(px);
       } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) result = zero;
       else
         result = _mm_packus_epi16(PremultiplyPair(_mm_unpacklo_epi8(px, zero), bgraOrder),

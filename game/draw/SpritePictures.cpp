@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -82,14 +83,19 @@ std::shared_ptr<Picture> RenderEmoji(const std::string& utf8) {
 // for the whole sticker palette again, so the pictures are kept in the picture cache, made
 // again when the font file changes.
 std::shared_ptr<Sprite> SpritePictures::Emoji(const std::string& utf8) {
-  std::error_code ec;
-  auto bytes = std::filesystem::file_size(kEmojiFont, ec);
-  auto changed = std::filesystem::last_write_time(kEmojiFont, ec);
-  if (ec) return Upload(RenderEmoji(utf8));  // logs the missing font
-  std::string font = std::string(kEmojiFont) + "\n" + std::to_string(bytes) + "\n" +
-                     std::to_string(changed.time_since_epoch().count());
-  return Upload(PictureCache::Load("emoji:" + utf8, kEmojiSize, 0, PictureCache::Hash(font),
-                                   [&] { return RenderEmoji(utf8); }));
+  // The font file stands for every emoji drawn from it: its path, size and change time, looked
+  // at once a run. Without it there is nothing to key them by (and drawing says why).
+  static const std::optional<uint64_t> font = []() -> std::optional<uint64_t> {
+    std::error_code ec;
+    auto bytes = std::filesystem::file_size(kEmojiFont, ec);
+    if (ec) return std::nullopt;
+    auto changed = std::filesystem::last_write_time(kEmojiFont, ec);
+    if (ec) return std::nullopt;
+    return PictureCache::Hash(std::string(kEmojiFont) + "\n" + std::to_string(bytes) + "\n" +
+                              std::to_string(changed.time_since_epoch().count()));
+  }();
+  if (!font) return Upload(RenderEmoji(utf8));
+  return Upload(PictureCache::Load("emoji:" + utf8, kEmojiSize, 0, *font, [&] { return RenderEmoji(utf8); }));
 }
 
 void SpritePictures::Clear() { Table().clear(); }
