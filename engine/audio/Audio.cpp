@@ -77,6 +77,9 @@ bool Audio::Init(bool wantDevice) {
     return silent(why);
   }
   M().device = true;
+  // The mixer marks a paused channel with the tick count and reads 0 as "not paused", so a pause
+  // made in SDL's first millisecond would not take. Let the clock leave 0 before anything plays.
+  while (SDL_GetTicks64() == 0) SDL_Delay(1);
   // The mixer does not say which device it opened; it is the one it just started playing.
   M().deviceId = 0;
   for (SDL_AudioDeviceID id = 1; id <= 16 && !M().deviceId; ++id)

@@ -470,6 +470,24 @@ TEST_P(AudioPlayback, PauseFreezesTimeAndUnPauseResumesThere) {
   }
 }
 
+// SDL's clock starts over with SDL_Init, and the mixer takes a pause stamped at tick 0 for none:
+// a pause made within the first millisecond after the device opened must still hold.
+TEST_P(AudioPlayback, PauseMadeAtOnceAfterTheDeviceOpensHolds) {
+  if (!GetParam()) GTEST_SKIP() << "silent: nothing to pause in the mixer";
+  AudioSource* s = Source(half);
+  Audio::Shutdown();
+  SDL_Quit();  // the tick count starts from 0 again at the next init
+  ASSERT_TRUE(Audio::Init(true));
+  Audio::HoldDeviceClock(true);
+  s->Play();
+  s->Pause();
+  EXPECT_TRUE(s->IsPaused());
+  EXPECT_EQ(Mix_Paused(-1), 1);
+  s->UnPause();
+  EXPECT_EQ(Mix_Paused(-1), 0);
+  s->Stop();
+}
+
 // The fixture's premise: with the device clock held, real time passing does not end a sound.
 TEST_P(AudioPlayback, HeldDeviceClockKeepsTheMixerWhereTheEngineLeftIt) {
   if (!GetParam()) GTEST_SKIP() << "silent: no device clock";
