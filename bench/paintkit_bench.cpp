@@ -23,6 +23,7 @@
 #include "engine/render/Picture.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/simd/Simd.h"
 #include "engine/core/World.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/CanvasInput.h"
@@ -123,7 +124,7 @@ void MeasureDabs(benchmark::State& state, PaintCanvas& canvas, Next next) {
   // The share of the bandwidth: memcpy's time for the dab's bytes over the dab's time.
   state.counters["ceiling_hot_pct"] = Median(hotShare);
   state.counters["ceiling_canvas_pct"] = Median(canvasShare);
-  state.SetLabel(RowBlend::Level());
+  state.SetLabel(engine::simd::LevelName());
 }
 
 // Strokes across the canvas at the brush's own spacing, 500 dabs each, as a finger paints.

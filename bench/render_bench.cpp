@@ -11,6 +11,7 @@
 #include "engine/render/RasterSpans.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/simd/Simd.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -79,10 +80,10 @@ BENCHMARK(BM_RenderOneSpriteMoves)->Unit(benchmark::kMillisecond);
 
 // The mixed frame with each span kernel, for the speed-up of the SIMD spans.
 void BM_RenderMixedRotationSpans(benchmark::State& state, const char* level) {
-  RasterSpans::ForceLevel(level);
-  state.SetLabel(RasterSpans::Level());
+  simd::ForceLevel(level);
+  state.SetLabel(simd::LevelName());
   FrameOfSprites(state, 0.25f);
-  RasterSpans::ForceLevel(nullptr);
+  simd::ForceLevel(nullptr);
 }
 BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, scalar, "scalar")->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RenderMixedRotationSpans, sse2, "sse2")->Arg(64)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Picture.h"
+#include "engine/simd/Div255.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/Resample.h"
 #include "paintkit/RowBlend.h"
@@ -562,7 +563,7 @@ void PaintCanvas::PreparePattern(Stroke& s) {
         o[1] = px[1];
         o[2] = px[2];
         o[3] = 255;
-        p->alpha[size_t(y) * p->rowLength + x] = uint8_t(RowBlend::Div255(uint32_t(px[3]) * s.alpha));
+        p->alpha[size_t(y) * p->rowLength + x] = uint8_t(engine::simd::Div255Round(uint32_t(px[3]) * s.alpha));
       }
     pattern_ = std::move(p);
   }

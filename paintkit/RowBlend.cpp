@@ -1,40 +1,20 @@
 #include "paintkit/RowBlend.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define PAINTKIT_SSE2 1
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define PAINTKIT_AVX2 1
-#endif
-#endif
+#include "engine/simd/Div255.h"
+#include "engine/simd/Lanes.h"
 
 namespace paintkit {
 namespace {
 
-enum : int { kScalar = 0, kSse2 = 1, kAvx2 = 2 };
-
-int DetectLevel() {
-#if PAINTKIT_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kAvx2;
-#endif
-#if PAINTKIT_SSE2
-  return kSse2;
-#else
-  return kScalar;
-#endif
-}
-std::atomic<int> gLevel{DetectLevel()};
+using engine::simd::Div255Round;
+using engine::simd::Level;
 
 // ---- scalar: the reference ------------------------------------------------------------
 
-inline uint8_t MulU8(uint8_t a, uint8_t b) { return uint8_t(RowBlend::Div255(uint32_t(a) * b)); }
+inline uint8_t MulU8(uint8_t a, uint8_t b) { return uint8_t(Div255Round(uint32_t(a) * b)); }
 inline uint8_t Shape(GrainMode grain, uint8_t m, const uint8_t* factor, int i) {
   switch (grain) {
     case GrainMode::None: return m;
@@ -59,8 +39,8 @@ inline uint8_t RiseAlpha(uint8_t c0, uint8_t c1) {
 }
 inline void BlendPixel(uint8_t* d, const uint8_t* from, const uint8_t* s, uint8_t a) {
   uint32_t ia = 255u - a;
-  for (int c = 0; c < 3; ++c) d[c] = uint8_t(RowBlend::Div255(from[c] * ia + s[c] * uint32_t(a)));
-  d[3] = uint8_t(RowBlend::Div255(from[3] * ia + 255u * a));
+  for (int c = 0; c < 3; ++c) d[c] = uint8_t(Div255Round(from[c] * ia + s[c] * uint32_t(a)));
+  d[3] = uint8_t(Div255Round(from[3] * ia + 255u * a));
 }
 
 const uint8_t* PatternRow(const ResolveRun& run, int y) {
@@ -122,17 +102,16 @@ bool OverScalar(uint8_t* dst, const uint8_t* src, int n) {
   return any;
 }
 
-#if PAINTKIT_SSE2
+#if WIMBLY_SIMD_SSE2
+
+using engine::simd::AllEqual;
 
 // ---- SSE2 -----------------------------------------------------------------------------
 
-inline __m128i Div255x(__m128i x) {  // u16 lanes, exact for 0..65025
-  return _mm_mulhi_epu16(_mm_add_epi16(x, _mm_set1_epi16(128)), _mm_set1_epi16(257));
-}
 inline __m128i MulU8x(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
   const __m128i z = _mm_setzero_si128();
-  __m128i lo = Div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)));
-  __m128i hi = Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
+  __m128i lo = Div255Round(_mm_mullo_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)));
+  __m128i hi = Div255Round(_mm_mullo_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)));
   return _mm_packus_epi16(lo, hi);
 }
 // 255 - 3 * max(D - kWaxPit, 0), saturated, per u8 lane.
@@ -166,7 +145,7 @@ inline __m128i Blend4(__m128i px, __m128i src, __m128i aq) {
                              _mm_mullo_epi16(_mm_unpacklo_epi8(src, z), al));
   __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(px, z), _mm_sub_epi16(k255, ah)),
                              _mm_mullo_epi16(_mm_unpackhi_epi8(src, z), ah));
-  return _mm_packus_epi16(Div255x(lo), Div255x(hi));
+  return _mm_packus_epi16(Div255Round(lo), Div255Round(hi));
 }
 
 template <GrainMode G>
@@ -199,7 +178,7 @@ bool RaiseSse2(const CoverageRun& run, uint8_t alpha) {
       _mm_store_si128(cp, c1);
     }
   }
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(rose, _mm_setzero_si128())) != 0xFFFF;
+  return !AllEqual(rose, _mm_setzero_si128());
 }
 
 template <bool Pattern, bool FromBase>
@@ -219,18 +198,18 @@ bool ResolveSse2(const ResolveRun& run, const PaintStyle& st) {
       __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(cov + x));
       __m128i* rp = reinterpret_cast<__m128i*>(resolved + x);
       __m128i c0 = _mm_load_si128(rp);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, c0)) == 0xFFFF) continue;
+      if (AllEqual(c1, c0)) continue;
       _mm_store_si128(rp, c1);
       any = true;
       __m128i* d = reinterpret_cast<__m128i*>(dst + x * 4);
-      if (!Pattern && FromBase && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
+      if (!Pattern && FromBase && AllEqual(c1, full)) {
         for (int q = 0; q < 4; ++q) _mm_storeu_si128(d + q, solid);  // the solid inside of a line
         continue;
       }
       __m128i a = c1;
       if constexpr (!FromBase) {
         __m128i rise = _mm_sub_epi8(c1, c0);
-        a = _mm_movemask_epi8(_mm_cmpeq_epi8(c0, z)) == 0xFFFF ? rise : RiseAlphax(rise, c0);
+        a = AllEqual(c0, z) ? rise : RiseAlphax(rise, c0);
       }
       __m128i a2l = _mm_unpacklo_epi8(a, a), a2h = _mm_unpackhi_epi8(a, a);
       __m128i aq[4] = {_mm_unpacklo_epi16(a2l, a2l), _mm_unpackhi_epi16(a2l, a2l), _mm_unpacklo_epi16(a2h, a2h),
@@ -258,11 +237,11 @@ bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
     __m128i a = _mm_srli_epi32(s, 24);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, z)) == 0xFFFF) continue;
+    if (AllEqual(a, z)) continue;
     any = true;
     __m128i* p = reinterpret_cast<__m128i*>(dst + i * 4);
     s = _mm_or_si128(s, opaque);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(char(-1)))) == 0xFFFF) {
+    if (AllEqual(a, _mm_set1_epi8(char(-1)))) {
       _mm_storeu_si128(p, s);
       continue;
     }
@@ -271,17 +250,14 @@ bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
   return OverScalar(dst + i * 4, src + i * 4, n - i) || any;
 }
 
-#if PAINTKIT_AVX2
+#if WIMBLY_SIMD_AVX2
 
 // ---- AVX2: resolving the one stroke painting from its before-pixels ------------------
 
-#define PAINTKIT_AVX2_FN __attribute__((target("avx2")))
+WIMBLY_SIMD_AVX2_BEGIN
 
-PAINTKIT_AVX2_FN inline __m256i Div255y(__m256i x) {
-  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
-}
 // Eight pixels (two 128-bit lanes of four) from px toward src by a, laid out like px.
-PAINTKIT_AVX2_FN inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
+inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
   const __m256i z = _mm256_setzero_si256();
   const __m256i k255 = _mm256_set1_epi16(255);
   __m256i al = _mm256_unpacklo_epi8(a, z), ah = _mm256_unpackhi_epi8(a, z);
@@ -289,16 +265,16 @@ PAINTKIT_AVX2_FN inline __m256i Blend8(__m256i px, __m256i src, __m256i a) {
                                 _mm256_mullo_epi16(_mm256_unpacklo_epi8(src, z), al));
   __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(px, z), _mm256_sub_epi16(k255, ah)),
                                 _mm256_mullo_epi16(_mm256_unpackhi_epi8(src, z), ah));
-  return _mm256_packus_epi16(Div255y(lo), Div255y(hi));
+  return _mm256_packus_epi16(Div255Round(lo), Div255Round(hi));
 }
 
-PAINTKIT_AVX2_FN inline __m128i MulU8v(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
-  __m256i p = Div255y(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(b)));
+inline __m128i MulU8v(__m128i a, __m128i b) {  // u8 lanes: round(a * b / 255)
+  __m256i p = Div255Round(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(a), _mm256_cvtepu8_epi16(b)));
   return _mm_packus_epi16(_mm256_castsi256_si128(p), _mm256_extracti128_si256(p, 1));
 }
 
 template <GrainMode G>
-PAINTKIT_AVX2_FN bool RaiseAvx2(const CoverageRun& run, uint8_t alpha) {
+bool RaiseAvx2(const CoverageRun& run, uint8_t alpha) {
   const __m128i ones = _mm_set1_epi8(char(-1));
   const __m128i alphaV = _mm_set1_epi8(char(alpha));
   const bool scaled = alpha != 255;
@@ -331,7 +307,7 @@ PAINTKIT_AVX2_FN bool RaiseAvx2(const CoverageRun& run, uint8_t alpha) {
 }
 
 template <bool Pattern>
-PAINTKIT_AVX2_FN bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
+bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
   const __m128i full = _mm_set1_epi8(char(-1));
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i solid = _mm256_set1_epi32(int(st.color | 0xFF000000u));
@@ -349,11 +325,11 @@ PAINTKIT_AVX2_FN bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
     for (int x = 0; x < run.width; x += 16) {
       __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(cov + x));
       __m128i* rp = reinterpret_cast<__m128i*>(resolved + x);
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(c1, _mm_load_si128(rp))) == 0xFFFF) continue;
+      if (AllEqual(c1, _mm_load_si128(rp))) continue;
       _mm_store_si128(rp, c1);
       any = true;
       __m256i* d = reinterpret_cast<__m256i*>(dst + x * 4);
-      if (!Pattern && _mm_movemask_epi8(_mm_cmpeq_epi8(c1, full)) == 0xFFFF) {
+      if (!Pattern && AllEqual(c1, full)) {
         _mm256_storeu_si256(d, solid);
         _mm256_storeu_si256(d + 1, solid);
         continue;
@@ -374,18 +350,19 @@ PAINTKIT_AVX2_FN bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
   return any;
 }
 
-#endif  // PAINTKIT_AVX2
-#endif  // PAINTKIT_SSE2
+WIMBLY_SIMD_AVX2_END
+#endif  // WIMBLY_SIMD_AVX2
+#endif  // WIMBLY_SIMD_SSE2
 
 }  // namespace
 
 bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
   if (run.rows <= 0) return false;
   if (!run.factor) grain = GrainMode::None;
-#if PAINTKIT_SSE2
-  int level = gLevel.load(std::memory_order_relaxed);
-#if PAINTKIT_AVX2
-  if (level >= kAvx2) {
+#if WIMBLY_SIMD_SSE2
+  const Level level = engine::simd::Current();
+#if WIMBLY_SIMD_AVX2
+  if (level >= Level::Avx2) {
     switch (grain) {
       case GrainMode::None: return RaiseAvx2<GrainMode::None>(run, alpha);
       case GrainMode::Edge: return RaiseAvx2<GrainMode::Edge>(run, alpha);
@@ -394,7 +371,7 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
     }
   }
 #endif
-  if (level >= kSse2) {
+  if (level >= Level::Sse2) {
     switch (grain) {
       case GrainMode::None: return RaiseSse2<GrainMode::None>(run, alpha);
       case GrainMode::Edge: return RaiseSse2<GrainMode::Edge>(run, alpha);
@@ -408,13 +385,13 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
 
 bool RowBlend::Resolve(const ResolveRun& run, const PaintStyle& style) {
   if (run.rows <= 0 || run.width <= 0) return false;
-#if PAINTKIT_SSE2
-  int level = gLevel.load(std::memory_order_relaxed);
-#if PAINTKIT_AVX2
-  if (level >= kAvx2 && style.fromBase)
+#if WIMBLY_SIMD_SSE2
+  const Level level = engine::simd::Current();
+#if WIMBLY_SIMD_AVX2
+  if (level >= Level::Avx2 && style.fromBase)
     return style.pattern ? ResolveAvx2<true>(run, style) : ResolveAvx2<false>(run, style);
 #endif
-  if (level >= kSse2) {
+  if (level >= Level::Sse2) {
     if (style.pattern)
       return style.fromBase ? ResolveSse2<true, true>(run, style) : ResolveSse2<true, false>(run, style);
     return style.fromBase ? ResolveSse2<false, true>(run, style) : ResolveSse2<false, false>(run, style);
@@ -430,26 +407,12 @@ bool RowBlend::RaiseCoverageReference(const CoverageRun& run, GrainMode grain, u
 bool RowBlend::ResolveReference(const ResolveRun& run, const PaintStyle& style) { return ResolveScalar(run, style); }
 
 bool RowBlend::Over(uint8_t* dst, const uint8_t* src, int n) {
-#if PAINTKIT_SSE2
-  if (gLevel.load(std::memory_order_relaxed) >= kSse2) return OverSse2(dst, src, n);
+#if WIMBLY_SIMD_SSE2
+  if (engine::simd::Current() >= Level::Sse2) return OverSse2(dst, src, n);
 #endif
   return OverScalar(dst, src, n);
 }
 
 bool RowBlend::OverReference(uint8_t* dst, const uint8_t* src, int n) { return OverScalar(dst, src, n); }
-
-const char* RowBlend::Level() {
-  switch (gLevel.load(std::memory_order_relaxed)) {
-    case kAvx2: return "avx2";
-    case kSse2: return "sse2";
-    default: return "scalar";
-  }
-}
-
-void RowBlend::ForceLevel(const char* level) {
-  std::string_view l = level ? level : "";
-  int want = l == "avx2" ? kAvx2 : l == "sse2" ? kSse2 : l == "scalar" ? kScalar : DetectLevel();
-  gLevel.store(std::min(want, DetectLevel()), std::memory_order_relaxed);
-}
 
 }  // namespace paintkit

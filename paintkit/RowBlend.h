@@ -1,8 +1,8 @@
 #pragma once
 // The inner loops of painting: dabs raise a stroke's coverage, Resolve brings the pixels to
 // it once a frame (so a pixel passed over many times is blended once), Over composites.
-// SSE2 (every x86-64), AVX2 where the processor has it (chosen at run time), plain C++
-// elsewhere; all give the same bytes. Stateless.
+// SSE2 (every x86-64), AVX2 where the processor has it, plain C++ elsewhere, as
+// engine::simd::Current() says; all give the same bytes. Stateless.
 #include <cstdint>
 
 namespace paintkit {
@@ -74,12 +74,6 @@ class RowBlend {
   static bool Over(uint8_t* dst, const uint8_t* src, int n);
   static bool OverReference(uint8_t* dst, const uint8_t* src, int n);
 
-  // Which vector code runs: "avx2", "sse2" or "scalar". Tests may force a lower one.
-  static const char* Level();
-  static void ForceLevel(const char* level);
-
-  // Exactly round(x / 255) for x in 0..65025.
-  static constexpr uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
   static uint32_t PackRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
   }

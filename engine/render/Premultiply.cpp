@@ -10,7 +10,7 @@ namespace engine::Raster {
 namespace {
 
 #if defined(__SSE2__)
-// Two pixels widened to 16 bits a channel: c * a / 255 rounded down, exactly as Div255 (the
+// Two pixels widened to 16 bits a channel: c * a / 255 rounded down, exactly as Div255Floor (the
 // sum stays under 2^16), with alpha itself kept.
 inline __m128i PremultiplyPair(__m128i px, bool swapRB) {
   __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));

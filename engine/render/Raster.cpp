@@ -69,9 +69,9 @@ struct Tint {
 Tint MakeTint(SDL_Color c, const Lanes& l) {
   auto f = [](uint32_t v) { return v + (v >> 7); };  // 0..255 -> 0..256
   Tint t;
-  t.lane[l.r / 8] = f(Div255(uint32_t(c.r) * c.a));
-  t.lane[l.g / 8] = f(Div255(uint32_t(c.g) * c.a));
-  t.lane[l.b / 8] = f(Div255(uint32_t(c.b) * c.a));
+  t.lane[l.r / 8] = f(simd::Div255Floor(uint32_t(c.r) * c.a));
+  t.lane[l.g / 8] = f(simd::Div255Floor(uint32_t(c.g) * c.a));
+  t.lane[l.b / 8] = f(simd::Div255Floor(uint32_t(c.b) * c.a));
   t.lane[l.a / 8] = f(c.a);
   t.identity = c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
   t.uniform = t.lane[0] == t.lane[1] && t.lane[1] == t.lane[2] && t.lane[2] == t.lane[3];

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/simd/Div255.h"
+
 namespace engine::Raster {
 
 // Bit positions of the channels in a 32-bit pixel of the target surface. Alpha (or the
@@ -17,11 +19,11 @@ struct Lanes {
   bool operator==(const Lanes&) const = default;
 };
 
-inline uint32_t Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }  // x / 255 rounded down, x <= 255 * 255
-
+// Channels times alpha rounded down, as the SSE2 premultiply of whole rows does.
 inline uint32_t Premultiplied(const uint8_t* rgba, const Lanes& l) {
+  using simd::Div255Floor;
   uint32_t a = rgba[3];
-  return Div255(rgba[0] * a) << l.r | Div255(rgba[1] * a) << l.g | Div255(rgba[2] * a) << l.b | a << l.a;
+  return Div255Floor(rgba[0] * a) << l.r | Div255Floor(rgba[1] * a) << l.g | Div255Floor(rgba[2] * a) << l.b | a << l.a;
 }
 
 // Premultiplied texels in the target's lanes, w * h, rows packed; optionally also the same

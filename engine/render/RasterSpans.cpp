@@ -1,36 +1,14 @@
 #include "engine/render/RasterSpans.h"
 
 #include <algorithm>
-#include <atomic>
-#include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define WIMBLY_SSE2 1
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define WIMBLY_AVX2 1
-#endif
-#endif
+#include "engine/simd/Lanes.h"
 
 namespace engine::RasterSpans {
 
 namespace {
 
-enum : int { kScalar = 0, kSse2 = 1, kAvx2 = 2 };
-
-int DetectLevel() {
-#if WIMBLY_AVX2
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) return kAvx2;
-#endif
-#if WIMBLY_SSE2
-  return kSse2;
-#else
-  return kScalar;
-#endif
-}
-std::atomic<int> gLevel{DetectLevel()};
+using simd::Level;
 
 Span Placed(const Span& shape, const Row& row) {
   Span s = shape;
@@ -105,7 +83,7 @@ void Scalar(const Fill& f) {
 // Every product and sum of the scalar formulas stays below 65536, so 16-bit lanes give the
 // same bits; the final add is done on whole pixels, as the scalar one is.
 
-#if WIMBLY_SSE2
+#if WIMBLY_SIMD_SSE2
 namespace {
 
 struct Weights {  // a per-pixel 0..255 factor spread over that pixel's four channels
@@ -196,8 +174,8 @@ void Sse2(const Copy& c) {
   int64_t k = 0;
   for (; k + 4 <= c.n; k += 4) {
     __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.texels + k));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(src, zero)) == 0xFFFF) continue;  // clear texels leave the pixels as they are
-    if (c.kind == TintKind::None && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(src, opaque), src)) == 0xFFFF) {
+    if (simd::AllEqual(src, zero)) continue;  // clear texels leave the pixels as they are
+    if (c.kind == TintKind::None && simd::AllEqual(_mm_or_si128(src, opaque), src)) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(c.out + k), src);  // solid texels cover the pixels
       continue;
     }
@@ -232,23 +210,16 @@ void Sse2(const Fill& f) { Scalar(f); }
 
 // ---- AVX2: eight pixels at a time ------------------------------------------------------
 
-#if WIMBLY_AVX2
-// The whole section (lambdas included) is compiled for AVX2; Run calls it only where the
-// processor has it.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
-#define WIMBLY_AVX2_FN
+#if WIMBLY_SIMD_AVX2
+// Run calls this section only where the processor has AVX2.
+WIMBLY_SIMD_AVX2_BEGIN
 namespace {
 
-WIMBLY_AVX2_FN inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f) {  // as Lerp16
+inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f) {  // as Lerp16
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)), 8);
 }
 
-WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
+inline __m256i Scaled255x(__m256i d, __m256i src16) {
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
   __m256i t = _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a));
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), _mm256_set1_epi16(128)), 8);
@@ -256,8 +227,8 @@ WIMBLY_AVX2_FN inline __m256i Scaled255x(__m256i d, __m256i src16) {
 
 }  // namespace
 
-WIMBLY_AVX2_FN void Avx2(const Span& s, const Row* rows, int rowCount) {
-  static const bool supported = DetectLevel() >= kAvx2;
+void Avx2(const Span& s, const Row* rows, int rowCount) {
+  static const bool supported = simd::Best() >= Level::Avx2;
   if (!supported) {
     for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
     return;
@@ -389,15 +360,11 @@ WIMBLY_AVX2_FN void Avx2(const Span& s, const Row* rows, int rowCount) {
     }
   }
 }
-WIMBLY_AVX2_FN void Avx2(const Span& s) {
+void Avx2(const Span& s) {
   const Row row{s.out, s.n, s.u, s.v};
   Avx2(s, &row, 1);
 }
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+WIMBLY_SIMD_AVX2_END
 #else
 void Avx2(const Span& s) { Sse2(s); }
 void Avx2(const Span& s, const Row* rows, int rowCount) {
@@ -406,9 +373,9 @@ void Avx2(const Span& s, const Row* rows, int rowCount) {
 #endif
 
 void Run(const Span& s, const Row* rows, int rowCount) {
-  switch (gLevel.load(std::memory_order_relaxed)) {
-    case kAvx2: return Avx2(s, rows, rowCount);
-    case kSse2:
+  switch (simd::Current()) {
+    case Level::Avx2: return Avx2(s, rows, rowCount);
+    case Level::Sse2:
       for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
       return;
     default:
@@ -417,35 +384,21 @@ void Run(const Span& s, const Row* rows, int rowCount) {
 }
 
 void Run(const Span& s) {
-  switch (gLevel.load(std::memory_order_relaxed)) {
-    case kAvx2: return Avx2(s);
-    case kSse2: return Sse2(s);
+  switch (simd::Current()) {
+    case Level::Avx2: return Avx2(s);
+    case Level::Sse2: return Sse2(s);
     default: return Scalar(s);
   }
 }
 
 void Run(const Copy& c) {
-  if (gLevel.load(std::memory_order_relaxed) == kScalar) return Scalar(c);
+  if (simd::Current() == Level::Scalar) return Scalar(c);
   Sse2(c);
 }
 
 void Run(const Fill& f) {
-  if (gLevel.load(std::memory_order_relaxed) == kScalar) return Scalar(f);
+  if (simd::Current() == Level::Scalar) return Scalar(f);
   Sse2(f);
-}
-
-const char* Level() {
-  switch (gLevel.load(std::memory_order_relaxed)) {
-    case kAvx2: return "avx2";
-    case kSse2: return "sse2";
-    default: return "scalar";
-  }
-}
-
-void ForceLevel(const char* level) {
-  std::string_view l = level ? level : "";
-  int want = l == "avx2" ? kAvx2 : l == "sse2" ? kSse2 : l == "scalar" ? kScalar : DetectLevel();
-  gLevel.store(std::min(want, DetectLevel()), std::memory_order_relaxed);
 }
 
 }  // namespace engine::RasterSpans

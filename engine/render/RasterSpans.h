@@ -2,7 +2,7 @@
 // The rasteriser's inner loops: one row of bilinear texture samples, tinted and blended over
 // premultiplied pixels, with the taps held to a box of texels; one row of texels copied one
 // for one, tinted and blended over; and one row of a plain color blended over.
-// Scalar is the reference; SSE2 and AVX2 (picked at run time) give the same bits.
+// Scalar is the reference; SSE2 and AVX2 give the same bits (Run takes simd::Current()'s).
 #include <cstdint>
 #include <climits>
 
@@ -16,7 +16,10 @@ namespace engine::RasterSpans {
   return rb | ag;
 }
 
-// Premultiplied source over the destination; alpha is the top byte.
+// Premultiplied source over the destination; alpha is the top byte. The destination is
+// scaled by (t + (t >> 8) + 128) >> 8, t = channel * (255 - alpha): t / 255 to nearest but
+// for a few t just past a half (12 of the byte products), which go one down. Every drawn
+// frame's bits rest on this rounding, so the vector forms repeat it, not simd::Div255Round.
 [[gnu::always_inline]] inline uint32_t Over(uint32_t src, uint32_t dst) {
   uint32_t a = src >> 24;
   if (a == 255) return src;
@@ -90,10 +93,5 @@ struct Fill {
 void Scalar(const Fill& fill);
 void Sse2(const Fill& fill);
 void Run(const Fill& fill);  // Sse2 at the SSE2 and AVX2 levels
-
-// "avx2", "sse2" or "scalar": what Run uses.
-const char* Level();
-// Forces a level (for benchmarks and tests); unknown or unsupported names pick the best.
-void ForceLevel(const char* level);
 
 }  // namespace engine::RasterSpans

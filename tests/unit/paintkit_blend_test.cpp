@@ -1,11 +1,11 @@
-// The painting loops: every vector form gives exactly the bytes of the plain per-pixel form,
-// and the rounding helper is exact.
+// The painting loops: every vector form gives exactly the bytes of the plain per-pixel form.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "engine/simd/Simd.h"
 #include "paintkit/RowBlend.h"
 
 using namespace paintkit;
@@ -14,8 +14,8 @@ namespace {
 
 class LevelGuard {
  public:
-  explicit LevelGuard(const char* level) { RowBlend::ForceLevel(level); }
-  ~LevelGuard() { RowBlend::ForceLevel(nullptr); }
+  explicit LevelGuard(const char* level) { engine::simd::ForceLevel(level); }
+  ~LevelGuard() { engine::simd::ForceLevel(nullptr); }
 };
 
 // One tile's worth of rows: the pixels before the stroke, the current ones, the stroke's
@@ -82,10 +82,6 @@ bool Settle(Scene& s, const PaintStyle& st, bool reference) {
 }
 
 }  // namespace
-
-TEST(PaintkitBlend, Div255IsExactRounding) {
-  for (uint32_t x = 0; x <= 65025; ++x) ASSERT_EQ(RowBlend::Div255(x), (2 * x + 255) / 510) << x;
-}
 
 TEST(PaintkitBlend, VectorFormsMatchTheReferenceAtEveryLevel) {
   for (const char* level : {"avx2", "sse2", "scalar"}) {

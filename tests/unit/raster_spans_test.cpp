@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/RasterSpans.h"
+#include "engine/simd/Simd.h"
 
 using namespace engine;
 using RasterSpans::TintKind;
@@ -149,13 +150,13 @@ TEST(RasterSpans, RowsTogetherMatchRowsAlone) {
   }
   for (const char* level : {"avx2", "sse2", "scalar"}) {
     SCOPED_TRACE(level);
-    RasterSpans::ForceLevel(level);
+    simd::ForceLevel(level);
     std::vector<uint32_t> together = dst;
     std::vector<RasterSpans::Row> placed = place(together, rows);
     RasterSpans::Run(shape, placed.data(), int(placed.size()));
     EXPECT_EQ(together, alone);
   }
-  RasterSpans::ForceLevel(nullptr);
+  simd::ForceLevel(nullptr);
 }
 
 // Texels copied one for one: the SIMD copy gives the scalar bits, and both give what the
@@ -215,14 +216,6 @@ TEST(RasterSpans, SimdFillMatchesScalarBitForBit) {
         };
         EXPECT_EQ(run(RasterSpans::Sse2), run(RasterSpans::Scalar));
       }
-}
-
-TEST(RasterSpans, LevelsCanBeForcedAndComeBack) {
-  std::string best = RasterSpans::Level();
-  RasterSpans::ForceLevel("scalar");
-  EXPECT_EQ(std::string(RasterSpans::Level()), "scalar");
-  RasterSpans::ForceLevel("no such level");
-  EXPECT_EQ(std::string(RasterSpans::Level()), best);
 }
 
 }  // namespace
