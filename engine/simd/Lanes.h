@@ -1,7 +1,7 @@
 #pragma once
 // Vector pieces the span kernels of the rasteriser and the painting kit share: the intrinsics
-// of the levels this build has, a section compiled for AVX2, the Div255 roundings in 16-bit
-// lanes and a whole-register compare. Include only from kernel sources.
+// of the levels this build has, a section compiled for AVX2, Div255Round in 16-bit lanes and
+// a whole-register compare. Include only from kernel sources.
 #include "engine/simd/Simd.h"
 
 #if WIMBLY_SIMD_SSE2
