@@ -319,7 +319,7 @@ void Analytics::UploadRound() {
   Checkpoint();
   if (!Enabled()) return;
   double delay = o.retryDelay;
-  bool failed = false;
+  bool sent = false, failed = false;
   for (int attempt = 0; attempt < o.uploadAttempts;) {
     Batch batch;
     std::string installId;
@@ -350,6 +350,7 @@ void Analytics::UploadRound() {
       std::lock_guard stateLock(S().mutex);
       S().count = CountRows(db);
       Log::Debug("Analytics: sent " + std::to_string(batch.rows.size()) + " events");
+      sent = true;
       continue;  // the next batch, if any, without counting an attempt
     }
     if (Client::AbortFlag()->load()) return;  // stopping: the batch goes at the next start
@@ -360,7 +361,7 @@ void Analytics::UploadRound() {
     if (!Client::SleepOnWorker(delay)) return;
     delay = std::min(delay * 2, o.retryDelayMax);
   }
-  EndRound(o.analyticsUrl, failed);
+  if (sent || failed) EndRound(o.analyticsUrl, failed);  // a round with nothing to send tells nothing
 }
 
 int64_t Analytics::QueuedCount() {

@@ -36,7 +36,7 @@ struct State {
   std::mutex mutex;  // guards everything below but the store
   std::condition_variable wake, idle;
   Worker workers[2];  // indexed by Lane
-  bool running = false, stopping = false;
+  bool running = false, stopping = false, leaving = false;
   std::atomic<bool> abort{false}, ready{false};
   ClientOptions options;
   std::function<int64_t()> clock;
@@ -399,6 +399,7 @@ void Client::CheckAndFixDependencies(std::function<void(DependencyStatus)> done)
     if (s.options.analyticsUrl.empty()) s.options.analyticsUrl = ConfigFile::Get("AnalyticsUrl");
     if (!s.running) {
       s.stopping = false;
+      s.leaving = false;
       s.abort = false;
       try {
         for (Worker& w : s.workers) w.thread = std::thread(WorkerLoop, &w);
@@ -456,8 +457,9 @@ bool Client::SleepOnWorker(double seconds) {
   State& s = S();
   std::unique_lock lock(s.mutex);
   auto until = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
-  s.wake.wait_until(lock, until, [&s] { return s.stopping; });
-  return !s.stopping;
+  // Leaving, a pause before another try would only outlast the wait at exit.
+  s.wake.wait_until(lock, until, [&s] { return s.stopping || s.leaving; });
+  return !s.stopping && !s.leaving;
 }
 
 const std::atomic<bool>* Client::AbortFlag() { return &S().abort; }
@@ -469,11 +471,12 @@ void Client::Shutdown(std::function<void()> lastUpload) {
     std::lock_guard lock(s.mutex);
     if (!s.running) return;
     wait = s.options.exitWait;
+    s.leaving = true;
     // Timers not yet due are dropped; the last upload runs after what is already due.
     for (Worker& w : s.workers) std::erase_if(w.jobs, [](const Job& j) { return j.due > SteadyClock::now(); });
     if (lastUpload) WorkerOf(Lane::Upload).jobs.push_back({SteadyClock::now(), std::move(lastUpload)});
   }
-  s.wake.notify_all();
+  s.wake.notify_all();  // a pause between tries ends now
   if (!WaitIdle(wait)) {
     bool uploading;
     {

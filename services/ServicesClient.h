@@ -68,7 +68,7 @@ class Client {
   static void PostAfter(double seconds, std::function<void()> job, Lane lane = Lane::General);
   // Blocks until every job due by now has run on both workers, or maxSeconds pass (tests, exit).
   static bool WaitIdle(double maxSeconds);
-  // Sleeps on a worker, woken early by Shutdown; false when shutting down.
+  // Sleeps on a worker, woken early by Shutdown; false once shutting down has begun.
   static bool SleepOnWorker(double seconds);
   static const std::atomic<bool>* AbortFlag();
 

@@ -544,9 +544,10 @@ TEST_F(AnalyticsTest, AStoreThatCannotBeUsedNowIsKeptAndTakenUpLater) {
   EXPECT_FALSE(Logged("damaged"));
   Analytics::LogEvent("during");
   std::filesystem::remove(options.storePath + "-wal");
-  for (int i = 0; i < 2000 && services::Client::StoreInMemory(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_FALSE(services::Client::StoreInMemory());
-  EXPECT_TRUE(Logged("can be used again; this run's 1 queued events are in it now"));
+  auto takenUp = [this] { return Logged("can be used again; this run's 1 queued events are in it now"); };
+  for (int i = 0; i < 2000 && !takenUp(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(takenUp());
+  EXPECT_FALSE(services::Client::StoreInMemory());
   EXPECT_EQ(QueuedNames(), (std::vector<std::string>{"earlier", "during"}));
   EXPECT_EQ(Analytics::InstallId(), id);
   for (auto& entry : std::filesystem::directory_iterator(dir.Path()))
