@@ -106,7 +106,7 @@ void BM_ServicesFrame(benchmark::State& state) {
   options.uploadInterval = 0;
   options.exitWait = 0.1;
   if (state.range(0) == kFetching) options.remoteConfigUrl = server.Url("/config.json");
-  if (state.range(0) == kUploading) options.analyticsUrl = server.Url("/batch");
+  options.analyticsUrl = server.Url("/batch");  // events are recorded only while an address is set
   services::Client::Configure(options);
   FirebaseManager::SetInstance(std::make_unique<FirebaseWrapperAndroid>());
   FirebaseManager::InitializeApp();

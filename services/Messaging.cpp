@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -16,13 +17,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-constexpr uintmax_t kMaxMessageBytes = 64 * 1024;
+constexpr size_t kMaxMessageBytes = 64 * 1024;
 constexpr size_t kMaxPerPoll = 50;
 
 struct State {
   std::mutex mutex;
   std::function<void(const FirebaseMessage&)> onMessage;
   std::function<void(const std::string&)> onToken;
+  std::set<std::string> skipped;  // names that could be neither set aside nor removed
 };
 
 // Never destroyed: the worker may still use it while the process exits.
@@ -101,31 +103,46 @@ void Messaging::PollInbox() {
   if (!fs::is_directory(dir, ec)) return;
   std::vector<fs::path> files;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
+    if (it->path().extension() == ".json") files.push_back(it->path());
   std::sort(files.begin(), files.end());  // name order is arrival order for dated names
-  if (files.size() > kMaxPerPoll) files.resize(kMaxPerPoll);
   std::function<void(const FirebaseMessage&)> handler;
+  std::set<std::string> skipped;
   {
     std::lock_guard lock(S().mutex);
     handler = S().onMessage;
+    skipped = S().skipped;
   }
+  std::erase_if(files, [&skipped](const fs::path& f) { return skipped.count(f.filename().string()) > 0; });
+  if (files.size() > kMaxPerPoll) files.resize(kMaxPerPoll);
+  // A file that cannot be moved or removed is left alone for the rest of the run, so that it
+  // is neither read nor warned about again at every poll.
+  auto skip = [](const std::string& name) {
+    std::lock_guard lock(S().mutex);
+    S().skipped.insert(name);
+  };
   for (const fs::path& file : files) {
     std::string name = file.filename().string(), why;
     std::optional<FirebaseMessage> message;
-    if (fs::file_size(file, ec) > kMaxMessageBytes) {
-      why = "larger than " + std::to_string(kMaxMessageBytes) + " bytes";
-    } else if (auto text = engine::Platform::ReadFile(file.string())) {
-      message = Parse(*text, &why);
-    } else {
-      why = "unreadable";
-    }
+    // Only a regular file is read: a link is never followed, so nothing it points at is read
+    // or logged.
+    if (auto text = engine::Platform::ReadRegularFile(file.string(), kMaxMessageBytes, &why)) message = Parse(*text, &why);
     if (!message) {
-      // Kept aside for whoever wrote it, and never read again.
+      // Kept aside for whoever wrote it, and never read again (a link is renamed, not its target).
       fs::rename(file, file.string() + ".bad", ec);
-      engine::Log::Warning("Push inbox: " + name + " is not a message (" + why + "); renamed to " + name + ".bad");
+      if (ec) {
+        skip(name);
+        engine::Log::Warning("Push inbox: " + name + " is not a message (" + why + ") and could not be renamed (" +
+                             ec.message() + "); it is skipped from now on");
+      } else {
+        engine::Log::Warning("Push inbox: " + name + " is not a message (" + why + "); renamed to " + name + ".bad");
+      }
       continue;
     }
     fs::remove(file, ec);
+    if (ec) {
+      skip(name);
+      engine::Log::Warning("Push inbox: " + name + " could not be removed (" + ec.message() + "); it is not read again this run");
+    }
     if (handler) handler(*message);
   }
 }
@@ -139,6 +156,7 @@ void Messaging::Reset() {
   std::lock_guard lock(S().mutex);
   S().onMessage = nullptr;
   S().onToken = nullptr;
+  S().skipped.clear();
 }
 
 }  // namespace services

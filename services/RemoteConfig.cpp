@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -36,8 +37,14 @@ const char* TypeName(const ConfigVariant& v) {
   return std::holds_alternative<bool>(v) ? "bool" : std::holds_alternative<int64_t>(v) ? "integer" : "text";
 }
 
+// Above 2^63-1 a cast would wrap (to -1 for 2^64-1): such a value is refused, not read.
+bool BeyondInt64(const Json& j) {
+  return j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(std::numeric_limits<int64_t>::max());
+}
+
 std::optional<ConfigVariant> FromJson(const Json& j) {
   if (j.is_boolean()) return ConfigVariant(j.get<bool>());
+  if (BeyondInt64(j)) return std::nullopt;
   if (j.is_number_integer()) return ConfigVariant(j.get<int64_t>());
   if (j.is_string()) return ConfigVariant(j.get<std::string>());
   return std::nullopt;
@@ -75,7 +82,11 @@ std::optional<std::map<std::string, ConfigVariant>> ReadAgainstDefaults(const st
     bool typeOk = v && (def == s.defaults.end() || def->second.index() == v->index());
     if (!typeOk) {
       std::string want = def == s.defaults.end() ? "bool, integer or text" : TypeName(def->second);
-      Log::Warning("Remote configuration: \"" + shownKey + "\" is not " + want + "; its value in force stays");
+      if (BeyondInt64(value))
+        Log::Warning("Remote configuration: \"" + shownKey + "\" = " + value.dump() +
+                     " is beyond the 64-bit integer range; its value in force stays");
+      else
+        Log::Warning("Remote configuration: \"" + shownKey + "\" is not " + want + "; its value in force stays");
       if (auto old = s.active.find(key); old != s.active.end()) out.insert(*old);
       continue;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The services client's core: its own SQLite store (services.db), one worker thread that runs
-// every transfer, timer and disk job of the services, and the readiness check that opens both.
-// Process-wide; owns the connection and the thread. Everything else in services/ builds on it.
+// The services client's core: its own SQLite store (services.db), two worker threads (one for
+// the analytics upload, so a stalled analytics server holds up nothing else; one for every
+// other transfer, timer and disk job) and the readiness check that opens them. Process-wide;
+// owns the connection and the threads. Everything else in services/ builds on it.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -27,7 +28,11 @@ struct ClientOptions {
   double retryDelay = 2, retryDelayMax = 30;  // seconds, doubling
   double inboxInterval = 2;       // seconds; 0: only when asked (tests)
   double exitWait = 2;            // at most this long for the last upload at exit
+  double storeRetry = 60;         // seconds between tries of a store that could not be opened
 };
+
+// The worker a job runs on.
+enum class Lane { General, Upload };
 
 // The result of an asynchronous operation, as its continuations see it.
 struct ServiceError {
@@ -58,22 +63,24 @@ class Client {
   static void CheckAndFixDependencies(std::function<void(DependencyStatus)> done);
   static bool Ready();
 
-  // Jobs for the worker, run in order; PostAfter runs no earlier than that many seconds on.
-  static void Post(std::function<void()> job);
-  static void PostAfter(double seconds, std::function<void()> job);
-  // Blocks until every job due by now has run, or maxSeconds pass (tests, exit).
+  // Jobs for a worker, each run in order; PostAfter runs no earlier than that many seconds on.
+  static void Post(std::function<void()> job, Lane lane = Lane::General);
+  static void PostAfter(double seconds, std::function<void()> job, Lane lane = Lane::General);
+  // Blocks until every job due by now has run on both workers, or maxSeconds pass (tests, exit).
   static bool WaitIdle(double maxSeconds);
-  // Sleeps on the worker, woken early by Shutdown; false when shutting down.
+  // Sleeps on a worker, woken early by Shutdown; false once shutting down has begun.
   static bool SleepOnWorker(double seconds);
   static const std::atomic<bool>* AbortFlag();
 
-  // Runs `lastJob` (the final upload), waits for it at most exitWait, aborts transfers and
-  // joins the worker. The client can be started again afterwards.
-  static void Shutdown(std::function<void()> lastJob = nullptr);
+  // Runs `lastUpload` on the upload worker, waits for both workers at most exitWait, aborts
+  // transfers and joins them. The client can be started again afterwards.
+  static void Shutdown(std::function<void()> lastUpload = nullptr);
 
   // The store: lock StoreMutex() around every use of Db(). Db() is null before the start.
   static std::mutex& StoreMutex();
   static sqlite3* Db();
+  // True while the file could not be used and this run's data is kept in memory.
+  static bool StoreInMemory();
   static bool Exec(const char* sql);  // caller holds the lock; logs failures
   // The store's small named values ("" when missing); caller holds the lock.
   static std::string MetaGet(const char* name);

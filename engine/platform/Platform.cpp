@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,25 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
+
+// Reads the rest of an open file and closes it; nullopt on a read error or past limit bytes.
+std::optional<std::string> ReadAndClose(int fd, size_t sizeHint, size_t limit) {
+  std::string bytes;
+  bytes.reserve(std::min(sizeHint, limit));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || (n > 0 && bytes.size() + size_t(n) > limit)) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return bytes;
+}
 
 struct State {
   std::mutex mutex;
@@ -212,21 +233,7 @@ std::optional<std::string> Platform::ReadFile(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  std::string bytes;
-  bytes.reserve(size_t(st.st_size));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, size_t(n));
-  }
-  ::close(fd);
-  return bytes;
+  return ReadAndClose(fd, size_t(st.st_size), SIZE_MAX);
 }
 
 bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -269,5 +276,27 @@ bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) 
 }
 
 void Platform::OpenLogFile() { Log::SetFile(DataDir() + "/wimbly.log"); }
+
+std::optional<std::string> Platform::ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  // No link is followed and no pipe waited on, whatever was put there between a look and this.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(errno == ELOOP ? "a link, not a file" : std::string("unreadable: ") + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail("not a regular file");
+  }
+  if (uintmax_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail("larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  auto bytes = ReadAndClose(fd, size_t(st.st_size), maxBytes);
+  if (!bytes) return fail("unreadable, or grew past " + std::to_string(maxBytes) + " bytes");
+  return bytes;
+}
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Facts about the machine the app runs on: where its data and assets live, the user's
 // language and region, and the few file operations every layer needs (mkdir -p, read,
 // crash-safe write). Process-wide; holds only paths and strings.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class Platform {
   static bool EnsureDirectory(const std::string& path);
   // nullopt when the file is missing or unreadable; the caller decides what that means.
   static std::optional<std::string> ReadFile(const std::string& path);
+  // A regular file of at most maxBytes, never through a link and never waiting on a pipe: for
+  // folders that others drop files into. nullopt, and why, for anything else.
+  static std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why = nullptr);
   // Replaces the file in one step: a crash or a failure leaves the old content whole.
   static bool WriteFileAtomic(const std::string& path, std::string_view bytes);
   // Sends the log to DataDir()/wimbly.log as well.

@@ -144,6 +144,9 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
 
   CURLcode rc = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  long requestBytes = 0;
+  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+  response.requestSent = requestBytes > 0;
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
   response.headers = std::move(t.headers);

@@ -15,6 +15,7 @@ struct WebResponse {
   long status = 0;    // HTTP status, 0 when none was received
   std::string body;   // empty unless ok
   std::string error;  // why it failed, empty when ok
+  bool requestSent = false;  // some of the request went out: a failed one may still have arrived
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   // The first header of that (lower-case) name, "" when none.
   std::string Header(const std::string& name) const {

@@ -4,7 +4,8 @@
 //   settings-get <db> <key>             prints the text stored (nothing if none)
 //   settings-loop <db>                  forever: counter += 1, then prints it once stored
 //   atomic-write <file> <bytes> <limit> WriteFileAtomic of <bytes> 'x's under a file size limit
-//   analytics-loop <db>                 forever: queues event i, then prints i once stored
+//   analytics-loop <db> <url>           forever: queues event i, then prints i once stored
+//   analytics-upload <db> <url>         queues 5 events, prints "queued", uploads, then waits
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -24,7 +25,7 @@ using engine::SettingsStore;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: wimbly_test_helper settings-write|settings-get|settings-loop|atomic-write|analytics-loop ...\n");
+  std::fprintf(stderr, "usage: wimbly_test_helper settings-write|settings-get|settings-loop|atomic-write|analytics-loop|analytics-upload ...\n");
   return 2;
 }
 
@@ -62,9 +63,10 @@ int main(int argc, char** argv) {
       PrintLine(std::to_string(i));
     }
   }
-  if (command == "analytics-loop" && argc == 3) {
+  if (command == "analytics-loop" && argc == 4) {
     services::ClientOptions options;
     options.storePath = argv[2];
+    options.analyticsUrl = argv[3];  // events are only recorded while an address is set
     options.maxQueuedEvents = 1000000;
     services::Client::Configure(options);
     services::Client::CheckAndFixDependencies(nullptr);
@@ -73,6 +75,21 @@ int main(int argc, char** argv) {
       services::Analytics::LogEvent("loop", {{"i", i}});
       PrintLine(std::to_string(i));
     }
+  }
+  if (command == "analytics-upload" && argc == 4) {
+    services::ClientOptions options;
+    options.storePath = argv[2];
+    options.analyticsUrl = argv[3];
+    options.uploadInterval = 0;
+    options.transferTimeout = 60;
+    services::Client::Configure(options);
+    services::Client::CheckAndFixDependencies(nullptr);
+    services::Client::WaitIdle(10);
+    for (int64_t i = 0; i < 5; ++i) services::Analytics::LogEvent("upload", {{"i", i}});
+    PrintLine("queued");
+    services::Analytics::UploadNow();
+    ::pause();  // killed while the server holds the batch
+    return 0;
   }
   if (command == "atomic-write" && argc == 5) {
     rlimit limit{};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <string>
@@ -148,6 +149,30 @@ TEST_F(RemoteConfigTest, ActivatedValuesAreInForceFromTheNextStartAndAThrottledF
   EXPECT_EQ(services::RemoteConfig::Info().ThrottledEndTime, first + 3600);
 }
 
+// A start at each of these times after the last answer: within the hour the fetch is throttled
+// without a request; from the hour on, or when the clock went back (a stamp from the future
+// says nothing about the last hour), it asks.
+TEST_F(RemoteConfigTest, TheThrottleHoldsForExactlyAnHourAndNotPastAClockSetBack) {
+  Serve(R"({"screens_free": 9})");
+  struct Row {
+    int64_t later;
+    bool asks;
+  };
+  for (Row row : std::vector<Row>{{10, false}, {3599, false}, {3600, true}, {-10, true}}) {
+    SCOPED_TRACE("restart " + std::to_string(row.later) + " s later");
+    services::Client::Shutdown();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(options.storePath + suffix);
+    FreshRun();
+    StartRun();
+    int64_t answered = now, before = requests;
+    W& w = Restart(row.later);
+    EXPECT_EQ(requests - before, row.asks ? 1 : 0);
+    EXPECT_EQ(Logged("Fetch throttled until " + services::FormatTime(answered + 3600)), !row.asks);
+    EXPECT_EQ(Logged("Fetch completed successfully!"), row.asks);
+    EXPECT_EQ(w.ScreensFree(), 9);
+  }
+}
+
 TEST_F(RemoteConfigTest, AnUnchangedDocumentIsOneNotModifiedAnswerAndKeepsTheValues) {
   Serve(R"({"screens_free": 9})", "\"v1\"");
   StartRun();
@@ -212,14 +237,23 @@ TEST_F(RemoteConfigTest, AValueOfTheWrongTypeKeepsItsValueInForceWhileTheOthersA
   options.remoteConfigUrl = server.Url("/config.json");
   StartRun();
   body = R"({"screens_free": "many", "android_new_app": 1, "rating_dialog_frequence": 2.5,
-             "ads_interstitial_frequence": 3, "nested": {"a": 1}})";
+             "ads_interstitial_frequence": 3, "nested": {"a": 1},
+             "round_length_colors_game": 18446744073709551615, "ads_frequence_colors_game": 9223372036854775808,
+             "no_internet_ad_lenght": 9223372036854775807})";
   W& w = Restart(2 * 3600);
   EXPECT_EQ(w.ScreensFree(), 4);
   EXPECT_FALSE(w.ShowNewApp());
   EXPECT_EQ(w.RatingFrequence(), 5);
   EXPECT_EQ(w.InterstitialAdsFrequence(), 3);
+  // Past 2^63-1 a value is refused rather than wrapped to -1 or the lowest integer; 2^63-1
+  // itself is a value (and the game's clamp takes it).
+  EXPECT_EQ(w.RoundLenghtColorsGame(), 3);
+  EXPECT_EQ(w.AdsFrequenceColorsGame(), 2);
+  EXPECT_EQ(w.NoInternetAdDuration(), 60);
   for (const char* key : {"\"screens_free\" is not integer", "\"android_new_app\" is not bool",
-                          "\"rating_dialog_frequence\" is not integer", "\"nested\" is not bool, integer or text"})
+                          "\"rating_dialog_frequence\" is not integer", "\"nested\" is not bool, integer or text",
+                          "\"round_length_colors_game\" = 18446744073709551615 is beyond the 64-bit integer range",
+                          "\"ads_frequence_colors_game\" = 9223372036854775808 is beyond the 64-bit integer range"})
     EXPECT_TRUE(Logged(key)) << key;
 }
 
