@@ -28,7 +28,7 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # shellcheck source=tools/web/apt.sh
 source "$here/apt.sh"
 tools=(emscripten node-acorn dpkg-dev debian-keyring gpgv cmake make pkg-config gcc libc6-dev tcl
-       xz-utils bzip2)
+       xz-utils bzip2 procps)
 
 # apt-get source needs a deb-src entry: one is made beside each enabled deb entry of this machine
 # (same archive, suites, components and key), unless the machine already has source indexes.
@@ -106,11 +106,14 @@ fetch() {
   local dsc="$root/sources/${pkg}_${ver#*:}.dsc"
   echo "== $name: $pkg $ver"
   if [[ ! -e $dsc ]] || ! echo "${dsc_sha[$name]}  $dsc" | sha256sum --quiet -c - 2>/dev/null; then
+    local offered
+    offered=$(apt-cache showsrc "$pkg" 2>/dev/null | awk '/^Version:/ { printf "%s ", $2 }')
+    [[ " $offered " == *" $ver "* ]] ||
+      { echo "the archive no longer has $pkg $ver (it has: ${offered:-none}); pin one of those in tools/web/versions"
+        return 1; }
     # apt checks every file against the archive's signed index; it downloads as the _apt user.
     { [[ $(id -u) -ne 0 ]] || chown _apt "$root/sources"; } &&
-      (cd "$root/sources" && apt-get source --download-only "$pkg=$ver") ||
-      { echo "the archive has no $pkg $ver; it has: $(apt-cache showsrc "$pkg" | awk '/^Version:/ { printf "%s ", $2 }')"
-        return 1; }
+      (cd "$root/sources" && apt-get source --download-only "$pkg=$ver") || return 1
   fi
   echo "${dsc_sha[$name]}  $dsc" | sha256sum --quiet -c - || { echo "$dsc is not the pinned one"; return 1; }
 }
@@ -136,9 +139,9 @@ build_one() {
   {
     unpack "$name" &&
       (src="$prefix/work/$name/src" bld="$prefix/work/$name/build" &&
-       export src bld prefix jobs threads && export -f "build_$name" web_cmake web_cflags &&
+       export src bld prefix jobs threads &&
        PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig" PKG_CONFIG_PATH="" \
-         timeout "$per_lib_limit" nice -n 10 bash -euo pipefail -c "build_$name")
+         timeout "$per_lib_limit" nice -n 10 bash -euo pipefail -c 'source "$1" && "build_$2"' _ "$here/recipes.sh" "$name")
   } >>"$log" 2>&1 || { failed "$name" "$log"; return 1; }
   rm -rf "$prefix/work/$name"
   echo "$(( SECONDS - started ))" >"$prefix/stamps/$name"
@@ -150,6 +153,7 @@ build_lane() {
   for name in $1; do build_one "$name" || return 1; done
 }
 
+started=$SECONDS
 # shellcheck disable=SC2206
 planned=(${lanes[*]} $last_lane)
 for name in "${planned[@]}"; do [[ -n ${package[$name]:-} ]] || fail "recipes.sh builds $name, which versions does not pin"; done
@@ -159,17 +163,34 @@ for name in "${order[@]}"; do
   fetch "$name" >"$prefix/logs/$name.log" 2>&1 || { failed "$name" "$prefix/logs/$name.log"; exit 1; }
 done
 
-started=$SECONDS
 say "building into $prefix (logs in $prefix/logs, $jobs jobs, threads=$threads)"
+# The lanes run side by side, each in the background so that a stop reaches them; a stopped
+# lane's timeout ends the build under it.
 pids=()
-for lane in "${lanes[@]}"; do
-  build_lane "$lane" &
-  pids+=($!)
-done
-ok=1
-for pid in "${pids[@]}"; do wait "$pid" || ok=0; done
-[[ $ok == 1 ]] && build_lane "$last_lane" || ok=0
-[[ $ok == 1 ]] || fail "stopped; what was built stays, the next run goes on from there"
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1"); do kill_tree "$child"; done
+  kill -TERM "$1" 2>/dev/null || true
+}
+stop_lanes() {
+  local pid
+  for pid in "${pids[@]}"; do kill_tree "$pid"; done
+  exit 1
+}
+trap stop_lanes INT TERM
+run_lanes() {
+  local lane pid ok=1
+  pids=()
+  for lane in "$@"; do
+    build_lane "$lane" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || ok=0; done
+  [[ $ok == 1 ]]
+}
+run_lanes "${lanes[@]}" && run_lanes "$last_lane" ||
+  fail "stopped; what was built stays, the next run goes on from there"
+trap - INT TERM
 
 {
   echo "built $(date -u +%FT%TZ) in $(( SECONDS - started )) s with $(emcc_version), threads=$threads, $jobs jobs"

@@ -23,7 +23,8 @@ apt_install chromium fonts-dejavu-core nodejs
 started=$SECONDS
 mkdir -p "$out"
 log=$out/build.log
-flags=$([[ ${#threads[@]} -gt 0 ]] && echo "-pthread")
+flags=""
+[[ ${#threads[@]} -eq 0 ]] || flags=-pthread
 emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="$flags" >"$log" 2>&1 &&

@@ -24,11 +24,12 @@ function findChromium() {
 const server = createServer(async (req, res) => {
   // An absolute path normalises without any '..', so it stays inside DIR.
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  const file = join(dir, path === '/' ? 'index.html' : path);
   try {
-    const body = await readFile(join(dir, path === '/' ? 'index.html' : path));
+    const body = await readFile(file);
     // Cross-origin isolation, so a build with the browser's threads has SharedArrayBuffer.
     res.writeHead(200, {
-      'Content-Type': types[extname(path)] || 'application/octet-stream',
+      'Content-Type': types[extname(file)] || 'application/octet-stream',
       'Cross-Origin-Opener-Policy': 'same-origin',
       'Cross-Origin-Embedder-Policy': 'require-corp',
     });
