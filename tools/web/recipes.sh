@@ -25,6 +25,22 @@ web_cmake() {
   cmake --install "$bld"
 }
 
+# Adds lines (standard input) to the end of an installed CMake package file.
+add_to_package() { cat >>"$prefix/lib/cmake/$1"; }
+
+# SDL2's package names its static library SDL2::SDL2 too, as a shared install would; the add-ons'
+# packages of these versions name only NAME::NAME-static, so the same name is added to theirs.
+plain_name() {
+  add_to_package "$1/$1Config.cmake" <<END
+
+# Added for the browser build: the name a shared install has, as SDL2's own package does.
+if(TARGET $1::$1-static AND NOT TARGET $1::$1)
+  add_library($1::$1 INTERFACE IMPORTED)
+  set_target_properties($1::$1 PROPERTIES INTERFACE_LINK_LIBRARIES $1::$1-static)
+endif()
+END
+}
+
 build_zlib() {
   # Its CMake project makes a shared and a static library of the same name; configure makes one.
   cd "$src"
