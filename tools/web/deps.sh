@@ -107,7 +107,7 @@ fetch() {
   echo "== $name: $pkg $ver"
   if [[ ! -e $dsc ]] || ! echo "${dsc_sha[$name]}  $dsc" | sha256sum --quiet -c - 2>/dev/null; then
     local offered
-    offered=$(apt-cache showsrc "$pkg" 2>/dev/null | awk '/^Version:/ { printf "%s ", $2 }')
+    offered=$(apt-cache showsrc "$pkg" 2>/dev/null | awk '/^Version:/ && !seen[$2]++ { printf "%s ", $2 }')
     [[ " $offered " == *" $ver "* ]] ||
       { echo "the archive no longer has $pkg $ver (it has: ${offered:-none}); pin one of those in tools/web/versions"
         return 1; }
