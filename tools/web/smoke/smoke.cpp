@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,6 +106,27 @@ std::vector<unsigned char> JpegRoundTrip() {
   return bytes;
 }
 
+#ifdef __EMSCRIPTEN_PTHREADS__
+int SdlWorker(void* data) {
+  *static_cast<int*>(data) = 7;
+  return 0;
+}
+
+// Only in the build with the browser's threads: an SDL thread and a std::thread, each joined.
+void Threads() {
+  int fromSdl = 0, fromStd = 0;
+  SDL_Thread* t = SDL_CreateThread(SdlWorker, "smoke", &fromSdl);
+  if (t) SDL_WaitThread(t, nullptr);
+  std::thread([&] { fromStd = 5; }).join();
+  Report(fromSdl == 7 && fromStd == 5, std::string("threads: an SDL thread and a std::thread ran") +
+                                           (emscripten_run_script_int("self.crossOriginIsolated ? 1 : 0")
+                                                ? " (cross-origin isolated)"
+                                                : " (not cross-origin isolated)"));
+}
+#else
+void Threads() {}
+#endif
+
 void Sqlite() {
   sqlite3* db = nullptr;
   std::string got;
@@ -152,16 +174,16 @@ void Images(const std::vector<unsigned char>& jpeg) {
   SDL_Surface* reread = written > 0 ? IMG_LoadPNG_RW(SDL_RWFromConstMem(again.data(), written)) : nullptr;
   Report(reread && png && reread->w == png->w, "SDL_image wrote a PNG of " + std::to_string(written) + " bytes and read it back");
   SDL_FreeSurface(reread);
-  Show(png, 20, 250, 120);
+  Show(png, 20, 270, 120);
 
   SDL_Surface* svg = IMG_LoadSizedSVG_RW(SDL_RWFromFile("/smoke/picture.svg", "rb"), 120, 120);
   Report(svg != nullptr, std::string("SDL_image drew an SVG (nanosvg) ") + (svg ? "at 120x120" : IMG_GetError()));
-  Show(svg, 160, 250, 120);
+  Show(svg, 160, 270, 120);
 
   SDL_Surface* jpg = IMG_LoadJPG_RW(SDL_RWFromConstMem(jpeg.data(), static_cast<int>(jpeg.size())));
   Report(jpg != nullptr, std::string("SDL_image read libjpeg's JPEG ") +
                              (jpg ? std::to_string(jpg->w) + "x" + std::to_string(jpg->h) : IMG_GetError()));
-  Show(jpg, 300, 250, 120);
+  Show(jpg, 300, 270, 120);
 }
 
 void Text() {
@@ -182,7 +204,7 @@ void Text() {
   Report(hb[0] > 0 && shaped > 0, "HarfBuzz " + std::to_string(hb[0]) + "." + std::to_string(hb[1]) + "." +
                                       std::to_string(hb[2]) + " shaped Arabic (" + std::to_string(shaped) +
                                       " px wide)");
-  Show(TTF_RenderUTF8_Blended(font, word, SDL_Color{40, 40, 120, 255}), 460, 270, 400);
+  Show(TTF_RenderUTF8_Blended(font, word, SDL_Color{40, 40, 120, 255}), 460, 300, 400);
   TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
   TTF_SetFontScriptName(font, "Latn");
 }
@@ -254,6 +276,7 @@ int main() {
   auto doc = nlohmann::json::parse(R"({"pages": ["cat", "boat"], "version": 3})");
   Report(doc["pages"].size() == 2 && doc["version"] == 3, "nlohmann::json read " + doc.dump());
 
+  Threads();
   Sqlite();
   const auto jpeg = JpegRoundTrip();
   Text();
