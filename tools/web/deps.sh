@@ -72,7 +72,9 @@ emcc_version() { emcc --version 2>/dev/null | head -n1; }
 
 apt_install "${tools[@]}"
 root=${WIMBLY_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/wimbly-web}
-hash=$({ cat "$here/versions" "$here/recipes.sh"; emcc_version; echo "threads=$threads"; } | sha256sum | cut -c1-16)
+# Comments and blank lines do not count.
+hash=$({ grep -hv '^[[:space:]]*\(#.*\)\?$' "$here/versions" "$here/recipes.sh"; emcc_version; echo "threads=$threads"; } |
+       sha256sum | cut -c1-16)
 prefix=$root/$hash
 if [[ $where == 1 ]]; then echo "$prefix"; exit 0; fi
 

@@ -1,6 +1,7 @@
+# shellcheck shell=bash
 # How each library of tools/web/versions is cross-built with emscripten. Sourced by
-# tools/web/deps.sh, which hashes this file into the cache folder's name: any change here builds
-# a new cache. Each build_<name> runs with:
+# tools/web/deps.sh, which hashes this file (comments aside) into the cache folder's name: any
+# change builds a new cache. Each build_<name> runs with:
 #   $src     the unpacked, patched Debian source     $bld   an empty build folder
 #   $prefix  the cache folder (include/, lib/)        $jobs  parallel compile jobs
 #   $threads 1 for the build with the browser's threads (-pthread everywhere), else 0
@@ -43,7 +44,7 @@ END
 
 build_zlib() {
   # Its CMake project makes a shared and a static library of the same name; configure makes one.
-  cd "$src"
+  cd "$src" || return
   CFLAGS=$(web_cflags) emconfigure ./configure --static --prefix="$prefix"
   emmake make -j"$jobs" libz.a
   emmake make install
