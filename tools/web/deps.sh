@@ -177,7 +177,7 @@ kill_tree() {
 stop_lanes() {
   local pid
   for pid in "${pids[@]}"; do kill_tree "$pid"; done
-  exit 1
+  fail "stopped; what was built stays, the next run goes on from there"
 }
 trap stop_lanes INT TERM
 run_lanes() {
