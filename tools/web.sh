@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The browser build.
+#   tools/web.sh deps [--threads] [--where]  fetch Debian's sources of the libraries (pinned in
+#                                            tools/web/versions) and cross-build them, once, into a
+#                                            cache folder; --where only prints that folder
+#   tools/web.sh smoke [--threads]           build tools/web/smoke against that cache and check in
+#                                            headless Chromium that every library starts
+set -euo pipefail
+cd "$(dirname "$0")/.."
+case "${1:-}" in
+  deps) shift; exec tools/web/deps.sh "$@" ;;
+  smoke) shift; exec tools/web/smoke/run.sh "$@" ;;
+  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+esac
