@@ -33,9 +33,15 @@ class ColorsGamePiece : public Piece {
   static constexpr double kRiseSeconds = 0.5, kFallSeconds = 0.5;
 
  protected:
-  void Awake() override { SetShowTargetAfterPiecePlaced(true); }
+  // The bag stays shown; an object in its bag stays put when pressed.
+  void Awake() override {
+    SetShowTargetAfterPiecePlaced(true);
+    AnimateOnTouch = false;
+  }
   // No word to load and no per-frame touch handling: only the press on its own collider moves it.
   void Start() override {}
   void Update() override {}
+  // The manager's pick-up stops the object's tweens and stands it upright; no hop, no sound.
+  void OnPickedUp() override {}
   void PlayPieceAnimation() override;
 };

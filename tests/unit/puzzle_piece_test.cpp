@@ -38,27 +38,33 @@ class PieceTest : public testsupport::PuzzleWorld {
 
 TEST_F(PieceTest, SnapsWithinItsDistanceWhileTheFingerIsStillDown) {
   struct Case {
-    float distance;     // from the silhouette's centre where the finger stops
+    float dx, dy;       // where the finger stops, from the silhouette's centre
     float targetDepth;  // depth never matters
     bool snaps;
   };
-  const Case cases[] = {{99, 0, true}, {100, 0, true}, {101, 0, false}, {0, 250, true}, {150, -40, false}};
+  // The distance is the straight line in x and y: rows that move in y (and both ways) catch a
+  // rule from one axis, the larger of the two, or their sum.
+  const Case cases[] = {{-99, 0, 0, true},    {-100, 0, 0, true},  {-101, 0, 0, false}, {0, 101, 0, false},
+                        {0, -99, 0, true},     {-80, 80, 0, false}, {60, -79, 0, true},  {-70, 70, 0, true},
+                        {-72, -72, 0, false},  {0, 0, 250, true},   {-150, 0, -40, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("distance " + std::to_string(c.distance) + " depth " + std::to_string(c.targetDepth));
+    SCOPED_TRACE("at (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ") depth " + std::to_string(c.targetDepth));
     Piece* p = MakePiece("Cow", {-400, 0, 0}, {300, 100, c.targetDepth});
     events.clear();
     Record(p);
-    DragTo(0, {-400, 0}, {300 - c.distance, 100});
+    const Vec2 stop{300 + c.dx, 100 + c.dy};
+    DragTo(0, {-400, 0}, stop);
     EXPECT_EQ(p->IsPlaced, c.snaps);
     EXPECT_EQ(p->IsDraggable, !c.snaps);
     if (c.snaps) {
-      EXPECT_EQ((std::vector<std::string>{"begin", "begin", "placed", "end"}), events);
+      // The finger reaches the piece through both readings; the piece tells it once.
+      EXPECT_EQ((std::vector<std::string>{"begin", "placed", "end"}), events);
       EXPECT_FALSE(p->target->ActiveSelf());  // the silhouette is covered for good
     }
-    Up(0, {300 - c.distance, 100});
+    Up(0, stop);
     Frames(20);  // the drop-and-bounce ends on the silhouette; a miss stays where it was let go
     Vec3 at = p->GetTransform()->Position();
-    Vec3 expected = c.snaps ? Vec3{300, 100, c.targetDepth} : Vec3{300 - c.distance, 100, 0};
+    Vec3 expected = c.snaps ? Vec3{300, 100, c.targetDepth} : Vec3{stop.x, stop.y, 0};
     EXPECT_NEAR(at.x, expected.x, 0.01f);
     EXPECT_NEAR(at.y, expected.y, 0.01f);
     EXPECT_NEAR(at.z, expected.z, 0.01f);
@@ -154,22 +160,7 @@ TEST_F(PieceTest, AnyEndedTouchEndsTheDragOfEveryVisiblePiece) {
   EXPECT_EQ(ends[2], 0);
 }
 
-TEST_F(PieceTest, GrabbingAPieceMidHopStopsTheHopForGood) {
-  Piece* p = MakePiece("Frog", {0, 0, 0}, {900, 400, 0});
-  p->BounceInTray = true;
-  p->StartCoroutine(p->BouncePieceInTrayAnimation(1.0f));
-  Frames(66, 1.0 / 60);  // the hop began 0.1 s ago: the piece is in the air
-  float midHop = p->GetTransform()->Position().y;
-  ASSERT_GT(midHop, 5);
-  Down(0, {0, midHop});
-  EXPECT_FALSE(p->BounceInTray);
-  float frozen = p->GetTransform()->Position().y;
-  Frames(30, 1.0 / 60);
-  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);  // the hop's fall stopped where it stood
-  Up(0, {0, midHop});
-  Frames(100);  // ten seconds: no hop comes back
-  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);
-}
+// Grabbing a piece mid-hop: puzzle_pointer_test.cpp, with a finger and with the mouse.
 
 TEST_F(PieceTest, AHandOnTheScreenNeverMakesThePieceJumpOrFreeze) {
   Piece* p = MakePiece("Pig", {0, 0, 0}, {900, 450, 0});
