@@ -9,7 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/Picture.h"
 #include "game/puzzle/DraggableObject.h"
+#include "game/puzzle/PieceArt.h"
 #include "support/PuzzleFixture.h"
 #include "support/TempFiles.h"
 
@@ -214,6 +216,51 @@ TEST_F(PieceTest, TheMousePressMovesAndReleasesThePieceToo) {
   Frames(1);
   EXPECT_EQ((std::vector<std::string>{"begin", "end"}), events);
   EXPECT_FALSE(p->IsPlaced);
+}
+
+// A glyph with two legs 8 pixels apart, a half-covered pixel at a leg's edge, and faint shading
+// under it: the silhouette keeps the gap open, leaves the shading out, is opaque in one ink,
+// and the sticker made from the same glyph covers all of it.
+TEST(PieceArtTest, ASilhouetteIsTheGlyphsOwnShapeInOneOpaqueInkThatTheStickerCovers) {
+  auto glyph = Picture::Create(60, 50, Color::Clear());
+  ASSERT_NE(glyph, nullptr);
+  auto put = [&](int x, int y, uint8_t alpha) {
+    uint8_t* px = glyph->Pixels() + y * glyph->Pitch() + x * 4;
+    px[0] = 200, px[1] = 40, px[2] = 30, px[3] = alpha;
+  };
+  for (int y = 12; y < 36; ++y)
+    for (int x : {14, 15, 16, 17, 18, 19, 28, 29, 30, 31, 32, 33}) put(x, y, 255);
+  put(20, 20, 128);  // the smoothed edge of a leg
+  put(20, 21, 60);
+  for (int x = 12; x < 36; ++x) put(x, 37, 12);  // faint shading under the legs
+  struct Case {
+    bool light;
+    Color ink;
+  };
+  for (const Case& c : {Case{false, PieceArt::kDarkSilhouette}, Case{true, PieceArt::kLightSilhouette}}) {
+    SCOPED_TRACE(c.light ? "light" : "dark");
+    auto s = PieceArt::Silhouette(*glyph, c.light);
+    auto sticker = PieceArt::Sticker(*glyph);
+    ASSERT_TRUE(s && sticker);
+    auto alpha = [](const Picture& p, int x, int y) { return p.Pixels()[y * p.Pitch() + x * 4 + 3]; };
+    EXPECT_EQ(alpha(*s, 16, 20), 255);  // a leg: opaque
+    const uint8_t* leg = s->Pixels() + 20 * s->Pitch() + 16 * 4;
+    EXPECT_EQ(leg[0], static_cast<uint8_t>(c.ink.r * 255 + 0.5f));
+    EXPECT_EQ(leg[1], static_cast<uint8_t>(c.ink.g * 255 + 0.5f));
+    EXPECT_EQ(leg[2], static_cast<uint8_t>(c.ink.b * 255 + 0.5f));
+    EXPECT_EQ(alpha(*s, 20, 20), 255);  // half covered in the glyph is shape
+    EXPECT_GT(alpha(*s, 20, 21), 0);    // the smoothing stays smooth
+    EXPECT_LT(alpha(*s, 20, 21), 255);
+    for (int x = 21; x < 28; ++x) EXPECT_EQ(alpha(*s, x, 25), 0) << "the gap between the legs, x " << x;
+    EXPECT_EQ(alpha(*s, 24, 37), 0);  // shading is not shape
+    EXPECT_EQ(alpha(*s, 5, 5), 0);
+    // Placed, the sticker hides its silhouette whole.
+    for (int y = 0; y < s->Height(); ++y)
+      for (int x = 0; x < s->Width(); ++x)
+        if (alpha(*s, x, y) > 0) {
+          ASSERT_EQ(alpha(*sticker, x, y), 255) << x << ", " << y;
+        }
+  }
 }
 
 TEST_F(PieceTest, DraggableObjectFollowsTheFingerAtItsOwnDepth) {
