@@ -2,14 +2,19 @@
 // A world with a camera at the origin and no renderer (2208 x 1242 screen: world (x, y) is
 // pixel (1104 + x, 621 - y)), an event system, and fingers or the mouse fed through Input.
 #include <memory>
+#include <string>
 #include <ostream>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/core/World.h"
+#include "game/core/SoundManager.h"
 #include "game/puzzle/Piece.h"
+#include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
 namespace testsupport {
@@ -74,6 +79,23 @@ class PuzzleWorld : public WorldTest {
     for (int i = 1; i <= 4; ++i) Slide(hand, from + (to - from) * (i / 4.0f));
   }
 
+  // A silent sound of this length, to play and time.
+  std::shared_ptr<engine::AudioClip> Clip(double seconds) {
+    std::string file = clipDir_ / ("clip" + std::to_string(++clips_) + ".wav");
+    WriteWav(file, seconds);
+    return engine::AudioClip::LoadFile(file);
+  }
+
+  // The persistent sound manager with its three sources and no clips yet.
+  static SoundManager* AddSoundManager() {
+    engine::GameObject* so = engine::CreateGameObject("SoundManager");
+    auto* sm = so->AddComponent<SoundManager>();
+    sm->FXSource = engine::CreateGameObject("FX", so->GetTransform())->AddComponent<engine::AudioSource>();
+    sm->MusicSource = engine::CreateGameObject("Music", so->GetTransform())->AddComponent<engine::AudioSource>();
+    sm->MenuMusicSource = engine::CreateGameObject("MenuMusic", so->GetTransform())->AddComponent<engine::AudioSource>();
+    return sm;
+  }
+
   // A 200 x 200 piece at `at`, visible and draggable, with its silhouette at `goal`.
   Piece* MakePiece(const char* name, engine::Vec3 at, engine::Vec3 goal, float snap = 100) {
     engine::GameObject* target = engine::CreateGameObject(std::string(name) + "Silhouette");
@@ -87,6 +109,10 @@ class PuzzleWorld : public WorldTest {
     piece->IsVisible = piece->IsDraggable = true;
     return piece;
   }
+
+ private:
+  TempDir clipDir_;
+  int clips_ = 0;
 };
 
 }  // namespace testsupport

@@ -28,13 +28,7 @@ class PieceTest : public testsupport::PuzzleWorld {
     p->OnPiecePlaced.Subscribe([this](Piece*, const EventArgs&) { events.push_back("placed"); });
     return events;
   }
-  std::shared_ptr<AudioClip> Word(double seconds) {
-    std::string file = dir / ("word" + std::to_string(++words) + ".wav");
-    testsupport::WriteWav(file, seconds);
-    return AudioClip::LoadFile(file);
-  }
-  testsupport::TempDir dir;
-  int words = 0;
+  std::shared_ptr<AudioClip> Word(double seconds) { return Clip(seconds); }
   std::vector<std::string> events;
 };
 

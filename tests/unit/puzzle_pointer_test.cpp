@@ -15,7 +15,6 @@
 #include "game/core/SoundManager.h"
 #include "game/puzzle/Baloon.h"
 #include "support/PuzzleFixture.h"
-#include "support/TempFiles.h"
 
 using namespace engine;
 
@@ -25,24 +24,10 @@ using testsupport::Hand;
 
 class EveryHand : public testsupport::PuzzleWorld, public ::testing::WithParamInterface<Hand> {
  protected:
-  EveryHand() {
-    GameObject* so = CreateGameObject("SoundManager");
-    sounds = so->AddComponent<SoundManager>();
-    sounds->FXSource = CreateGameObject("FX", so->GetTransform())->AddComponent<AudioSource>();
-    sounds->MusicSource = CreateGameObject("Music", so->GetTransform())->AddComponent<AudioSource>();
-    sounds->MenuMusicSource = CreateGameObject("MenuMusic", so->GetTransform())->AddComponent<AudioSource>();
-  }
-  std::shared_ptr<AudioClip> Clip(double seconds) {
-    std::string file = dir / ("clip" + std::to_string(++clips) + ".wav");
-    testsupport::WriteWav(file, seconds);
-    return AudioClip::LoadFile(file);
-  }
   int Shots() const { return sounds->FXSource->PlayingOneShots(); }
 
   Hand hand = GetParam();
-  SoundManager* sounds = nullptr;
-  testsupport::TempDir dir;
-  int clips = 0;
+  SoundManager* sounds = AddSoundManager();
 };
 
 TEST_P(EveryHand, AGrabMidHopEndsTheHopForGoodAndPlaysTheTouchSound) {
