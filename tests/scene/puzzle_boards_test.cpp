@@ -42,8 +42,10 @@ Rect ButtonWorldRect(const char* name) {
 }
 
 // Board k on the puzzle screen, headless at w x h, a second after it opened (the first piece
-// is in the tray); null when the app does not start.
-std::unique_ptr<AppRunner> OpenBoard(size_t k, int w, int h) {
+// is in the tray); null when the app does not start. Each in a data folder of its own, so the
+// screen count starts afresh and no rating prompt covers a later board.
+std::unique_ptr<AppRunner> OpenBoard(size_t k, int w, int h, const testsupport::TempDir& data) {
+  Platform::SetDataDir(data.Path());
   PuzzleGameManager::PuzzleIndex = static_cast<int>(k);
   PuzzleGameManager::StartWithLoadingImage = false;
   AppOptions o;
@@ -78,8 +80,6 @@ TEST(PuzzleBoards, EveryPieceHasItsWordInEveryLanguage) {
 // of Next and of one another, and every piece big enough to grab. With WIMBLY_KEEP_SHOTS=DIR
 // each board is also saved unfinished and finished, to look at.
 TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
-  testsupport::TempDir dir;
-  Platform::SetDataDir(dir.Path());
   const char* keep = std::getenv("WIMBLY_KEEP_SHOTS");
   const auto& boards = scenes::PuzzleBoards();
   ASSERT_GE(boards.size(), 13u);
@@ -89,7 +89,8 @@ TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
   for (Size size : {Size{1280, 720}, Size{1024, 768}}) {
     for (size_t k = 0; k < boards.size(); ++k) {
       SCOPED_TRACE(boards[k].Name + " at " + std::to_string(size.w) + "x" + std::to_string(size.h));
-      auto shown = OpenBoard(k, size.w, size.h);
+      testsupport::TempDir data;
+      auto shown = OpenBoard(k, size.w, size.h, data);
       ASSERT_NE(shown, nullptr);
       AppRunner& runner = *shown;
       Puzzle* board = PuzzleGameManager::instance()->currentPuzzle.Get();
@@ -166,12 +167,11 @@ double Contrast(const uint8_t* a, const uint8_t* b) {
 // show through) that stands out from what lies under it by at least 3:1, the contrast asked of
 // shapes that must be seen.
 TEST(PuzzleBoards, EverySilhouetteIsOneOpaqueInkThatReadsOnItsBoard) {
-  testsupport::TempDir dir;
-  Platform::SetDataDir(dir.Path());
   const auto& boards = scenes::PuzzleBoards();
   for (size_t k = 0; k < boards.size(); ++k) {
     SCOPED_TRACE(boards[k].Name);
-    auto shown = OpenBoard(k, 1280, 720);
+    testsupport::TempDir data;
+    auto shown = OpenBoard(k, 1280, 720, data);
     ASSERT_NE(shown, nullptr);
     AppRunner& runner = *shown;
     Puzzle* board = PuzzleGameManager::instance()->currentPuzzle.Get();
