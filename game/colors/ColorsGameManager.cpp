@@ -180,6 +180,12 @@ void ColorsGameManager::Piece_OnEndDrag(Piece* sender) {
   ActivePiece.Reset();
   auto* piece = dynamic_cast<ColorsGamePiece*>(sender);
   if (!piece || piece->IsPlaced) return;
+  if (piece->LetGoWherePickedUp()) {
+    // A tap is a child's hello, not a miss: the object answers with its color's name.
+    if (SoundManager* sm = Sounds()) sm->PlaySingle(piece->RoundColor.Audio);
+    piece->AnimateTappedPiece();
+    return;
+  }
   if (SoundManager* sm = Sounds()) sm->PlaySingle(NoNoSound);
   piece->AnimateNoPlacedPiece();
 }

@@ -34,6 +34,19 @@ void ColorsGamePiece::AnimateNoPlacedPiece() {
   Tween::Move(t, GetStartPosition(), kReturnSeconds).SetDelay(kReturnDelay).SetEase(Ease::OutCubic);
 }
 
+bool ColorsGamePiece::LetGoWherePickedUp() const {
+  return (GetTransform()->Position() - pickedUpAt_).XY().Length() < kTapDistance;
+}
+
+void ColorsGamePiece::AnimateTappedPiece() {
+  Transform* t = GetTransform();
+  // Even, not random: a friendly answer, and the same in every run.
+  Tween::ShakeRotation(t, kWiggleSeconds, {0, 0, 12}, 8, 0, true);
+  Vec3 home = GetStartPosition();
+  if ((t->Position() - home).Length() > 0.5f)
+    Tween::Move(t, home, kReturnSeconds).SetDelay(kWiggleSeconds).SetEase(Ease::OutCubic);
+}
+
 void ColorsGamePiece::PlayPieceAnimation() {
   if (SoundManager* sm = SoundManager::instance()) sm->PlaySingle(RoundColor.Audio);
   Transform* t = GetTransform();

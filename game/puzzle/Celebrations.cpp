@@ -1,8 +1,8 @@
 #include <cmath>
+#include <optional>
 #include <random>
 
 #include "engine/render/Camera.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/SpriteRenderer.h"
@@ -12,6 +12,7 @@
 #include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/FireworksCelebration.h"
+#include "game/puzzle/GamePointer.h"
 
 using namespace engine;
 using Assets::Helpers::RandomHelper;
@@ -55,10 +56,11 @@ void Baloon::Start() {
 }
 
 void Baloon::Update() {
-  if (Input::TouchCount() > 0 && Input::GetTouch(0).phase == TouchPhase::Began) {
+  // A tap or a click: each balloon tests it by itself, so one on two balloons bursts both.
+  if (std::optional<Touch> press = GamePointer::First(); press && press->phase == TouchPhase::Began) {
     Camera* cam = Camera::Main();
     auto* box = GetComponent<BoxCollider2D>();
-    if (cam && box && box->OverlapPoint(cam->ScreenToWorld(Input::GetTouch(0).position).XY())) {
+    if (cam && box && box->OverlapPoint(cam->ScreenToWorld(press->position).XY())) {
       if (auto* sm = SoundManager::instance()) sm->PlayPop();
       Destroy(GetGameObject());
       return;

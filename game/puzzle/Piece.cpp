@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -9,10 +10,16 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/time/Time.h"
 #include "engine/time/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
+#include "game/puzzle/GamePointer.h"
 #include "game/puzzle/Puzzle.h"
 
 using namespace engine;
@@ -46,17 +53,16 @@ void Piece::MovePiece(Vec2 touchedPos) {
 }
 
 void Piece::HandleTouches() {
-  if (!IsVisible || Input::TouchCount() == 0 || UIHelper::IsPointerOverUIObject()) return;
-  Touch touch = Input::GetTouch(0);
-  Vec3 p = ScreenToWorld(touch.position);
-  switch (touch.phase) {
+  if (!IsVisible) return;
+  std::optional<Touch> touch = GamePointer::First();
+  if (!touch || UIHelper::IsPointerOverUIObject()) return;
+  Vec3 p = ScreenToWorld(touch->position);
+  switch (touch->phase) {
     case TouchPhase::Ended:
-      OnEndDrag.Raise(this);
-      // A hand on the screen: another finger lifting must not drop the piece the child holds.
-      if (!dragOwner_ || *dragOwner_ == touch.fingerId) Release(touch.fingerId);
+      Released(touch->fingerId);
       break;
     case TouchPhase::Moved:
-      if (dragOwner_ == touch.fingerId) MovePiece(p.XY());
+      if (dragOwner_ == touch->fingerId) MovePiece(p.XY());
       break;
     case TouchPhase::Stationary:
     case TouchPhase::Canceled:
@@ -67,66 +73,119 @@ void Piece::HandleTouches() {
         if (!dragOwner_) offset.reset();
         return;
       }
-      if (IsPlaced) {
-        if (AnimateOnTouch) StartCoroutine(AnimatePiece(false));
-        return;
-      }
-      if (dragOwner_ && *dragOwner_ != touch.fingerId) return;  // held by another finger
-      OnBeginDrag.Raise(this);
-      BounceInTray = false;
-      Vec3 at = GetTransform()->Position();
-      Grab(touch.fingerId, {at.x - p.x, at.y - p.y, 0});
-      Tween::StopTarget(GetTransform());
-      if (auto* sm = SoundManager::instance()) sm->PlayToca();
+      Pressed(touch->fingerId, {p.x, p.y, 0});
       break;
     }
   }
 }
 
-void Piece::OnPointerDown(const PointerEventData& data) {
-  if (dragOwner_ && *dragOwner_ != data.pointerId) return;
-  OnBeginDrag.Raise(this);
-  Vec3 w = ScreenToWorld(data.position);
-  Vec3 at = GetTransform()->Position();
-  Grab(data.pointerId, {at.x - w.x, at.y - w.y, 0 - w.z});
-}
+void Piece::OnPointerDown(const PointerEventData& data) { Pressed(data.pointerId, ScreenToWorld(data.position)); }
 
 void Piece::OnDrag(const PointerEventData& data) {
   if (dragOwner_ != data.pointerId) return;
   MovePiece(ScreenToWorld(data.position).XY());
 }
 
-void Piece::OnPointerUp(const PointerEventData& data) {
-  if (dragOwner_ && *dragOwner_ != data.pointerId) return;
-  OnEndDrag.Raise(this);
-  Release(data.pointerId);
+void Piece::OnPointerUp(const PointerEventData& data) { Released(data.pointerId); }
+
+bool Piece::SeenThisFrame(std::optional<Seen>& last, int pointer) {
+  Seen now{pointer, Time::FrameCount()};
+  if (last == now) return true;
+  last = now;
+  return false;
 }
 
-void Piece::Grab(int owner, Vec3 newOffset) {
-  offset = newOffset;
-  dragOwner_ = owner;
+void Piece::Pressed(int pointer, Vec3 w) {
+  if (SeenThisFrame(lastPress_, pointer)) return;
+  if (IsPlaced) {
+    if (AnimateOnTouch) StartCoroutine(AnimatePiece(false));
+    return;
+  }
+  if (dragOwner_ && *dragOwner_ != pointer) return;  // held by another finger
+  OnBeginDrag.Raise(this);
+  Vec3 at = GetTransform()->Position();
+  offset = Vec3{at.x - w.x, at.y - w.y, 0 - w.z};
+  dragOwner_ = pointer;
+  OnPickedUp();
+}
+
+void Piece::OnPickedUp() {
+  BounceInTray = false;
+  Tween::StopTarget(GetTransform());
+  if (auto* sm = SoundManager::instance()) sm->PlayToca();
+}
+
+void Piece::Released(int pointer) {
+  // A hand on the screen: another finger lifting must not drop the piece the child holds.
+  if (dragOwner_ && *dragOwner_ != pointer) return;
+  if (SeenThisFrame(lastRelease_, pointer)) return;
+  OnEndDrag.Raise(this);
+  Release(pointer);
 }
 
 void Piece::Release(int) {
   bool wasHeld = offset.has_value();
   offset.reset();
   dragOwner_.reset();
-  if (wasHeld && !IsPlaced) BringInsideScreen();
+  if (wasHeld && !IsPlaced) GlideIntoReach();
 }
 
-void Piece::BringInsideScreen() {
+namespace {
+// The hit areas of the buttons on screen, in world units (UI world positions are world positions).
+std::vector<Rect> ButtonAreas() {
+  std::vector<Rect> out;
+  for (Canvas* canvas : Canvas::DrawingCanvasesTopFirst())
+    for (Graphic* g : canvas->DrawList()) {
+      if (!g->raycastTarget || !g->IsActiveAndEnabled()) continue;
+      auto* button = g->GetComponent<Button>();
+      if (button && button->IsActiveAndEnabled()) out.push_back(g->GetRectTransform()->WorldRect());
+    }
+  return out;
+}
+
+bool Overlaps(const Rect& a, const Rect& b) { return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax(); }
+}  // namespace
+
+void Piece::GlideIntoReach() {
   Camera* cam = Camera::Main();
   if (!cam) return;
   Rect view = cam->VisibleWorldRect();
   // Keep at least a good grip of the piece on screen, never more than half the view.
   float margin = std::min({120.0f, view.width / 2, view.height / 2});
+  auto inside = [&](Vec2 p) {
+    return Vec2{std::clamp(p.x, view.x + margin, view.XMax() - margin), std::clamp(p.y, view.y + margin, view.YMax() - margin)};
+  };
   Transform* t = GetTransform();
   Vec3 at = t->Position();
-  Vec3 in{std::clamp(at.x, view.x + margin, view.XMax() - margin), std::clamp(at.y, view.y + margin, view.YMax() - margin),
-          at.z};
-  if (in == at) return;
-  Log::Info("Piece " + Name() + " let go off screen; back inside / pieza soltada fuera de la pantalla");
-  Tween::Move(t, in, 0.3).SetEase(Ease::OutCubic);
+  Vec2 to = inside(at.XY());
+  bool offScreen = to != at.XY(), underButton = false;
+  // Clear of every button too, by the shortest way out that stays on screen, or a tap on the
+  // piece there would press the button instead.
+  auto* box = GetComponent<BoxCollider2D>();
+  Rect area = box ? box->Bounds() : Rect{at.x, at.y, 0, 0};
+  Vec2 fromCentre = area.Center() - at.XY();
+  const std::vector<Rect> buttons = ButtonAreas();
+  for (int pass = 0; pass < 3; ++pass) {
+    bool moved = false;
+    for (const Rect& b : buttons) {
+      Rect keep{b.x - kButtonGap, b.y - kButtonGap, b.width + 2 * kButtonGap, b.height + 2 * kButtonGap};
+      Vec2 c = to + fromCentre;
+      Rect now{c.x - area.width / 2, c.y - area.height / 2, area.width, area.height};
+      if (!Overlaps(now, keep)) continue;
+      const Vec2 ways[] = {{keep.x - now.XMax(), 0}, {keep.XMax() - now.x, 0}, {0, keep.y - now.YMax()}, {0, keep.YMax() - now.y}};
+      std::optional<Vec2> best;
+      for (Vec2 w : ways)
+        if (inside(to + w) == to + w && (!best || w.Length() < best->Length())) best = w;
+      if (!best) continue;  // a button too large to leave: stay
+      to += *best;
+      moved = underButton = true;
+    }
+    if (!moved) break;
+  }
+  if (to == at.XY()) return;
+  if (offScreen) Log::Info("Piece " + Name() + " let go off screen; back inside / pieza soltada fuera de la pantalla");
+  if (underButton) Log::Info("Piece " + Name() + " let go under a button; glides clear / pieza soltada bajo un botón");
+  Tween::Move(t, {to.x, to.y, at.z}, 0.3).SetEase(Ease::OutCubic);
 }
 
 Task Piece::AnimatePiece(bool playSparkle) {

@@ -129,13 +129,21 @@ std::shared_ptr<Picture> PieceArt::Sticker(const Picture& glyph) {
 }
 
 std::shared_ptr<Picture> PieceArt::Silhouette(const Picture& glyph, bool light) {
-  return AroundShape(glyph, [light](float d, const uint8_t*, uint8_t* o) {
-    // The whole sticker's outline, filled flat, with a rim that sets it off the background.
-    bool rim = d > kEdge;
-    if (light) o[0] = rim ? 30 : 214, o[1] = rim ? 28 : 222, o[2] = rim ? 48 : 255;
-    else o[0] = rim ? 30 : 52, o[1] = rim ? 28 : 48, o[2] = rim ? 48 : 78;
-    o[3] = static_cast<uint8_t>(Cover(d, kEdge + kRim) * (rim ? 230 : light ? 150 : 190) + 0.5f);
-  });
+  // The glyph's own shape, not the sticker's: the gaps that make a shape (a wheel's spokes,
+  // legs, petals, steam) stay open. Flat and opaque, so it reads as one shape wherever it
+  // stands, across a horizon too; only the glyph's smoothed edge is partly covered.
+  auto out = Picture::Create(glyph.Width(), glyph.Height(), Color::Clear());
+  if (!out) return nullptr;
+  const Color ink = light ? kLightSilhouette : kDarkSilhouette;
+  for (int y = 0; y < glyph.Height(); ++y)
+    for (int x = 0; x < glyph.Width(); ++x) {
+      const uint8_t* s = glyph.Pixels() + y * glyph.Pitch() + x * 4;
+      uint8_t* o = out->Pixels() + y * out->Pitch() + x * 4;
+      float cover = std::clamp((s[3] - kFaintAlpha) / float(kSolidAlpha - kFaintAlpha), 0.0f, 1.0f);
+      o[0] = static_cast<uint8_t>(ink.r * 255 + 0.5f), o[1] = static_cast<uint8_t>(ink.g * 255 + 0.5f);
+      o[2] = static_cast<uint8_t>(ink.b * 255 + 0.5f), o[3] = static_cast<uint8_t>(cover * 255 + 0.5f);
+    }
+  return out;
 }
 
 std::shared_ptr<Sprite> PieceArt::StickerSprite(const std::string& utf8, float worldSize) {

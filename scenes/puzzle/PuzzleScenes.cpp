@@ -1,6 +1,7 @@
 #include "scenes/puzzle/PuzzleScenes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Camera.h"
@@ -113,6 +114,21 @@ Button* AddPressButton(const std::string& name, Transform* parent, const std::st
 
 }  // namespace
 
+float PuzzleRingFirstX(float viewWidth, float spacing, float card) {
+  if (spacing <= 0) return 0;
+  const float half = viewWidth / 2;
+  // Card centres lie at one phase modulo the spacing; both edges sit the same distance u past
+  // a centre when 2u = viewWidth (mod spacing). Of the two phases that do so, take the one that
+  // puts the edges nearer the middle of their cards.
+  const float r = std::fmod(viewWidth, spacing);
+  float u = r / 2;
+  const float other = u + spacing / 2;
+  if (std::min(other, spacing - other) < std::min(u, spacing - u)) u = other;
+  const float phase = half - u;  // a card centre
+  // The leftmost card that shows whole.
+  return phase - spacing * std::floor((phase - (-half + card / 2)) / spacing);
+}
+
 const std::vector<PuzzleBoardEntry>& PuzzleBoards() {
   static const std::vector<PuzzleBoardEntry> boards = LoadBoards();
   return boards;
@@ -207,8 +223,14 @@ void BuildPuzzleMenuScene() {
   menu->center = AddBox("Center", ui, {0, -40}, {10, 10});
   constexpr float kSpacing = 440, kCard = 400;
   const auto& boards = PuzzleBoards();
+  // A card cut by each edge of the screen shows the row goes on; the first board whole at the
+  // left, the last ones wrapped round before it.
+  Camera* cam = Camera::Main();
+  const float first = PuzzleRingFirstX(cam ? cam->VisibleWorldRect().width : 2208, kSpacing, kCard);
+  const float ring = static_cast<float>(boards.size()) * kSpacing;
   for (size_t i = 0; i < boards.size(); ++i) {
-    float x = (static_cast<float>(i) - 2) * kSpacing;
+    float x = first + static_cast<float>(i) * kSpacing;
+    if (x >= ring / 2) x -= ring;
     Button* b = AddPictureButton("PuzzleBoard" + std::to_string(i + 1), panel->GetTransform(), "puzzle/card", {x, 0},
                                  {kCard, kCard});
     b->GetGameObject()->AddComponent<ButtonClickEffect>();

@@ -25,6 +25,11 @@ const std::vector<PuzzleBoardEntry>& PuzzleBoards();
 // A board's template: its background, tray, silhouettes and pieces.
 engine::ObjectTemplate PuzzleBoardTemplate(const PuzzleBoardEntry& board);
 
+// Where the puzzle menu's first card goes (the row's centre at x 0) so that a card is cut by
+// each edge of a view this wide, each shown between about a quarter and three quarters, and
+// the first card is the leftmost whole one.
+float PuzzleRingFirstX(float viewWidth, float spacing, float card);
+
 void BuildPuzzleScene();
 void BuildPuzzleMenuScene();
 void RegisterPuzzleScenes(engine::World& world);

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/platform/AppRunner.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/platform/Platform.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
@@ -140,4 +144,54 @@ TEST(PuzzleRoad, FromTheGamesHubToABoardAndBack) {
   EXPECT_TRUE(curtainRose);
   EXPECT_FALSE(PuzzleGameManager::StartWithLoadingImage);
   EXPECT_EQ(PuzzleGameManager::PuzzleIndex, 2);
+}
+
+// The puzzle menu shows it scrolls: at 16:9 and 4:3 (and wider or narrower rows) a card is cut
+// by each edge of the screen, a good part of it showing and a good part hidden, and the first
+// board is the leftmost whole card.
+TEST(PuzzleRoad, TheMenuRowShowsACardCutByEachEdge) {
+  constexpr float kSpacing = 440, kCard = 400;
+  for (float width : {2208.0f, 1656.0f, 2484.0f, 2898.0f, 1987.0f, 3000.0f}) {
+    SCOPED_TRACE("view " + std::to_string(width));
+    float first = scenes::PuzzleRingFirstX(width, kSpacing, kCard);
+    float half = width / 2;
+    EXPECT_GE(first - kCard / 2, -half);            // whole
+    EXPECT_LT(first - kSpacing - kCard / 2, -half);  // the one before it is not
+    for (float edge : {-half, half}) {
+      // The card whose box holds the edge: a lattice point within half a card of it.
+      float k = std::round((edge - first) / kSpacing), centre = first + k * kSpacing;
+      float shown = edge > 0 ? edge - (centre - kCard / 2) : (centre + kCard / 2) - edge;
+      EXPECT_GE(shown, 0.2f * kCard) << "at the edge " << edge;
+      EXPECT_LE(shown, 0.8f * kCard) << "at the edge " << edge;
+    }
+  }
+  testsupport::TempDir dir;
+  Platform::SetDataDir(dir.Path());
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    AppOptions o = Headless(0.5, "");
+    o.scene = "PuzzleMenu";
+    o.width = w, o.height = h;
+    AppRunner runner(o);
+    scenes::RegisterPuzzleScenes(runner.GetWorld());
+    ASSERT_TRUE(runner.Start());
+    for (int i = 0; i < 5; ++i) runner.StepFrame();
+    Rect view = Camera::Main()->VisibleWorldRect();
+    int cutLeft = 0, cutRight = 0, whole = 0;
+    float leftmostWhole = 1e9f, board1 = 0;
+    for (int i = 1; i <= 13; ++i) {
+      GameObject* card = GameObject::Find("PuzzleBoard" + std::to_string(i));
+      ASSERT_NE(card, nullptr);
+      Rect r = RectTransform::Of(card)->WorldRect();
+      if (r.x < view.x && r.XMax() > view.x + 0.2f * r.width) ++cutLeft;
+      if (r.XMax() > view.XMax() && r.x < view.XMax() - 0.2f * r.width) ++cutRight;
+      if (r.x >= view.x && r.XMax() <= view.XMax()) ++whole, leftmostWhole = std::min(leftmostWhole, r.x);
+      if (i == 1) board1 = r.x;
+    }
+    EXPECT_EQ(cutLeft, 1);
+    EXPECT_EQ(cutRight, 1);
+    EXPECT_EQ(whole, 4);
+    EXPECT_FLOAT_EQ(board1, leftmostWhole);
+    runner.Finish();
+  }
 }

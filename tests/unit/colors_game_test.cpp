@@ -21,6 +21,7 @@
 #include "adsdk/MobileAds.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/FirebaseManager.h"
+#include "game/core/SoundManager.h"
 #include "game/monetisation/AdsManager.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "services/ConfigFile.h"
@@ -424,6 +425,74 @@ TEST_F(ColorsWorld, ADropOnAnotherBagShakesThenSlidesBackAndCanBeRetriedAtOnce) 
   Up(0, BagOf(p));
   EXPECT_TRUE(p->IsPlaced);
 }
+
+// A tap where the object stands (even one whose hand wanders a little, or on an object still
+// sliding home) is a child's hello, not a miss: the object wiggles and says its color's name,
+// never the no-no, and stands on its spawn point again. A real drop away from its bag is the
+// miss. With a finger and with the mouse alike.
+class ColorsHand : public ColorsWorld, public ::testing::WithParamInterface<testsupport::Hand> {};
+
+TEST_P(ColorsHand, ATapIsNotAMissTheObjectWigglesAndSaysItsColor) {
+  const testsupport::Hand hand = GetParam();
+  SoundManager* sm = AddSoundManager();
+  ColorsGameManager* m = Start(7, 12);
+  m->NoNoSound = Clip(3.0);  // long: still playing when the test looks again
+  UntilGrown();
+  ColorsGamePiece* p = Active(m)[0];
+  p->RoundColor.Audio = Clip(0.2);
+  Transform* t = p->GetTransform();
+  const Vec3 home = p->GetStartPosition();
+  auto shots = [sm] { return sm->FXSource->PlayingOneShots(); };
+  struct Case {
+    const char* name;
+    Vec2 wander;         // how far the hand moves before it lifts
+    bool sliding;        // tapped while it slides home after a miss
+  };
+  const Case cases[] = {{"still", {0, 0}, false}, {"wandering", {22, -18}, false}, {"sliding home", {0, 0}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sliding) {
+      Carry(hand, At(p), At(p) + Vec2{0, 380});
+      Lift(hand, At(p));
+      Seconds(3.2);  // the miss and its no-no are over
+      ASSERT_EQ(shots(), 0);
+      Carry(hand, At(p), At(p) + Vec2{0, 380});
+      Lift(hand, At(p));
+      Seconds(0.6);  // shaken, now sliding (and its no-no still sounding)
+      ASSERT_GT(std::abs(t->Position().y - home.y), 20.0f);
+    }
+    const int before = shots();
+    Vec2 at = At(p);
+    Press(hand, at);
+    if (c.wander != Vec2{}) Slide(hand, at + c.wander);
+    Lift(hand, at + c.wander);
+    EXPECT_FALSE(p->IsPlaced);
+    EXPECT_EQ(shots(), before + 1);  // its name...
+    Seconds(0.15);
+    EXPECT_NE(t->LocalRotation(), 0.0f);  // ...and a wiggle
+    Seconds(0.35);
+    EXPECT_EQ(shots(), before) << "the name is said; no no-no follows";
+    Seconds(0.5);
+    EXPECT_NEAR(t->LocalRotation(), 0.0f, 0.01f);
+    EXPECT_NEAR(t->Position().x, home.x, 0.5f);
+    EXPECT_NEAR(t->Position().y, home.y, 0.5f);
+  }
+  // Dropped away from its bag: the miss.
+  Seconds(3.0);
+  ASSERT_EQ(shots(), 0);
+  Carry(hand, At(p), At(p) + Vec2{0, 300});
+  Lift(hand, At(p));
+  EXPECT_EQ(shots(), 1);
+  Seconds(0.25);
+  EXPECT_NE(t->LocalRotation(), 0.0f);
+  Seconds(0.5);
+  EXPECT_EQ(shots(), 1) << "the no-no plays on";
+}
+
+INSTANTIATE_TEST_SUITE_P(FingerAndMouse, ColorsHand, ::testing::Values(testsupport::Hand::Finger, testsupport::Hand::Mouse),
+                         [](const ::testing::TestParamInfo<testsupport::Hand>& info) {
+                           return std::string(testsupport::Name(info.param));
+                         });
 
 TEST_F(ColorsWorld, APlacedObjectRisesThenFallsIntoItsBag) {
   ColorsGameManager* m = Start(7, 12);

@@ -9,7 +9,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/Picture.h"
 #include "game/puzzle/DraggableObject.h"
+#include "game/puzzle/PieceArt.h"
 #include "support/PuzzleFixture.h"
 #include "support/TempFiles.h"
 
@@ -26,39 +28,39 @@ class PieceTest : public testsupport::PuzzleWorld {
     p->OnPiecePlaced.Subscribe([this](Piece*, const EventArgs&) { events.push_back("placed"); });
     return events;
   }
-  std::shared_ptr<AudioClip> Word(double seconds) {
-    std::string file = dir / ("word" + std::to_string(++words) + ".wav");
-    testsupport::WriteWav(file, seconds);
-    return AudioClip::LoadFile(file);
-  }
-  testsupport::TempDir dir;
-  int words = 0;
+  std::shared_ptr<AudioClip> Word(double seconds) { return Clip(seconds); }
   std::vector<std::string> events;
 };
 
 TEST_F(PieceTest, SnapsWithinItsDistanceWhileTheFingerIsStillDown) {
   struct Case {
-    float distance;     // from the silhouette's centre where the finger stops
+    float dx, dy;       // where the finger stops, from the silhouette's centre
     float targetDepth;  // depth never matters
     bool snaps;
   };
-  const Case cases[] = {{99, 0, true}, {100, 0, true}, {101, 0, false}, {0, 250, true}, {150, -40, false}};
+  // The distance is the straight line in x and y: rows that move in y (and both ways) catch a
+  // rule from one axis, the larger of the two, or their sum.
+  const Case cases[] = {{-99, 0, 0, true},    {-100, 0, 0, true},  {-101, 0, 0, false}, {0, 101, 0, false},
+                        {0, -99, 0, true},     {-80, 80, 0, false}, {60, -79, 0, true},  {-70, 70, 0, true},
+                        {-72, -72, 0, false},  {0, 0, 250, true},   {-150, 0, -40, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("distance " + std::to_string(c.distance) + " depth " + std::to_string(c.targetDepth));
+    SCOPED_TRACE("at (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ") depth " + std::to_string(c.targetDepth));
     Piece* p = MakePiece("Cow", {-400, 0, 0}, {300, 100, c.targetDepth});
     events.clear();
     Record(p);
-    DragTo(0, {-400, 0}, {300 - c.distance, 100});
+    const Vec2 stop{300 + c.dx, 100 + c.dy};
+    DragTo(0, {-400, 0}, stop);
     EXPECT_EQ(p->IsPlaced, c.snaps);
     EXPECT_EQ(p->IsDraggable, !c.snaps);
     if (c.snaps) {
-      EXPECT_EQ((std::vector<std::string>{"begin", "begin", "placed", "end"}), events);
+      // The finger reaches the piece through both readings; the piece tells it once.
+      EXPECT_EQ((std::vector<std::string>{"begin", "placed", "end"}), events);
       EXPECT_FALSE(p->target->ActiveSelf());  // the silhouette is covered for good
     }
-    Up(0, {300 - c.distance, 100});
+    Up(0, stop);
     Frames(20);  // the drop-and-bounce ends on the silhouette; a miss stays where it was let go
     Vec3 at = p->GetTransform()->Position();
-    Vec3 expected = c.snaps ? Vec3{300, 100, c.targetDepth} : Vec3{300 - c.distance, 100, 0};
+    Vec3 expected = c.snaps ? Vec3{300, 100, c.targetDepth} : Vec3{stop.x, stop.y, 0};
     EXPECT_NEAR(at.x, expected.x, 0.01f);
     EXPECT_NEAR(at.y, expected.y, 0.01f);
     EXPECT_NEAR(at.z, expected.z, 0.01f);
@@ -154,22 +156,7 @@ TEST_F(PieceTest, AnyEndedTouchEndsTheDragOfEveryVisiblePiece) {
   EXPECT_EQ(ends[2], 0);
 }
 
-TEST_F(PieceTest, GrabbingAPieceMidHopStopsTheHopForGood) {
-  Piece* p = MakePiece("Frog", {0, 0, 0}, {900, 400, 0});
-  p->BounceInTray = true;
-  p->StartCoroutine(p->BouncePieceInTrayAnimation(1.0f));
-  Frames(66, 1.0 / 60);  // the hop began 0.1 s ago: the piece is in the air
-  float midHop = p->GetTransform()->Position().y;
-  ASSERT_GT(midHop, 5);
-  Down(0, {0, midHop});
-  EXPECT_FALSE(p->BounceInTray);
-  float frozen = p->GetTransform()->Position().y;
-  Frames(30, 1.0 / 60);
-  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);  // the hop's fall stopped where it stood
-  Up(0, {0, midHop});
-  Frames(100);  // ten seconds: no hop comes back
-  EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);
-}
+// Grabbing a piece mid-hop: puzzle_pointer_test.cpp, with a finger and with the mouse.
 
 TEST_F(PieceTest, AHandOnTheScreenNeverMakesThePieceJumpOrFreeze) {
   Piece* p = MakePiece("Pig", {0, 0, 0}, {900, 450, 0});
@@ -223,6 +210,51 @@ TEST_F(PieceTest, TheMousePressMovesAndReleasesThePieceToo) {
   Frames(1);
   EXPECT_EQ((std::vector<std::string>{"begin", "end"}), events);
   EXPECT_FALSE(p->IsPlaced);
+}
+
+// A glyph with two legs 8 pixels apart, a half-covered pixel at a leg's edge, and faint shading
+// under it: the silhouette keeps the gap open, leaves the shading out, is opaque in one ink,
+// and the sticker made from the same glyph covers all of it.
+TEST(PieceArtTest, ASilhouetteIsTheGlyphsOwnShapeInOneOpaqueInkThatTheStickerCovers) {
+  auto glyph = Picture::Create(60, 50, Color::Clear());
+  ASSERT_NE(glyph, nullptr);
+  auto put = [&](int x, int y, uint8_t alpha) {
+    uint8_t* px = glyph->Pixels() + y * glyph->Pitch() + x * 4;
+    px[0] = 200, px[1] = 40, px[2] = 30, px[3] = alpha;
+  };
+  for (int y = 12; y < 36; ++y)
+    for (int x : {14, 15, 16, 17, 18, 19, 28, 29, 30, 31, 32, 33}) put(x, y, 255);
+  put(20, 20, 128);  // the smoothed edge of a leg
+  put(20, 21, 60);
+  for (int x = 12; x < 36; ++x) put(x, 37, 12);  // faint shading under the legs
+  struct Case {
+    bool light;
+    Color ink;
+  };
+  for (const Case& c : {Case{false, PieceArt::kDarkSilhouette}, Case{true, PieceArt::kLightSilhouette}}) {
+    SCOPED_TRACE(c.light ? "light" : "dark");
+    auto s = PieceArt::Silhouette(*glyph, c.light);
+    auto sticker = PieceArt::Sticker(*glyph);
+    ASSERT_TRUE(s && sticker);
+    auto alpha = [](const Picture& p, int x, int y) { return p.Pixels()[y * p.Pitch() + x * 4 + 3]; };
+    EXPECT_EQ(alpha(*s, 16, 20), 255);  // a leg: opaque
+    const uint8_t* leg = s->Pixels() + 20 * s->Pitch() + 16 * 4;
+    EXPECT_EQ(leg[0], static_cast<uint8_t>(c.ink.r * 255 + 0.5f));
+    EXPECT_EQ(leg[1], static_cast<uint8_t>(c.ink.g * 255 + 0.5f));
+    EXPECT_EQ(leg[2], static_cast<uint8_t>(c.ink.b * 255 + 0.5f));
+    EXPECT_EQ(alpha(*s, 20, 20), 255);  // half covered in the glyph is shape
+    EXPECT_GT(alpha(*s, 20, 21), 0);    // the smoothing stays smooth
+    EXPECT_LT(alpha(*s, 20, 21), 255);
+    for (int x = 21; x < 28; ++x) EXPECT_EQ(alpha(*s, x, 25), 0) << "the gap between the legs, x " << x;
+    EXPECT_EQ(alpha(*s, 24, 37), 0);  // shading is not shape
+    EXPECT_EQ(alpha(*s, 5, 5), 0);
+    // Placed, the sticker hides its silhouette whole.
+    for (int y = 0; y < s->Height(); ++y)
+      for (int x = 0; x < s->Width(); ++x)
+        if (alpha(*s, x, y) > 0) {
+          ASSERT_EQ(alpha(*sticker, x, y), 255) << x << ", " << y;
+        }
+  }
 }
 
 TEST_F(PieceTest, DraggableObjectFollowsTheFingerAtItsOwnDepth) {
