@@ -28,6 +28,7 @@
 #include "engine/core/ObjectDump.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/time/Tween.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "game/helpers/RandomHelper.h"
@@ -175,6 +176,7 @@ bool Parse(int argc, char** argv, Args& args) {
       if (!ParseValue(v, seed)) return bad(v);
       Assets::Helpers::RandomHelper::SetSeed(seed);
       engine::ParticleSystem::SeedNewSystems(seed);
+      engine::Tween::SeedShakes(seed);
     } else if (flag == "--frames") {
       if (!value(v)) return false;
       int64_t n = 0;

@@ -55,6 +55,12 @@ std::mt19937& ShakeRandom() {
   return rng;
 }
 
+}  // namespace
+
+void Tween::SeedShakes(uint32_t seed) { ShakeRandom().seed(seed); }
+
+namespace {
+
 class ShakeProperty : public TweenProperty {
  public:
   ShakeProperty(double duration, float strength, int vibrato, float randomness, bool fadeOut)

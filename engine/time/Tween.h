@@ -47,6 +47,8 @@ class Tween {
   static Tween Scale(Transform* target, Vec3 to, double duration);
   static Tween Scale(Transform* target, float to, double duration) { return Scale(target, Vec3{to, to, to}, duration); }
   static Tween Rotate(Transform* target, float degrees, double duration);
+  // The shakes' jitter draws from one generator; a seeded run repeats them.
+  static void SeedShakes(uint32_t seed);
   // Shakes the rotation about its start and comes back to it: strength in degrees per axis
   // (only z turns in 2D), vibrato shakes a second, randomness 0..180 degrees of spread.
   static Tween ShakeRotation(Transform* target, double duration, Vec3 strength, int vibrato = 10,

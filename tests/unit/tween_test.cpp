@@ -184,6 +184,25 @@ TEST_F(TweenTest, ShakeRotationReturnsToItsStart) {
   EXPECT_FLOAT_EQ(t->LocalRotation(), 15);
 }
 
+TEST_F(TweenTest, SeededShakesRepeat) {
+  auto path = [&] {
+    t->SetLocalRotation(0);
+    Tween::ShakeRotation(t, 0.5, {0, 0, 30}, 10, 90, true);
+    std::vector<float> out;
+    for (int i = 0; i < 5; ++i) {
+      world.Step(0.1);
+      out.push_back(t->LocalRotation());
+    }
+    return out;
+  };
+  Tween::SeedShakes(7);
+  auto first = path();
+  Tween::SeedShakes(7);
+  EXPECT_EQ(path(), first);
+  Tween::SeedShakes(8);
+  EXPECT_NE(path(), first);
+}
+
 TEST_F(TweenTest, ColorAndFade) {
   auto* s = t->GetGameObject()->AddComponent<Swatch>();
   Tween::Tint(s, Color{0, 0, 0, 1}, 1).SetEase(Ease::Linear);
