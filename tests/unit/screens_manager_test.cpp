@@ -206,7 +206,7 @@ TEST_F(CadenceTest, OneScreenPerColorsVisitAndPerPuzzleBoard) {
 
 // A family, a school or a kiosk turns ads off in the config file (--no-ads sets the same key).
 TEST_F(CadenceTest, ShowAdsSettingDecidesGameWithAds) {
-  const std::pair<const char*, bool> cases[] = {{"", true}, {"True", true}, {"False", false}, {" false ", false}, {"maybe", true}};
+  const std::pair<const char*, bool> cases[] = {{"", true}, {"True", true}, {"False", false}, {" false ", false}, {"no", false}, {"maybe", false}};
   for (auto [value, withAds] : cases) {
     services::ConfigFile::Set("ShowAds", value);
     GameMaster::instance()->LoadSettings();
