@@ -41,13 +41,11 @@ void AdClicked(const std::string& link, std::function<void()> done) {
   gate->ShowDialog();
 }
 
-// Ads turned off for this run (bought, a school, a kiosk): the network never starts, so the
-// screens' requests end here; a failed banner would otherwise probe the network and make the
-// offline fallback screen stand in for ads nobody wants.
-bool AdsOffForTheRun() {
-  GameMaster* gm = GameMaster::instance();
-  return gm && !gm->GameWithAds;
-}
+// Ads turned off for this run (bought, a school, a kiosk), or no ad location to come from:
+// the network never starts, so the screens' requests end here; a failed banner would
+// otherwise probe the network and make the offline fallback screen stand in for ads nobody
+// wants.
+bool AdsOffForTheRun() { return !AdsManager::AdsWillShow(); }
 
 void Forward(AdsManager::Ev& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
   if (to.HasSubscribers()) to.Raise(sender, args);
@@ -70,13 +68,14 @@ void AdsManager::Initialize() {
     client_->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
     client_->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
   }
-  GameMaster* gm = GameMaster::instance();
-  if (gm && gm->GameWithAds) client_->Initialize();
+  // No consent step and no start without an ad location: nothing would ever show.
+  if (AdsWillShow()) client_->Initialize();
 }
 
 bool AdsManager::AdsWillShow() {
   GameMaster* gm = GameMaster::instance();
-  return gm && gm->GameWithAds && !services::ConfigFile::Get("AdServerUrl").empty();
+  const std::string location = services::ConfigFile::Get("AdServerUrl");
+  return (!gm || gm->GameWithAds) && !location.empty() && adsdk::MobileAds::AcceptsServerUrl(location);
 }
 
 void AdsManager::ShowBanner(bool portrait) {
