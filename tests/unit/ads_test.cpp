@@ -93,6 +93,7 @@ class AdLocation {
       }
       std::lock_guard lock(mutex);
       ++hits[req.path];
+      npa[req.path] = req.get_param_value("npa");
       for (auto& [prefix, location] : moved)
         if (req.path.rfind(prefix, 0) == 0) {
           res.set_redirect(location);
@@ -129,6 +130,7 @@ class AdLocation {
   std::mutex mutex;
   std::map<std::string, std::pair<int, std::string>> answers;
   std::map<std::string, int> hits;
+  std::map<std::string, std::string> npa;  // the last request's npa parameter, by path
   std::set<std::string> stalled;  // paths that hang until the test ends
   std::map<std::string, std::string> moved;  // paths starting so answer 302 to the address given
 };
@@ -742,18 +744,40 @@ TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   EXPECT_EQ(SettingsStore::GetString("ConsentStatus"), "Obtained");
 }
 
-TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
-  services::ConfigFile::Set("ShowAds", "False");
+// Ads exist only where an ad location is configured: turned off, with none (a default
+// install) or with one the network rule refuses, even where consent would be asked, there is
+// no consent step, no start, no request and no probe, and no fallback screen stands in for an
+// ad; a refused location is said once, not at every main menu.
+struct NoAdsCase {
+  const char* name;
+  const char* showAds;
+  const char* location;  // "" none, "serve" the test's ad location
+  int warnings;          // about the location, over three main menus
+};
+class NoAdsForTheRun : public AdsTest, public ::testing::WithParamInterface<NoAdsCase> {};
+
+TEST_P(NoAdsForTheRun, StartsNothingAsksNothingAndProbesNothing) {
+  const NoAdsCase& c = GetParam();
+  Platform::SetRegionOverride("DE");
+  services::ConfigFile::Set("ShowAds", c.showAds);
   GameMaster::instance()->LoadSettings();
   ads.Serve(values->interstitialId, values->bannerId);
-  StartAds();
-  Run(0.5);
-  EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
+  services::ConfigFile::Set("AdServerUrl", std::string(c.location) == "serve" ? ads.Url() : c.location);
+  for (int menu = 0; menu < 3; ++menu) {  // three main-menu starts
+    AdsManager::Initialize();
+    Run(0.5);
+  }
   EXPECT_FALSE(AdsManager::AdsWillShow());
+  EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
+  EXPECT_EQ(log.Count("Gathering consent."), 0);
+  EXPECT_EQ(Find("ParentalControl"), nullptr);
+  EXPECT_EQ(log.Count("AdServerUrl"), c.warnings);
   // The screens still ask for banners and interstitials: nothing is requested, nobody probes
   // the network and no fallback screen stands in for an ad.
   probe.Set("/probe", 404, "not found");
   AdsManager::ShowBanner(false);
+  Run(0.5);
+  AdsManager::ShowInterstitial();
   Run(0.5);
   AdsManager::ShowInterstitial();
   Run(0.5);
@@ -763,6 +787,63 @@ TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
   EXPECT_EQ(ads.hits.size(), 0u);
   EXPECT_EQ(probe.hits.size(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, NoAdsForTheRun,
+    ::testing::Values(NoAdsCase{"ShowAdsOff", "False", "serve", 0}, NoAdsCase{"ShowAdsNotUnderstood", "maybe", "serve", 0},
+                      NoAdsCase{"NoAdLocation", "", "", 0},
+                      NoAdsCase{"RefusedAdLocation", "", "http://203.0.113.7/house/", 1},
+                      NoAdsCase{"AdLocationWithAName", "", "https://ann:secret@ads.example.org/", 1}),
+    [](const ::testing::TestParamInfo<NoAdsCase>& info) { return std::string(info.param.name); });
+
+// Where consent is required, no ad of any format is asked for before a grown-up answered,
+// whatever the remote consent switch says; then the answer goes with every request.
+struct ConsentCase {
+  const char* name;
+  bool consentSwitchedOff;  // the remote admob_disable_consent
+  bool agree, underAge;
+  bool personalised;
+};
+class ConsentBeforeAnyAd : public AdsTest, public ::testing::WithParamInterface<ConsentCase> {};
+
+TEST_P(ConsentBeforeAnyAd, NoRequestBeforeTheAnswerAndTheAnswerIsUsed) {
+  const ConsentCase& c = GetParam();
+  Platform::SetRegionOverride("DE");
+  GameMaster::instance()->LoadSettings();
+  values->disableConsent = c.consentSwitchedOff;
+  values->underAge = c.underAge;
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  AdsManager::ShowBanner(false);  // a menu with a banner, before anyone answered
+  Run(1);
+  ASSERT_NE(Find("ParentalControl"), nullptr);
+  EXPECT_EQ(log.Count("Google Mobile Ads Initializing."), c.consentSwitchedOff ? 1 : 0);
+  {
+    std::lock_guard lock(ads.mutex);
+    EXPECT_TRUE(ads.hits.empty());
+  }
+  EXPECT_EQ(Find("BannerAd"), nullptr);
+  EXPECT_EQ(probe.hits.size(), 0u);
+
+  AnswerGate(true);
+  Press(c.agree ? "AgreeButton" : "DeclineButton");
+  EXPECT_EQ(SettingsStore::GetString("ConsentPersonalisedAds"), c.agree ? "True" : "False");
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  ASSERT_TRUE(UntilLog("Banner ad loaded."));  // the banner wished for before comes now
+  std::lock_guard lock(ads.mutex);
+  for (const char* list : {"/interstitial-unit.json", "/banner-unit.json"}) {
+    EXPECT_EQ(ads.hits[list], 1) << list;
+    EXPECT_EQ(ads.npa[list], c.personalised ? "" : "1") << list;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConsentBeforeAnyAd,
+    ::testing::Values(ConsentCase{"Declined", false, false, false, false},
+                      ConsentCase{"AgreedGrownUpAudience", false, true, false, true},
+                      ConsentCase{"AgreedButUnderAgeTag", false, true, true, false},
+                      ConsentCase{"ConsentSwitchedOffRemotely", true, true, false, true}),
+    [](const ::testing::TestParamInfo<ConsentCase>& info) { return std::string(info.param.name); });
 
 // ---- offline -------------------------------------------------------------------------------
 
