@@ -8,7 +8,6 @@
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
-#include "game/helpers/UIHelper.h"
 #include "game/menus/ParentalControlDialogController.h"
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NetworkManager.h"
@@ -21,8 +20,7 @@ namespace {
 
 // A tap on an ad never leaves the app by itself: a grown-up answers the gate first, and only
 // then does the allow-listed opener see the link. The gate switches the scene's buttons off
-// while it is open and gives them back itself only on a wrong answer or its close; after a
-// right one that is its requester's part, here as in every other requester.
+// while it is open and gives them back itself as it goes.
 void AdClicked(const std::string& link, std::function<void()> done) {
   auto* gate = ParentalControlDialogController::Create(nullptr);
   if (!gate) {
@@ -32,7 +30,6 @@ void AdClicked(const std::string& link, std::function<void()> done) {
   auto finished = std::make_shared<std::function<void()>>(std::move(done));
   gate->OnParentalControlValidated.Subscribe([link, finished](auto*, const engine::EventArgs&) {
     engine::Links::Open(link);
-    Assets::Helpers::UIHelper::EnableButtonsInAllCanvas();
     if (auto f = std::exchange(*finished, nullptr)) f();
   });
   gate->OnParentalControlClosed.Subscribe([finished](auto*, const engine::EventArgs&) {

@@ -169,13 +169,7 @@ class AdsTest : public ::testing::Test {
   }
   void TearDown() override {
     Time::SetTimeScale(1);
-    AdsManager::Reset();
-    adsdk::MobileAds::Reset();
-    WebRequest::Shutdown();
-    MainThread::Clear();
-    NetworkManager::Reset();
-    adsdk::ConsentInformation::Reset();
-    services::ConfigFile::Clear();
+    testsupport::ForgetAdsRun();
     Links::SetOpener(nullptr);
     Links::SetAllowedHosts({});
     Platform::SetRegionOverride("");
