@@ -70,6 +70,18 @@ class RowShrinker {
   int y_ = 0, row_ = 0, rows_ = 0;
 };
 
+// An interlaced PNG (rare in the wild), whose passes need the whole picture: decoded whole
+// by the ordinary decoder, then shrunk.
+std::shared_ptr<Picture> WholeThenShrunk(const void* bytes, size_t size, PictureSize fit) {
+  auto whole = Picture::Decode(bytes, size);
+  if (!whole) return nullptr;
+  auto out = Picture::Create(fit.width, fit.height, Color{0, 0, 0, 0});
+  if (!out) return nullptr;
+  RowShrinker s(whole->Width(), whole->Height(), *out);
+  for (int y = 0; y < whole->Height(); ++y) s.Add(whole->Pixels() + size_t(y) * size_t(whole->Pitch()));
+  return s.Finish() ? out : nullptr;
+}
+
 PictureSize Fitted(PictureSize source, int maxWidth, int maxHeight) {
   double scale = 1;
   if (maxWidth > 0) scale = std::min(scale, double(maxWidth) / source.width);
@@ -99,13 +111,25 @@ struct JpegJob {
   std::unique_ptr<RowShrinker>* shrinker;
 };
 
+// CMYK rows (print files) as RGBA, in place from the end; with Adobe's marker the values are
+// stored inverted, as its writers do.
+void CmykToRgba(uint8_t* row, unsigned width, bool inverted) {
+  for (unsigned x = 0; x < width; ++x) {
+    uint8_t* p = row + size_t(x) * 4;
+    int c = p[0], m = p[1], y = p[2], k = p[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    p[0] = uint8_t(c * k / 255), p[1] = uint8_t(m * k / 255), p[2] = uint8_t(y * k / 255), p[3] = 255;
+  }
+}
+
 // Only plain data lives in this frame: libjpeg leaves it by longjmp on any error.
 bool RunJpeg(JpegJob& job, jpeg_decompress_struct& info, JpegError& error) {
   if (setjmp(error.jump)) return false;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, static_cast<const unsigned char*>(job.bytes), static_cast<unsigned long>(job.size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  info.out_color_space = JCS_EXT_RGBA;
+  const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+  info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
   // The smallest of libjpeg's reduced scales that still covers the size shown.
   info.scale_num = 1;
   info.scale_denom = 1;
@@ -123,6 +147,7 @@ bool RunJpeg(JpegJob& job, jpeg_decompress_struct& info, JpegError& error) {
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[1] = {job.row->data()};
     if (jpeg_read_scanlines(&info, rows, 1) != 1) return false;
+    if (cmyk) CmykToRgba(job.row->data(), info.output_width, info.saw_Adobe_marker);
     (*job.shrinker)->Add(job.row->data());
   }
   jpeg_finish_decompress(&info);
@@ -167,7 +192,7 @@ struct PngJob {
   std::vector<uint8_t>* row;
   std::shared_ptr<Picture>* out;
   std::unique_ptr<RowShrinker>* shrinker;
-  bool interlaced = false;
+  bool whole = false;  // interlaced: its passes need the whole picture
 };
 
 bool RunPng(PngJob& job, png_structp png, png_infop info) {
@@ -176,7 +201,7 @@ bool RunPng(PngJob& job, png_structp png, png_infop info) {
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
-    job.interlaced = true;  // its passes need the whole picture: decoded the ordinary way
+    job.whole = true;
     return false;
   }
   // Every kind of PNG as 8-bit RGBA.
@@ -209,15 +234,7 @@ std::shared_ptr<Picture> DecodePng(const void* bytes, size_t size, PictureSize f
   const bool ok = info && RunPng(job, png, info);
   png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   if (ok) return out;
-  if (!job.interlaced) return nullptr;
-  // Interlaced (rare in the wild): whole, then shrunk.
-  auto whole = Picture::Decode(bytes, size);
-  if (!whole) return nullptr;
-  out = Picture::Create(fit.width, fit.height, Color{0, 0, 0, 0});
-  if (!out) return nullptr;
-  RowShrinker s(whole->Width(), whole->Height(), *out);
-  for (int y = 0; y < whole->Height(); ++y) s.Add(whole->Pixels() + size_t(y) * size_t(whole->Pitch()));
-  return s.Finish() ? out : nullptr;
+  return job.whole ? WholeThenShrunk(bytes, size, fit) : nullptr;
 }
 
 }  // namespace

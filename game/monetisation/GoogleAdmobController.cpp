@@ -173,7 +173,7 @@ void GoogleAdmobController::RetryLater(float& delay, float step, int kind) {
 
 void GoogleAdmobController::RequestBannerAd(bool portrait) {
   if (!CanLoadAds()) {
-    PrintStatus("Banner ad waits for the ad client to start.");
+    PrintStatus("Banner ad waits until ads may load (the client started, consent given).");
     pendingBanner_ = portrait;  // asked for once loads are allowed
     return;
   }

@@ -17,6 +17,8 @@ work=$(mktemp -d)
 server=""
 trap '[[ -n $server ]] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy XDG_CACHE_HOME=$work/cache WIMBLY_LOG_LEVEL=debug
+# Sanitizer builds: the leak checker cannot run under ptrace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0"
 export WIMBLY_RECORD_LINKS="$work/links.txt"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
