@@ -92,9 +92,9 @@ BannerView::~BannerView() {
 
 GameObject* BannerView::View() const { return view_.Get(); }
 
-void BannerView::LoadAd(AdRequest) {
+void BannerView::LoadAd(AdRequest request) {
   std::weak_ptr<BannerView*> weak = self_;
-  MobileAds::LoadContent(unitId_, [weak](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
+  MobileAds::LoadContent(unitId_, request, {size_.width, size_.height}, [weak](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
     auto self = weak.lock();
     BannerView* banner = self ? *self : nullptr;
     if (!banner) return;
@@ -193,8 +193,9 @@ class InterstitialOverlay : public Behaviour {
   }
 };
 
-void InterstitialAd::Load(const std::string& adUnitId, AdRequest, LoadDone done) {
-  MobileAds::LoadContent(adUnitId, [done = std::move(done)](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
+void InterstitialAd::Load(const std::string& adUnitId, AdRequest request, LoadDone done) {
+  // Shown over the whole screen, at most.
+  MobileAds::LoadContent(adUnitId, request, {ScreenWidth(), ScreenHeight()}, [done = std::move(done)](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
     if (error) done(nullptr, error);
     else done(std::make_shared<InterstitialAd>(std::move(content)), std::nullopt);
   });

@@ -1,5 +1,7 @@
 #include "adsdk/MobileAds.h"
 
+#include "adsdk/Consent.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -87,15 +89,15 @@ std::string Directory(std::string url) {
 }
 
 // The whole load on a worker: the list, one of its ads, the creative, decoded.
-std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& unitId, std::string& error,
-                                 const std::atomic<bool>* abort) {
+std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& unitId, bool nonPersonalized,
+                                 ShownSize shownAt, std::string& error, const std::atomic<bool>* abort) {
   engine::WebRequestOptions options;
   options.connectTimeout = 5;
   options.totalTimeout = 10;
   options.followRedirects = false;
   options.abort = abort;
   options.maxBody = kMaxListBytes;
-  const std::string listUrl = Directory(server) + MobileAds::ListFileName(unitId);
+  const std::string listUrl = Directory(server) + MobileAds::ListFileName(unitId) + (nonPersonalized ? "?npa=1" : "");
   engine::WebResponse list = engine::WebRequest::Get(listUrl, options);
   if (!list.ok) return error = "Network error: " + list.error, nullptr;
   if (list.status != 200) return error = "No fill: the ad list answered " + std::to_string(list.status), nullptr;
@@ -114,7 +116,7 @@ std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& u
   if (!image.ok) return error = "Network error: " + image.error, nullptr;
   if (image.status != 200) return error = "No fill: the creative answered " + std::to_string(image.status), nullptr;
   std::string why;
-  content->creative = MobileAds::DecodeCreative(image.body, &why);
+  content->creative = MobileAds::DecodeCreative(image.body, &why, shownAt);
   if (!content->creative) return error = "Invalid creative: " + why, nullptr;
   return content;
 }
@@ -148,7 +150,7 @@ std::string MobileAds::ListFileName(const std::string& unitId) {
   return name + ".json";
 }
 
-std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& bytes, std::string* why) {
+std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& bytes, std::string* why, ShownSize shownAt) {
   int w = 0, h = 0;
   auto fail = [why](std::string reason) {
     if (why) *why = std::move(reason);
@@ -158,20 +160,36 @@ std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& by
   if (!ReadSize(bytes, w, h)) return fail("not a PNG or JPEG picture");
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels)
     return fail(std::to_string(w) + " x " + std::to_string(h) + " is too large");
-  auto picture = engine::Picture::Decode(bytes.data(), bytes.size());
+  // At the size shown, never whole: a 4000 x 4000 creative would take 64 MB before a texture.
+  auto picture = engine::Picture::DecodeFitting(bytes.data(), bytes.size(), shownAt.width, shownAt.height);
   if (!picture) return fail("truncated or damaged");
-  if (picture->Width() != w || picture->Height() != h) return fail("the header and the pixels disagree");
   return picture;
+}
+
+bool MobileAds::AcceptsServerUrl(const std::string& url, std::string* why) {
+  std::string reason;
+  if (!engine::WebRequest::IsAllowedUrl(url, &reason)) {
+    if (why) *why = reason;
+    return false;
+  }
+  auto parsed = engine::Links::ParseUrl(url);
+  if (!parsed || parsed->host.empty() || !parsed->userInfo.empty()) {
+    if (why) *why = "an ad location carries no name or password";
+    return false;
+  }
+  return true;
 }
 
 bool MobileAds::SetServerUrl(const std::string& url) {
   serverUrl_.clear();
   if (url.empty()) return true;
-  auto parsed = engine::Links::ParseUrl(url);
-  const bool local = parsed && (parsed->host == "127.0.0.1" || parsed->host == "localhost");
-  if (!parsed || parsed->host.empty() || !parsed->userInfo.empty() ||
-      !(parsed->scheme == "https" || (parsed->scheme == "http" && local))) {
-    engine::Log::Warning("Ads: AdServerUrl must be an https address (plain http only on this machine); ads stay off");
+  std::string why;
+  if (!AcceptsServerUrl(url, &why)) {
+    // Said once per address, not at every main menu.
+    if (url != refusedUrl_)
+      engine::Log::Warning("Ads: AdServerUrl " + engine::WebRequest::ForLog(url) + " is refused (" + why +
+                           "); ads stay off");
+    refusedUrl_ = url;
     return false;
   }
   serverUrl_ = url;
@@ -181,6 +199,7 @@ bool MobileAds::SetServerUrl(const std::string& url) {
 void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus>)> done) {
   const bool configured = !serverUrl_.empty();
   RunOnMainThread([done = std::move(done), configured] {
+    started_ = started_ || configured;
     if (done) done(configured ? std::optional<InitializationStatus>(InitializationStatus{}) : std::nullopt);
   });
 }
@@ -192,13 +211,18 @@ void MobileAds::Click(const std::string& link, std::function<void()> done) {
   else if (done) done();
 }
 
-void MobileAds::LoadContent(const std::string& unitId,
+void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request, ShownSize shownAt,
                             std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done) {
-  if (serverUrl_.empty() || unitId.empty()) {
-    std::string why = serverUrl_.empty() ? "No ad server configured" : "Invalid request: empty ad unit id";
+  std::string why = serverUrl_.empty()                                          ? "No ad server configured"
+                    : !started_                                                 ? "The ad client has not started"
+                    : ConsentInformation::Status() == ConsentStatus::Required ? "Consent is required and not given"
+                    : unitId.empty()                                            ? "Invalid request: empty ad unit id"
+                                                                                : "";
+  if (!why.empty()) {
     RunOnMainThread([done = std::move(done), why] { done(nullptr, AdError{why}); });
     return;
   }
+  const bool nonPersonalized = request.NonPersonalized || configuration_.tagForUnderAgeOfConsent;
   Workers& w = TheWorkers();
   std::lock_guard lock(w.mutex);
   // Threads of loads that have finished are joined here, so a long run keeps only the live ones.
@@ -208,9 +232,10 @@ void MobileAds::LoadContent(const std::string& unitId,
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([server = serverUrl_, unitId, done = std::move(done), abort = &w.abort, finished]() mutable {
+  std::thread t([server = serverUrl_, unitId, nonPersonalized, shownAt, done = std::move(done), abort = &w.abort,
+                 finished]() mutable {
     std::string error;
-    auto content = Fetch(server, unitId, error, abort);
+    auto content = Fetch(server, unitId, nonPersonalized, shownAt, error, abort);
     if (!abort->load())  // shutting down: nobody is waiting
       engine::MainThread::Post([content, error, done = std::move(done)] {
         if (content) done(content, std::nullopt);
@@ -235,7 +260,9 @@ void MobileAds::Reset() {
     if (t.thread.joinable()) t.thread.join();
   w.abort = false;
   serverUrl_.clear();
+  refusedUrl_.clear();
   onMain_ = true;
+  started_ = false;
   configuration_ = {};
   click_ = nullptr;
 }

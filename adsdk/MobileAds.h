@@ -28,8 +28,18 @@ struct RequestConfiguration {
   bool tagForUnderAgeOfConsent = false;  // every request non-personalised
 };
 
-// An empty request: no keywords, no extras.
-struct AdRequest {};
+// A request: no keywords; only whether the ads may be personalised.
+struct AdRequest {
+  // The grown-up declined personalised ads, or was never asked: the ad location is told not
+  // to personalise (npa=1 on the list's address). The under-age tag of the request
+  // configuration asks the same for every request.
+  bool NonPersonalized = false;
+};
+
+// The largest size, in screen pixels, that a creative is shown at; 0 leaves a side free.
+struct ShownSize {
+  int width = 0, height = 0;
+};
 
 // One ad of a list: the decoded creative, where a grown-up's tap may lead, how long it stays.
 struct AdContent {
@@ -48,8 +58,10 @@ struct AdListEntry {
 
 class MobileAds {
  public:
-  // Starts the client. Reports a status, or nothing when no ad server is configured.
+  // Starts the client. Reports a status, or nothing when no ad server is configured. No ad
+  // is asked for before the client has started.
   static void Initialize(std::function<void(std::optional<InitializationStatus>)> done);
+  static bool Started() { return started_; }
   static void SetiOSAppPauseOnBackground(bool) {}  // nothing pauses a desktop app
   static void RaiseAdEventsOnUnityMainThread(bool value) { onMain_ = value; }
   static bool RaisesEventsOnMainThread() { return onMain_; }
@@ -58,10 +70,12 @@ class MobileAds {
   // Runs the action on the main thread at the next frame.
   static void RunOnMainThread(std::function<void()> action);
 
-  // The ad location, "" for none (every start and load then fails). Only https, or plain
-  // http on this machine (127.0.0.1, localhost), so nobody on the way can swap the ads; any
-  // other address is refused with a warning and counts as none.
+  // The ad location, "" for none (every start and load then fails). It meets the network
+  // rule (https, or plain http on this machine), so nobody on the way can swap the ads, and
+  // carries no user name; any other address is refused with one warning per address and
+  // counts as none.
   static bool SetServerUrl(const std::string& url);
+  static bool AcceptsServerUrl(const std::string& url, std::string* why = nullptr);
   static const std::string& ServerUrl() { return serverUrl_; }
   // Where a tap on a shown ad goes (the app puts its parental gate here); the ad stays hidden
   // until the handler calls done. Default: nowhere, the ad comes back at once.
@@ -69,9 +83,12 @@ class MobileAds {
   static void SetClickHandler(ClickHandler handler) { click_ = std::move(handler); }
   static void Click(const std::string& link, std::function<void()> done);
 
-  // Fetches the unit's list and one creative off the main thread; exactly one of the two
-  // arguments is set when done runs on the main thread.
-  static void LoadContent(const std::string& unitId, std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done);
+  // Fetches the unit's list and one creative off the main thread, the creative decoded at the
+  // size it is shown at; exactly one of the two arguments is set when done runs on the main
+  // thread. Fails without a request before the client has started, or where consent is
+  // required and not given.
+  static void LoadContent(const std::string& unitId, const AdRequest& request, ShownSize shownAt,
+                          std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done);
   // Reads an ad list (JSON: {"ads": [{"image", "link", "minDisplaySeconds"}, ...]}) and takes
   // its entry number pick (modulo its length). False with why for a list that is not one, or an
   // entry without a plain creative file name.
@@ -79,14 +96,17 @@ class MobileAds {
   // The list's file name for a unit id: anything but letters, digits, '-', '_' and '.' becomes '_'.
   static std::string ListFileName(const std::string& unitId);
   // Decodes a creative after checking its header: PNG or JPEG, at most 4096 px a side and
-  // 16 million pixels. Null with why otherwise.
-  static std::shared_ptr<engine::Picture> DecodeCreative(const std::string& bytes, std::string* why);
+  // 16 million pixels; decoded straight to at most shownAt. Null with why otherwise.
+  static std::shared_ptr<engine::Picture> DecodeCreative(const std::string& bytes, std::string* why,
+                                                         ShownSize shownAt = {});
 
   static void Reset();  // tests: no server, no handler, events on the main thread
 
  private:
   static inline std::string serverUrl_;
+  static inline std::string refusedUrl_;
   static inline bool onMain_ = true;
+  static inline bool started_ = false;
   static inline RequestConfiguration configuration_;
   static inline ClickHandler click_;
 };

@@ -1,5 +1,5 @@
 // Any bytes as a picture from outside: the header check (SVG's too), then the raster
-// decoders it lets through.
+// decoders it lets through, whole and straight to a small size.
 #include <SDL.h>
 
 #include <cstddef>
@@ -25,5 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (picture->Width() > engine::PictureHeader::kMaxSide || picture->Height() > engine::PictureHeader::kMaxSide)
       __builtin_trap();
   }
+  // The same bytes decoded straight to a small size (the ads' creatives): never larger.
+  if (auto small = engine::Picture::DecodeFitting(data, size, 64, 48))
+    if (small->Width() > 64 || small->Height() > 48) __builtin_trap();
   return 0;
 }

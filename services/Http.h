@@ -1,7 +1,8 @@
 #pragma once
-// The services' one road to the network: https only (plain http to loopback addresses is
-// allowed, for tests on this machine), redirects followed by hand so each hop meets the same
-// rule, every transfer bounded in time and size. Blocking; call it from the services worker.
+// The services' road to the network: the web request with its one network rule (https only,
+// plain http to loopback addresses, for tests on this machine; every redirect held to it and
+// followed at most 3 times), every transfer bounded in time and size. Blocking; call it from
+// the services worker.
 #include <atomic>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 
 namespace services {
 
-// True for https://, and for http:// to 127.0.0.0/8, [::1] or localhost; why says what is wrong.
-bool IsAllowedUrl(const std::string& url, std::string* why = nullptr);
+// The network rule (engine::WebRequest::IsAllowedUrl); why says what is wrong.
+inline bool IsAllowedUrl(const std::string& url, std::string* why = nullptr) {
+  return engine::WebRequest::IsAllowedUrl(url, why);
+}
 // The address without its query, printable, for log lines (queries may carry tokens).
 std::string UrlForLog(const std::string& url);
 
@@ -27,7 +30,7 @@ struct HttpRequest {
 
 struct HttpResult {
   engine::WebResponse response;  // of the last hop
-  std::string refused;           // set when the policy refused an address (no request made)
+  std::string refused;           // set when the rule refused an address (no request made to it)
   bool Ok2xx() const { return refused.empty() && response.ok && response.status >= 200 && response.status < 300; }
 };
 

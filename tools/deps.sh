@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev nlohmann-json3-dev
+  libsqlite3-dev libcurl4-openssl-dev libjpeg62-turbo-dev libpng-dev nlohmann-json3-dev
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-quicksand
 )
 if [[ "${1:-}" == "--fuzz" ]]; then
@@ -14,7 +14,7 @@ if [[ "${1:-}" == "--fuzz" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libxtst-dev desktop-file-utils appstream
-             libcpp-httplib-dev openssl time)
+             libcpp-httplib-dev openssl time strace)
 fi
 
 missing=()

@@ -93,9 +93,17 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return (t->generation && t->generation->load() != t->startedIn) ? 1 : 0;
 }
 
-WebResponse Perform(const std::string& url, const WebRequestOptions& options,
-                    const std::atomic<unsigned>* generation, unsigned startedIn) {
+std::mutex observerMutex;
+std::function<void(const std::string&)> observer;
+
+// One transfer, no redirect followed.
+WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
+                       const std::atomic<unsigned>* generation, unsigned startedIn) {
   InitCurlOnce();
+  {
+    std::lock_guard lock(observerMutex);
+    if (observer) observer(url);
+  }
   WebResponse response;
   CURL* curl = curl_easy_init();
   if (!curl) {
@@ -112,8 +120,7 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // by hand, in Perform
   curl_slist* headers = nullptr;
   for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
   if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
@@ -123,7 +130,6 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   }
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Worker threads must not take signals (the resolver's alarm otherwise).
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
@@ -167,6 +173,57 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   return response;
 }
 
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// 127.x.y.z as four plain decimal numbers up to 255 (no leading zeros, which resolvers read
+// as octal or send to the name service).
+bool IsLoopbackV4(const std::string& host) {
+  std::vector<std::string> parts{""};
+  for (char c : host) {
+    if (c == '.') parts.emplace_back();
+    else if (std::isdigit(static_cast<unsigned char>(c))) parts.back() += c;
+    else return false;
+  }
+  if (parts.size() != 4 || parts[0] != "127") return false;
+  for (const std::string& p : parts)
+    if (p.empty() || p.size() > 3 || (p.size() > 1 && p[0] == '0') || std::stoi(p) > 255) return false;
+  return true;
+}
+
+// The request and the redirects it follows, each address held to the rule first.
+WebResponse Perform(const std::string& url, const WebRequestOptions& options,
+                    const std::atomic<unsigned>* generation, unsigned startedIn) {
+  WebRequestOptions hop = options;
+  std::string at = url;
+  for (long redirects = 0;; ++redirects) {
+    std::string why;
+    if (!WebRequest::IsAllowedUrl(at, &why)) {
+      WebResponse refused;
+      refused.refused = ForLog(at) + ": " + why;
+      refused.error = "refused " + refused.refused;
+      return refused;
+    }
+    WebResponse response = PerformOne(at, hop, generation, startedIn);
+    if (!options.followRedirects || !response.ok || !IsRedirect(response.status)) return response;
+    std::string next = WebRequest::Resolve(at, response.Header("location"));
+    if (next.empty()) return response;  // a 3xx without a usable Location is the answer
+    if (redirects == kMaxRedirects) {
+      WebResponse tooMany;
+      tooMany.status = response.status;
+      tooMany.refused = "too many redirects";
+      tooMany.error = "refused after " + std::to_string(kMaxRedirects) + " redirects: " + ForLog(url);
+      return tooMany;
+    }
+    if (response.status == 303) hop.method = "GET", hop.body.clear();
+    at = next;
+  }
+}
+
 // Async workers: one thread per request, joined when the next request starts or at Shutdown.
 struct Workers {
   std::mutex mutex;
@@ -207,6 +264,46 @@ Workers& W() {
 }
 
 }  // namespace
+
+bool WebRequest::IsAllowedUrl(const std::string& url, std::string* why) {
+  auto fail = [why](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  CURLU* u = curl_url();
+  if (!u) return fail("cannot parse the address");
+  char *scheme = nullptr, *host = nullptr;
+  bool parsed = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  std::string s = parsed ? Lower(scheme) : "", h = parsed ? Lower(host) : "";
+  curl_free(scheme);
+  curl_free(host);
+  curl_url_cleanup(u);
+  if (!parsed) return fail("not a valid address");
+  if (s == "https") return true;
+  if (s == "http" && (h == "localhost" || h == "[::1]" || IsLoopbackV4(h))) return true;
+  return fail(s == "http" ? "plain http is only allowed to this machine" : "only https addresses are allowed");
+}
+
+std::string WebRequest::Resolve(const std::string& base, const std::string& location) {
+  if (location.empty()) return "";
+  CURLU* u = curl_url();
+  std::string out;
+  if (u && curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+    char* full = nullptr;
+    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) out = full;
+    curl_free(full);
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+void WebRequest::SetTransferObserver(std::function<void(const std::string& url)> o) {
+  std::lock_guard lock(observerMutex);
+  observer = std::move(o);
+}
 
 WebResponse WebRequest::Get(const std::string& url, WebRequestOptions options) {
   return Perform(url, options, nullptr, 0);

@@ -33,6 +33,11 @@ class Picture {
   // warning, before any pixel is decoded. PNG and JPEG from memory (bytes from outside; SVG
   // only from the app's own files).
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
+  // A PNG or JPEG from memory decoded straight to at most maxWidth x maxHeight (aspect kept,
+  // never enlarged; 0 leaves that side free): the decoder's rows are averaged down as they
+  // come, so a big picture shown small never takes its full size in memory. Damage of any
+  // kind (truncation included) fails. Null on failure, logging nothing.
+  static std::shared_ptr<Picture> DecodeFitting(const void* bytes, size_t size, int maxWidth, int maxHeight);
   // An SVG from memory rasterised at width x height (0 keeps the aspect ratio).
   static std::shared_ptr<Picture> DecodeSvg(const void* bytes, size_t size, int width, int height);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect

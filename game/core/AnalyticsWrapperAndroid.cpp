@@ -1,5 +1,7 @@
 #include "game/core/AnalyticsWrapperAndroid.h"
 
+#include <climits>
+
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseWrapperAndroid.h"
@@ -69,7 +71,9 @@ bool AnalyticsWrapperAndroid::IsAdsMilestone(int n) {
 
 void AnalyticsWrapperAndroid::LogAdView() {
   GameMaster* gm = GameMaster::instance();
-  int n = (gm ? gm->AdsCounter() : engine::SettingsStore::GetInt("AdsCounter", 0)) + 1;
+  const int stored = gm ? gm->AdsCounter() : engine::SettingsStore::GetInt("AdsCounter", 0);
+  // The stored count is 32-bit: it stops at its largest value instead of wrapping negative.
+  const int n = stored < INT_MAX ? stored + 1 : INT_MAX;
   if (gm) gm->SetAdsCounter(n);
   else engine::SettingsStore::SetInt("AdsCounter", n);
   std::string name = std::string(EVENT_ADS_COUNT) + "_" + std::to_string(n);

@@ -66,7 +66,7 @@ void GameMaster::LoadSettings() {
   FXVolume = std::clamp(SettingsStore::GetFloat("FXVolume", 1.0f), 0.0f, 1.0f);
   IsAppRated = ParseBool(SettingsStore::GetString("IsAppRated", "false"), false);
   // A family or school that bought the app, or a kiosk, turns ads off in the config file.
-  GameWithAds = ParseBool(services::ConfigFile::Get("ShowAds"), true);
+  GameWithAds = services::ConfigFile::GetBool("ShowAds", true);
   WhyShowAdsEnabled = ParseBool(SettingsStore::GetString("WhyShowAdsEnabled", "true"), true);
   TotalGames = SettingsStore::GetInt("TotalGames", 0);
 }

@@ -37,9 +37,9 @@ void DialogBase::GrowIn(size_t panel, std::vector<Step> then, bool unscaled, std
   });
 }
 
-void DialogBase::Close(bool giveButtonsBack, bool unloadUnused) {
+void DialogBase::Close(bool unloadUnused) {
   HideParts();
-  if (giveButtonsBack) UIHelper::EnableButtonsInAllCanvas();
+  sceneCover_.Release();
   Destroy(GetGameObject());
   if (unloadUnused) {
     Resources::UnloadUnused();

@@ -1,8 +1,9 @@
 #pragma once
 // What every dialog stands on: its parts are at scale 0 from the moment it is made (so it is
 // never drawn at full size before it grows in) and grow in with out-bounce tweens; its
-// presses tick; closing destroys it and, when asked, hands the scene's buttons back. The
-// dialog's own fields are its parts; it points at nothing outside its template.
+// presses tick; closing destroys it and gives back what its cover took from the scene (also
+// when it goes with its scene). The dialog's own fields are its parts; it points at nothing
+// outside its template.
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "game/helpers/UIHelper.h"
 
 class DialogBase : public engine::Behaviour {
  public:
@@ -23,6 +25,7 @@ class DialogBase : public engine::Behaviour {
   virtual std::vector<engine::Transform*> Parts() const = 0;
 
   void Awake() override { HideParts(); }
+  void OnDestroy() override { sceneCover_.Release(); }
   // Every part back to scale 0.
   void HideParts() const;
 
@@ -39,10 +42,12 @@ class DialogBase : public engine::Behaviour {
   static void Grow(engine::Transform* part, double delay, bool unscaled, const std::string& id,
                    std::function<void()> done = {});
 
-  // Hides the parts and destroys the dialog; with giveButtonsBack the buttons of the
-  // scene's canvases are switched on again; with unloadUnused the pictures nothing shows
-  // any more are let go.
-  void Close(bool giveButtonsBack, bool unloadUnused);
+  // Hides the parts, gives back what the cover took and destroys the dialog; with
+  // unloadUnused the pictures nothing shows any more are let go.
+  void Close(bool unloadUnused);
+
+  // What this dialog took from the scene while it is open (the inert style), if anything.
+  Assets::Helpers::ModalCover sceneCover_;
 
   // A new dialog from the template at path, at `at` under parent. Null, with a warning that
   // starts with `what` and names `type`, when the template is missing or has no T.

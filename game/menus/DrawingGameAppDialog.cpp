@@ -36,7 +36,6 @@ void DrawingGameAppDialog::Start() {
   if (SpriteRenderer* m = Message.Get())
     if (auto sprite = gm ? gm->GetLocatedSprite(kMessagePicture) : nullptr) m->sprite = sprite;
   HideParts();
-  UIHelper::EnableButtonsInAllCanvas();
   url = StoreLinks::DetailsUrl(ColoringAppAndroidID, GameConfiguration::AppShortName());
   Log::Debug("Store URL: " + url);
 }

@@ -30,6 +30,5 @@ class DrawingGameAppDialog : public StoreOfferDialog {
   void Start() override;
   const char* OfferName() const override { return "Coloring app"; }
   void ParentalControl_OnParentalControlValidated() override;
-  // Hidden, it gives the scene's buttons back, however it closes.
-  void CloseOffer(bool) override { Close(true, false); }
+  void CloseOffer(bool) override { Close(false); }
 };

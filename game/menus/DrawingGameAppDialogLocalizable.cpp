@@ -14,8 +14,7 @@ ObjectTemplate DrawingGameAppDialogLocalizable::LoadComponent(const std::string&
 void DrawingGameAppDialogLocalizable::Start() {
   HideParts();
   UIHelper::ConfigureCanvasForModal(ModalCanvas.Get());
-  UIHelper::DisableButtonsInAllCanvasForModal();
-  UIHelper::EnableButtonsInComponent(GetGameObject());
+  sceneCover_ = UIHelper::DisableSceneButtonsForModal(GetGameObject());
   url = StoreLinks::DetailsUrl(NewAppID, GameConfiguration::AppShortName());
 }
 
@@ -39,5 +38,5 @@ void DrawingGameAppDialogLocalizable::ParentalControl_OnParentalControlValidated
 
 void DrawingGameAppDialogLocalizable::CloseOffer(bool afterDownload) {
   UIHelper::DisableButtonsInComponent(GetGameObject());
-  Close(true, !afterDownload);
+  Close(!afterDownload);
 }

@@ -30,8 +30,7 @@ ObjectTemplate MoreGamesModal::LoadComponent() { return LoadTemplate(kTemplatePa
 
 void MoreGamesModal::Start() {
   UIHelper::ConfigureCanvasForModal(ModalCanvas.Get());
-  UIHelper::DisableButtonsInAllCanvasForModal();
-  UIHelper::EnableButtonsInComponent(GetGameObject());
+  cover_ = UIHelper::DisableSceneButtonsForModal(GetGameObject());
   StartCoroutine(LoadButtons(this));
 }
 
@@ -104,7 +103,7 @@ void MoreGamesModal::Dialog_OnParentalControlClosed() { UIHelper::EnableButtonsI
 
 void MoreGamesModal::DownloadApp() {
   UIHelper::DisableButtonsInComponent(GetGameObject());
-  UIHelper::EnableButtonsInAllCanvas();
+  cover_.Release();
   if (urlToOpen.empty()) {
     Log::Warning("Unable to open URL, invalid OS");
   } else {
@@ -123,7 +122,7 @@ void MoreGamesModal::CloseDialog() {
   if (closing_) return;
   closing_ = true;
   UIHelper::DisableButtonsInComponent(GetGameObject());
-  UIHelper::EnableButtonsInAllCanvas();
+  cover_.Release();
   engine::Destroy(GetGameObject());
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();

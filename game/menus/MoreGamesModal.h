@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/helpers/UIHelper.h"
 #include "game/menus/MoreGamesModalButton.h"
 
 class ParentalControlDialogController;
@@ -36,6 +37,7 @@ class MoreGamesModal : public engine::Behaviour {
 
  protected:
   void Start() override;
+  void OnDestroy() override { cover_.Release(); }
 
  private:
   static engine::Task LoadButtons(engine::Ref<MoreGamesModal> self);
@@ -46,4 +48,5 @@ class MoreGamesModal : public engine::Behaviour {
   void CloseDialog();
   std::vector<engine::Ref<MoreGamesModalButton>> buttons_;
   bool closing_ = false;
+  Assets::Helpers::ModalCover cover_;  // the menu behind, inert while the modal is open
 };

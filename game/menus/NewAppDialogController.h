@@ -23,5 +23,5 @@ class NewAppDialogController : public StoreOfferDialog {
   void Start() override;
   const char* OfferName() const override { return "New app"; }
   // The gate left the scene's buttons off for its requester: the store page gives them back.
-  void CloseOffer(bool afterDownload) override { Close(afterDownload, false); }
+  void CloseOffer(bool) override { Close(false); }
 };

@@ -38,12 +38,8 @@ ParentalControlDialogController* ParentalControlDialogController::Create(Transfo
 
 void ParentalControlDialogController::Start() {
   UIHelper::ConfigureCanvasForModal(ModalCanvas.Get());
-  if (!IgnoreOtherCanvas) {
-    UIHelper::DisableButtonsInAllCanvasForModal();
-    // Opened inside one of those canvases (over the rating prompt), the gate's own buttons
-    // were switched off with the rest.
-    UIHelper::EnableButtonsInComponent(GetGameObject());
-  }
+  // Opened inside one of the scene's canvases (over the rating prompt), its own buttons stay on.
+  if (!IgnoreOtherCanvas) sceneCover_ = UIHelper::DisableSceneButtonsForModal(GetGameObject());
   if (ModalCanvas) ModalCanvas->SetSortingLayerName("modal2");
   ConfigureImages();
   GenerateRandomOperation();
@@ -104,9 +100,10 @@ void ParentalControlDialogController::CorrectOption_Clicked() {
   if (answered_) return;
   answered_ = true;
   Tick();
+  // The scene's buttons are still off while the requester goes on with its action (a dialog
+  // of its own takes them over by its own cover); they come back with the gate.
   OnParentalControlValidated.Raise(this);
-  // The scene's buttons stay off: the requester goes on and switches them on when it closes.
-  Close(false, false);
+  Close(false);
 }
 
 void ParentalControlDialogController::IncorrectOption_Clicked() { Cancel(false); }
@@ -120,5 +117,5 @@ void ParentalControlDialogController::Cancel(bool stopTweens) {
   UIHelper::DisableButtonsInComponent(GetGameObject());
   OnParentalControlClosed.Raise(this);
   if (stopTweens) Tween::StopAll();
-  Close(!IgnoreOtherCanvas, false);
+  Close(false);
 }

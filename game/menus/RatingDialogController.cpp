@@ -51,9 +51,7 @@ void RatingDialogController::ParentalControl() {
       [self](ParentalControlDialogController*, const EventArgs&) {
         if (!self) return;
         self->RateApp();
-        self->Close(false, true);
-        // The gate left the scene's buttons off for us, its requester.
-        UIHelper::EnableButtonsInAllCanvas();
+        self->Close(true);
       },
       this);
   gate->ShowDialog();
@@ -70,5 +68,5 @@ void RatingDialogController::RateApp() {
 
 void RatingDialogController::ButtonNo_Clicked() {
   Tick();
-  Close(false, true);
+  Close(true);
 }

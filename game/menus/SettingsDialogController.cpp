@@ -48,7 +48,7 @@ void SettingsDialogController::ShowDialog() { GrowIn(0, {{1, 0}, {2, 0.15}, {3, 
 void SettingsDialogController::ButtonClose_Clicked() {
   Tick();
   Tween::StopAll();
-  Close(false, true);
+  Close(true);
 }
 
 void SettingsDialogController::ButtonLanguage_Clicked() {

@@ -8,7 +8,6 @@
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
-#include "game/helpers/UIHelper.h"
 #include "game/menus/ParentalControlDialogController.h"
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NetworkManager.h"
@@ -21,8 +20,7 @@ namespace {
 
 // A tap on an ad never leaves the app by itself: a grown-up answers the gate first, and only
 // then does the allow-listed opener see the link. The gate switches the scene's buttons off
-// while it is open and gives them back itself only on a wrong answer or its close; after a
-// right one that is its requester's part, here as in every other requester.
+// while it is open and gives them back itself as it goes.
 void AdClicked(const std::string& link, std::function<void()> done) {
   auto* gate = ParentalControlDialogController::Create(nullptr);
   if (!gate) {
@@ -32,7 +30,6 @@ void AdClicked(const std::string& link, std::function<void()> done) {
   auto finished = std::make_shared<std::function<void()>>(std::move(done));
   gate->OnParentalControlValidated.Subscribe([link, finished](auto*, const engine::EventArgs&) {
     engine::Links::Open(link);
-    Assets::Helpers::UIHelper::EnableButtonsInAllCanvas();
     if (auto f = std::exchange(*finished, nullptr)) f();
   });
   gate->OnParentalControlClosed.Subscribe([finished](auto*, const engine::EventArgs&) {
@@ -41,13 +38,11 @@ void AdClicked(const std::string& link, std::function<void()> done) {
   gate->ShowDialog();
 }
 
-// Ads turned off for this run (bought, a school, a kiosk): the network never starts, so the
-// screens' requests end here; a failed banner would otherwise probe the network and make the
-// offline fallback screen stand in for ads nobody wants.
-bool AdsOffForTheRun() {
-  GameMaster* gm = GameMaster::instance();
-  return gm && !gm->GameWithAds;
-}
+// Ads turned off for this run (bought, a school, a kiosk), or no ad location to come from:
+// the network never starts, so the screens' requests end here; a failed banner would
+// otherwise probe the network and make the offline fallback screen stand in for ads nobody
+// wants.
+bool AdsOffForTheRun() { return !AdsManager::AdsWillShow(); }
 
 void Forward(AdsManager::Ev& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
   if (to.HasSubscribers()) to.Raise(sender, args);
@@ -70,13 +65,14 @@ void AdsManager::Initialize() {
     client_->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
     client_->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
   }
-  GameMaster* gm = GameMaster::instance();
-  if (gm && gm->GameWithAds) client_->Initialize();
+  // No consent step and no start without an ad location: nothing would ever show.
+  if (AdsWillShow()) client_->Initialize();
 }
 
 bool AdsManager::AdsWillShow() {
   GameMaster* gm = GameMaster::instance();
-  return gm && gm->GameWithAds && !services::ConfigFile::Get("AdServerUrl").empty();
+  const std::string location = services::ConfigFile::Get("AdServerUrl");
+  return (!gm || gm->GameWithAds) && !location.empty() && adsdk::MobileAds::AcceptsServerUrl(location);
 }
 
 void AdsManager::ShowBanner(bool portrait) {

@@ -26,7 +26,8 @@ class AdsManager {
   static GoogleAdmobController* client() { return client_; }
   static bool IsBannerPortrait() { return isBannerPortrait_; }
   static bool IsBannerVisible() { return isBannerVisible_; }
-  // Ads are on for this run and have a source to come from.
+  // Ads are on for this run and have an ad location the network rule accepts: else there is
+  // no consent step, no notice, no request and no probe.
   static bool AdsWillShow();
   static void Reset();  // tests: a fresh run's state, no controller
 

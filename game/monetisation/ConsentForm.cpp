@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"
+#include "engine/time/Task.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
@@ -17,7 +18,28 @@ using Assets::Helpers::UIHelper;
 
 ConsentFormDialog* ConsentFormDialog::Create() { return CreateFromTemplate<ConsentFormDialog>(TemplatePath, "Consent"); }
 
+namespace {
+
+// One dialog at a time: on a first start the ads notice is open when consent is asked for, and
+// the gate would otherwise stand over it. Asked again once nothing holds the scene, on the
+// screen that asked; gone from there, it is no answer (the next main menu asks again).
+Task PresentWhenAlone(std::string scene, std::function<void(bool answered)> done) {
+  auto alone = [] { return UIHelper::ModalCount() == 0; };
+  co_await WaitUntil(alone);
+  if (SceneManager::ActiveSceneName() != scene) {
+    done(false);
+    co_return;
+  }
+  ConsentFormDialog::Present(std::move(done));
+}
+
+}  // namespace
+
 void ConsentFormDialog::Present(std::function<void(bool answered)> done) {
+  if (GameMaster* gm = GameMaster::instance(); gm && UIHelper::ModalCount() > 0) {
+    gm->StartCoroutine(PresentWhenAlone(SceneManager::ActiveSceneName(), std::move(done)));
+    return;
+  }
   auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
   auto finish = [once](bool answered) {
     if (auto f = std::exchange(*once, nullptr)) f(answered);
@@ -28,11 +50,8 @@ void ConsentFormDialog::Present(std::function<void(bool answered)> done) {
   // itself only on a wrong answer or its close): the form's end gives them back.
   gate->OnParentalControlValidated.Subscribe([finish](auto*, const EventArgs&) {
     ConsentFormDialog* form = Create();
-    if (!form) {
-      UIHelper::EnableButtonsInAllCanvas();
-      return finish(false);
-    }
-    UIHelper::DisableAllCanvasForModal();
+    if (!form) return finish(false);
+    form->cover = UIHelper::HideSceneForModal();
     form->done = finish;
   });
   gate->OnParentalControlClosed.Subscribe([finish](auto*, const EventArgs&) { finish(false); });
@@ -44,13 +63,13 @@ void ConsentFormDialog::Answer(bool agreed) {
   if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
   SettingsStore::SetString("ConsentPersonalisedAds", GameMaster::BoolText(agreed));
   auto f = std::exchange(done, nullptr);
-  UIHelper::EnableAllCanvas();
-  UIHelper::EnableButtonsInAllCanvas();
+  cover.Release();
   Destroy(GetGameObject());
   f(true);
 }
 
 void ConsentFormDialog::OnDestroy() {
+  cover.Release();
   // Left without an answer (a scene change): no answer.
   if (auto f = std::exchange(done, nullptr)) f(false);
 }

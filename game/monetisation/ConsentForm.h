@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/helpers/UIHelper.h"
 
 class ConsentFormDialog : public engine::Behaviour {
  public:
@@ -17,8 +18,10 @@ class ConsentFormDialog : public engine::Behaviour {
   engine::Ref<engine::Button> AgreeButton;
   engine::Ref<engine::Button> DeclineButton;
   std::function<void(bool answered)> done;
+  Assets::Helpers::ModalCover cover;  // the scene's canvases, hidden behind the form
 
   // The consent module's presenter: the gate, then the form; done(answered) exactly once.
+  // While another dialog holds the scene, it waits for that one to close.
   static void Present(std::function<void(bool answered)> done);
   static ConsentFormDialog* Create();
 

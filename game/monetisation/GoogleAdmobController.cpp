@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "adsdk/Consent.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Task.h"
 #include "game/core/AnalyticsManager.h"
@@ -93,7 +95,10 @@ void GoogleAdmobController::GatherConsent() {
         if (!self) return;
         if (error) self->PrintStatus("Failed to gather consent with error: " + *error);
         else self->PrintStatus("Google Mobile Ads consent updated: " + adsdk::ConsentStatusName());
-        if (self->_consentController->CanRequestAds()) self->StartSdk();
+        if (!self->_consentController->CanRequestAds()) return;
+        // Started early (consent switched off remotely), its loads waited for this answer.
+        if (_isInitialized == true) self->LoadsAllowed();
+        else self->StartSdk();
       },
       TestDeviceID);
 }
@@ -113,11 +118,33 @@ void GoogleAdmobController::StartSdk() {
     }
     adsdk::MobileAds::RunOnMainThread([weak] {
       auto again = weak.lock();
-      if (GoogleAdmobController* c = again ? *again : nullptr) c->FirstLoads();
+      if (GoogleAdmobController* c = again ? *again : nullptr) c->LoadsAllowed();
     });
     if (self) self->PrintStatus("Google Mobile Ads initialization complete.");
     _isInitialized = true;
   });
+}
+
+bool GoogleAdmobController::CanLoadAds() const {
+  return _isInitialized == true && (!_consentController || _consentController->CanRequestAds());
+}
+
+adsdk::AdRequest GoogleAdmobController::CreateAdRequest() const {
+  // Personalised only when a grown-up agreed on the consent form.
+  adsdk::AdRequest request;
+  request.NonPersonalized = !GameMaster::ParseBool(engine::SettingsStore::GetString("ConsentPersonalisedAds", ""), false);
+  return request;
+}
+
+void GoogleAdmobController::LoadsAllowed() {
+  // Where consent is required, nothing is asked for before it is given, whatever the remote
+  // consent switch says.
+  if (!CanLoadAds()) {
+    PrintStatus("Ads wait for consent.");
+    return;
+  }
+  if (auto portrait = std::exchange(pendingBanner_, std::nullopt)) RequestBannerAd(*portrait);
+  if (!std::exchange(loadsStarted_, true)) FirstLoads();
 }
 
 void GoogleAdmobController::FirstLoads() {
@@ -145,6 +172,11 @@ void GoogleAdmobController::RetryLater(float& delay, float step, int kind) {
 // ---- banner --------------------------------------------------------------------------------
 
 void GoogleAdmobController::RequestBannerAd(bool portrait) {
+  if (!CanLoadAds()) {
+    PrintStatus("Banner ad waits until ads may load (the client started, consent given).");
+    pendingBanner_ = portrait;  // asked for once loads are allowed
+    return;
+  }
   std::string id = BannerId();
   PrintStatus("Requesting Banner with AdUnitID: " + id);
   DestroyBannerAd();
@@ -182,6 +214,7 @@ void GoogleAdmobController::ShowBanner(bool portrait) {
 }
 
 void GoogleAdmobController::HideBannerAd() {
+  pendingBanner_.reset();
   if (!bannerView) return;
   PrintStatus("HIDE BANNER");
   bannerView->Hide();

@@ -64,7 +64,10 @@ class GoogleAdmobController {
   bool IsRewardedAdLoaded() const;
   void DestroyBannerAd();
   void DestroyInterstitialAd();
-  adsdk::AdRequest CreateAdRequest() const { return {}; }
+  // No keywords; non-personalised unless a grown-up agreed to personalised ads.
+  adsdk::AdRequest CreateAdRequest() const;
+  // The client has started and consent allows ads (obtained, or not required here).
+  bool CanLoadAds() const;
   void PrintStatus(const std::string& message) const;
   void RequestAndLoadInterstitialAd();
   void RequestAndLoadRewardedAd();
@@ -77,6 +80,8 @@ class GoogleAdmobController {
  private:
   void StartSdk();
   void GatherConsent();
+  // The client started and consent allows ads: the first loads, and a banner asked for before.
+  void LoadsAllowed();
   void FirstLoads();
   void ResetRetryDelays();
   void Raise(Ev& event, const engine::EventArgs& args = engine::EventArgs::Empty());
@@ -88,4 +93,6 @@ class GoogleAdmobController {
   std::string RewardedInterstitialId() const;
   // Read by the callbacks of loads and retry waits, which must not reach a destroyed controller.
   std::shared_ptr<GoogleAdmobController*> alive_;
+  bool loadsStarted_ = false;          // the first loads ran
+  std::optional<bool> pendingBanner_;  // a banner asked for before loads were allowed: portrait?
 };

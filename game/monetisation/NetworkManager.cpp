@@ -1,5 +1,7 @@
 #include "game/monetisation/NetworkManager.h"
 
+#include <utility>
+
 #include "engine/core/Log.h"
 #include "engine/platform/WebRequest.h"
 #include "services/ConfigFile.h"
@@ -43,8 +45,20 @@ bool NetworkManager::IsInternetAvailable() {
 void NetworkManager::CheckAsync(std::function<void(bool)> done) {
   if (done) waiting_.push_back(std::move(done));
   if (inFlight_) return;
-  inFlight_ = true;
   const std::string url = ProbeUrl();
+  std::string why;
+  if (!engine::WebRequest::IsAllowedUrl(url, &why)) {
+    // Nothing is sent there, and without a probe nobody is told they are offline.
+    if (url != refusedUrl_)
+      engine::Log::Warning("Ads: ProbeUrl " + engine::WebRequest::ForLog(url) + " is refused (" + why +
+                           "); the connectivity probe is off");
+    refusedUrl_ = url;
+    last_ = true;
+    auto callbacks = std::exchange(waiting_, {});
+    for (auto& callback : callbacks) callback(true);
+    return;
+  }
+  inFlight_ = true;
   engine::WebRequest::GetAsync(
       url,
       [url](engine::WebResponse response) {
@@ -63,6 +77,7 @@ void NetworkManager::CheckAsync(std::function<void(bool)> done) {
 
 void NetworkManager::Reset() {
   last_.reset();
+  refusedUrl_.clear();
   inFlight_ = false;
   waiting_.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The connectivity probe: a plain GET of the "ProbeUrl" setting (a well-known public page by
 // default). Status 200-298 with a body is online; anything else (a redirect, which is not
-// followed, 404, 500, a time-out, no name) is offline. The probe runs off the main thread and
+// followed, 404, 500, a time-out, no name) is offline. An address the network rule refuses is
+// never asked: the probe is off and answers online. The probe runs off the main thread and
 // the decisions use its last answer, so no frame ever waits for it. Static.
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@ class NetworkManager {
 
  private:
   static inline std::optional<bool> last_;
+  static inline std::string refusedUrl_;
   static inline bool inFlight_ = false;
   static inline std::vector<std::function<void(bool)>> waiting_;
 };

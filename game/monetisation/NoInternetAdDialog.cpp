@@ -33,7 +33,7 @@ void NoInternetAdDialog::ShowDialog() {
   if (SoundManager* sm = SoundManager::instance(); sm && sm->FXSource) sm->FXSource->Pause();
   Time::SetTimeScale(0);
   frozen_ = true;
-  UIHelper::DisableAllCanvasForModal();
+  cover_ = UIHelper::HideSceneForModal();
   closeEnabled = false;
   SetShown(CloseText.Get(), true);
   SetShown(CloseImage.Get(), false);
@@ -80,7 +80,7 @@ void NoInternetAdDialog::Close_Clicked() {
 
 void NoInternetAdDialog::CloseDialog() {
   Log::Debug("Cerrando modal de no internet");
-  UIHelper::EnableAllCanvas();
+  cover_.Release();
   Time::SetTimeScale(1);
   if (SoundManager* sm = SoundManager::instance(); sm && sm->FXSource) sm->FXSource->UnPause();
   frozen_ = false;
@@ -90,6 +90,7 @@ void NoInternetAdDialog::CloseDialog() {
 }
 
 void NoInternetAdDialog::OnDestroy() {
+  cover_.Release();
   // Gone without its close (a scene change): the game must not stay frozen.
   if (!frozen_) return;
   Time::SetTimeScale(1);

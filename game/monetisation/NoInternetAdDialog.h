@@ -8,6 +8,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
 #include "engine/ui/Text.h"
+#include "game/helpers/UIHelper.h"
 
 class NoInternetAdDialog : public engine::Behaviour {
  public:
@@ -36,4 +37,5 @@ class NoInternetAdDialog : public engine::Behaviour {
 
  private:
   bool frozen_ = false;  // this screen froze the game and must give it back
+  Assets::Helpers::ModalCover cover_;  // the scene's canvases, hidden behind it
 };

@@ -1,13 +1,12 @@
 #include "game/monetisation/PortraitBannerScreen.h"
 
-#include "game/core/GameMaster.h"
 #include "game/monetisation/AdsManager.h"
 
 using namespace engine;
 
 void PortraitBannerScreen::Start() {
-  GameMaster* gm = GameMaster::instance();
-  if (gm && gm->GameWithAds) ShowBanner();
+  // No room is kept for a banner that can never come.
+  if (AdsManager::AdsWillShow()) ShowBanner();
   else isBannerVisible_ = false;
 }
 

@@ -19,7 +19,7 @@ ObjectTemplate WhyShowAdsDialogController::LoadComponent() { return LoadTemplate
 WhyShowAdsDialogController* WhyShowAdsDialogController::Create() { return CreateFromTemplate<WhyShowAdsDialogController>(TemplatePath, "Ads notice"); }
 
 void WhyShowAdsDialogController::ShowDialog() {
-  UIHelper::DisableAllCanvasForModal();
+  cover_ = UIHelper::HideSceneForModal();
   if (Button* b = ContinueButton.Get()) Tween::Scale(b->GetTransform(), 1, 0.35).SetEase(Ease::OutBounce);
 }
 
@@ -42,7 +42,7 @@ void WhyShowAdsDialogController::ContinueButton_Clicked() {
     gm->SaveSettings();
   }
   Tween::StopAll();
-  UIHelper::EnableAllCanvas();
+  cover_.Release();
   Destroy(GetGameObject());
   Resources::UnloadUnused();
   if (Renderer* r = Renderer::Current()) r->UnloadUnused();

@@ -1,10 +1,12 @@
 #pragma once
 // The notice that tells a family why the app shows ads, once ever: continue stores that it was
-// seen. Lives on the root of "prefab/WhyShowAds"; points only at its children.
+// seen. It hides the scene's canvases while it is open and gives them back itself, also when
+// it goes with its scene. Lives on the root of "prefab/WhyShowAds"; points only at its children.
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/helpers/UIHelper.h"
 
 class WhyShowAdsDialogController : public engine::Behaviour {
  public:
@@ -23,7 +25,9 @@ class WhyShowAdsDialogController : public engine::Behaviour {
 
  protected:
   void Start() override;
+  void OnDestroy() override { cover_.Release(); }
 
  private:
   bool continued_ = false;
+  Assets::Helpers::ModalCover cover_;
 };

@@ -22,16 +22,8 @@ server=$!
 for _ in $(seq 50); do python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/puzzle_pals.png')" 2>/dev/null && break; sleep 0.1; done
 printf 'AdServerUrl = http://127.0.0.1:%s\nProbeUrl = http://127.0.0.1:%s/puzzle_pals.png\n' "$port" "$port" >"$work/ads.conf"
 
-cat >"$work/road.txt" <<SCRIPT
-6.0 tap @ContinueButton
-7.0 tap @PerroButton
-10.0 tap @CatPage
-13.0 tap @SaveButton
-16.0 tap @CatPage
-19.0 tap @SaveButton
-22.0 tap @CatPage
-25.0 tap @SaveButton
-28.0 tap @CatPage
+cp "$here/tests/support/four_pages_road.txt" "$work/road.txt"
+cat >>"$work/road.txt" <<SCRIPT
 30.0 screenshot $work/interstitial.png
 34.0 tap @InterstitialAdClose
 35.0 screenshot $work/closed.png

@@ -7,9 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "adsdk/Consent.h"
+#include "adsdk/MobileAds.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
+#include "engine/platform/WebRequest.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/NetworkManager.h"
+#include "services/ConfigFile.h"
 
 namespace testsupport {
 
@@ -51,6 +58,18 @@ inline void InstallFakeServices(RemoteValues*& values, RecordedAnalytics*& recor
   auto analytics = std::make_unique<RecordedAnalytics>();
   recorded = analytics.get();
   AnalyticsManager::SetInstance(std::move(analytics));
+}
+
+// What a new process would hold of ads: no controller, no ad location or client, no transfer
+// or answer pending, no stored consent, no config.
+inline void ForgetAdsRun() {
+  AdsManager::Reset();
+  adsdk::MobileAds::Reset();
+  engine::WebRequest::Shutdown();
+  engine::MainThread::Clear();
+  NetworkManager::Reset();
+  adsdk::ConsentInformation::Reset();
+  services::ConfigFile::Clear();
 }
 
 // Every log line of every level, in order.

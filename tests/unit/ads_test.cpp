@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +57,7 @@
 #include "support/AdsFixture.h"
 #include "support/ServicesFixture.h"
 #include "support/TempFiles.h"
+#include "services/Http.h"
 
 using namespace engine;
 
@@ -90,6 +93,12 @@ class AdLocation {
       }
       std::lock_guard lock(mutex);
       ++hits[req.path];
+      npa[req.path] = req.get_param_value("npa");
+      for (auto& [prefix, location] : moved)
+        if (req.path.rfind(prefix, 0) == 0) {
+          res.set_redirect(location);
+          return;
+        }
       auto it = answers.find(req.path);
       if (it == answers.end()) {
         res.status = 404;
@@ -121,7 +130,9 @@ class AdLocation {
   std::mutex mutex;
   std::map<std::string, std::pair<int, std::string>> answers;
   std::map<std::string, int> hits;
+  std::map<std::string, std::string> npa;  // the last request's npa parameter, by path
   std::set<std::string> stalled;  // paths that hang until the test ends
+  std::map<std::string, std::string> moved;  // paths starting so answer 302 to the address given
 };
 
 class AdsTest : public ::testing::Test {
@@ -158,13 +169,7 @@ class AdsTest : public ::testing::Test {
   }
   void TearDown() override {
     Time::SetTimeScale(1);
-    AdsManager::Reset();
-    adsdk::MobileAds::Reset();
-    WebRequest::Shutdown();
-    MainThread::Clear();
-    NetworkManager::Reset();
-    adsdk::ConsentInformation::Reset();
-    services::ConfigFile::Clear();
+    testsupport::ForgetAdsRun();
     Links::SetOpener(nullptr);
     Links::SetAllowedHosts({});
     Platform::SetRegionOverride("");
@@ -190,6 +195,12 @@ class AdsTest : public ::testing::Test {
   }
   void Run(double seconds, double dt = kDt) {
     for (double t = 0; t < seconds - 1e-9; t += dt) world.Step(dt);
+  }
+  // The ad client alone, started on the loopback location (no ad is asked for before).
+  void StartClient() {
+    adsdk::MobileAds::SetServerUrl(ads.Url());
+    adsdk::MobileAds::Initialize(nullptr);
+    ASSERT_TRUE(Until([] { return adsdk::MobileAds::Started(); }));
   }
   void StartAds() {
     services::ConfigFile::Set("AdServerUrl", ads.Url());
@@ -238,7 +249,7 @@ class AdLoadFailures : public AdsTest, public ::testing::WithParamInterface<BadL
 TEST_P(AdLoadFailures, FailWithAMessageAndNeverCrash) {
   const BadLocation& c = GetParam();
   const std::string unit = "unit/1";
-  adsdk::MobileAds::SetServerUrl(ads.Url());
+  StartClient();
   c.setUp(ads, unit);
   std::optional<adsdk::AdError> error;
   bool done = false;
@@ -286,6 +297,67 @@ INSTANTIATE_TEST_SUITE_P(
                     "damaged"}),
     [](const ::testing::TestParamInfo<BadLocation>& info) { return std::string(info.param.name); });
 
+// A creative is decoded straight to the size it is shown at, never larger than it came and
+// never whole: its colours and its transparent parts as they were, in PNG and in JPEG.
+TEST_F(AdsTest, CreativesAreDecodedAtTheSizeTheyAreShown) {
+  // Left half red, right half blue, the top tenth transparent.
+  auto Creative = [](int w, int h, bool jpeg) {
+    auto picture = Picture::Create(w, h, Color::FromBytes(220, 30, 30));
+    SDL_Rect right{w / 2, 0, w - w / 2, h}, top{0, 0, w, h / 10};
+    SDL_FillRect(picture->Surface(), &right, SDL_MapRGBA(picture->Surface()->format, 30, 30, 220, 255));
+    if (!jpeg) SDL_FillRect(picture->Surface(), &top, 0);
+    testsupport::TempDir dir;
+    std::string path = dir / "c";
+    if (jpeg) IMG_SaveJPG(picture->Surface(), path.c_str(), 90);
+    else IMG_SavePNG(picture->Surface(), path.c_str());
+    return FileBytes(path);
+  };
+  struct Case {
+    const char* name;
+    int w, h;
+    bool jpeg;
+    adsdk::ShownSize shown;
+    int expectW, expectH;
+  };
+  const Case cases[] = {
+      {"big PNG in a 16:9 window", 2400, 1600, false, {1280, 720}, 1080, 720},
+      {"big JPEG in a 16:9 window", 2400, 1600, true, {1280, 720}, 1080, 720},
+      {"big JPEG in a 4:3 window", 4000, 1000, true, {1024, 768}, 1024, 256},
+      {"a banner strip", 1440, 180, false, {1280, 90}, 720, 90},
+      {"small: never enlarged", 300, 100, false, {1280, 720}, 300, 100},
+      {"no size given: whole", 300, 100, true, {}, 300, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    auto picture = adsdk::MobileAds::DecodeCreative(Creative(c.w, c.h, c.jpeg), &why, c.shown);
+    ASSERT_NE(picture, nullptr) << why;
+    EXPECT_EQ(picture->Width(), c.expectW);
+    EXPECT_EQ(picture->Height(), c.expectH);
+    auto at = [&](float fx, float fy) {
+      const uint8_t* p = picture->Pixels() + int(fy * picture->Height()) * picture->Pitch() + int(fx * picture->Width()) * 4;
+      return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    auto near = [](std::array<int, 4> got, std::array<int, 4> want) {
+      for (int i = 0; i < 4; ++i)
+        if (std::abs(got[i] - want[i]) > 12) return false;
+      return true;
+    };
+    EXPECT_TRUE(near(at(0.25f, 0.6f), {220, 30, 30, 255}));
+    EXPECT_TRUE(near(at(0.75f, 0.6f), {30, 30, 220, 255}));
+    if (!c.jpeg) {
+      EXPECT_EQ(at(0.25f, 0.02f)[3], 0);
+    }
+  }
+  std::string why;
+  const std::string jpeg = Creative(800, 600, true);
+  EXPECT_EQ(adsdk::MobileAds::DecodeCreative(jpeg.substr(0, jpeg.size() / 2), &why, {400, 300}), nullptr);
+  EXPECT_EQ(why, "truncated or damaged");
+  const std::string png = Creative(800, 600, false);
+  EXPECT_EQ(adsdk::MobileAds::DecodeCreative(png.substr(0, png.size() / 2), &why, {400, 300}), nullptr);
+  EXPECT_EQ(why, "truncated or damaged");
+}
+
 TEST_F(AdsTest, ClientAcceptsOnlySafeLocationsAndNamesListsSafely) {
   EXPECT_EQ(adsdk::MobileAds::ListFileName("ca-app-pub-1/2"), "ca-app-pub-1_2.json");
   EXPECT_EQ(adsdk::MobileAds::ListFileName("../../etc/passwd"), ".._.._etc_passwd.json");
@@ -296,6 +368,99 @@ TEST_F(AdsTest, ClientAcceptsOnlySafeLocationsAndNamesListsSafely) {
     EXPECT_EQ(adsdk::MobileAds::ServerUrl(), "") << bad;
   }
 }
+
+// ---- the network rule ----------------------------------------------------------------------
+
+// Every road out of the app meets the same rule: https anywhere, plain http only to this
+// machine, and a redirect held to it as well. Seen from the transfers that really start: the
+// outside address (a documentation address, never routed) is never asked, by any caller.
+enum class Caller { Services, AdClient, Probe };
+enum class Address { Https, LoopbackHttp, OutsideHttp, RedirectToOutsideHttp };
+struct RuleCase {
+  Caller caller;
+  Address address;
+  bool allowed;  // the address is asked; else refused (the caller says so) or not followed
+};
+class NetworkRule : public AdsTest, public ::testing::WithParamInterface<RuleCase> {};
+
+TEST_P(NetworkRule, OneRuleForEveryRequest) {
+  const RuleCase& c = GetParam();
+  const std::string outside = "http://203.0.113.7:8080/wimbly";
+  ads.moved["/away"] = outside + "/moved";
+  ads.Set("/ok", 200, "<html>fine</html>");
+  const std::string loopback = ads.Url();
+  const std::string https = "https://127.0.0.1:" + std::to_string(ads.server.Port());
+  const std::string address = c.address == Address::Https          ? https + "/ok"
+                              : c.address == Address::LoopbackHttp ? loopback + "/ok"
+                              : c.address == Address::OutsideHttp  ? outside
+                                                                   : loopback + "/away";
+  std::mutex mutex;
+  std::vector<std::string> transfers;
+  WebRequest::SetTransferObserver([&](const std::string& url) {
+    std::lock_guard lock(mutex);
+    transfers.push_back(url);
+  });
+  struct StopObserving {
+    ~StopObserving() { WebRequest::SetTransferObserver(nullptr); }
+  } stop;
+
+  bool refused = false;
+  switch (c.caller) {
+    case Caller::Services: {
+      services::HttpRequest request;
+      request.url = address;
+      request.connectTimeout = 2;
+      refused = !services::HttpSend(request).refused.empty();
+      break;
+    }
+    case Caller::AdClient: {
+      if (!adsdk::MobileAds::SetServerUrl(address)) {
+        refused = true;
+        break;
+      }
+      adsdk::MobileAds::Initialize(nullptr);
+      ASSERT_TRUE(Until([] { return adsdk::MobileAds::Started(); }));
+      bool done = false;
+      adsdk::InterstitialAd::Load("unit", {}, [&](auto, auto) { done = true; });
+      ASSERT_TRUE(Until([&] { return done; }));
+      break;
+    }
+    case Caller::Probe: {
+      services::ConfigFile::Set("ProbeUrl", address);
+      std::optional<bool> online;
+      NetworkManager::CheckAsync([&](bool answer) { online = answer; });
+      ASSERT_TRUE(Until([&] { return online.has_value(); }));
+      refused = log.Count("ProbeUrl " + address + " is refused") == 1;
+      break;
+    }
+  }
+  std::lock_guard lock(mutex);
+  for (const std::string& url : transfers) EXPECT_EQ(url.find("203.0.113.7"), std::string::npos) << url;
+  const bool asked = std::any_of(transfers.begin(), transfers.end(), [&](auto& url) { return url.rfind(address, 0) == 0; });
+  EXPECT_EQ(asked, c.allowed || c.address == Address::RedirectToOutsideHttp);
+  // Refused outright, said by the caller; a redirect is refused where it is followed.
+  EXPECT_EQ(refused, c.address == Address::OutsideHttp ||
+                         (c.address == Address::RedirectToOutsideHttp && c.caller == Caller::Services));
+}
+
+std::vector<RuleCase> RuleTable() {
+  std::vector<RuleCase> rows;
+  for (Caller caller : {Caller::Services, Caller::AdClient, Caller::Probe}) {
+    rows.push_back({caller, Address::Https, true});
+    rows.push_back({caller, Address::LoopbackHttp, true});
+    rows.push_back({caller, Address::OutsideHttp, false});
+    rows.push_back({caller, Address::RedirectToOutsideHttp, false});
+  }
+  return rows;
+}
+
+std::string RuleName(const ::testing::TestParamInfo<RuleCase>& info) {
+  const char* callers[] = {"Services", "AdClient", "Probe"};
+  const char* addresses[] = {"Https", "LoopbackHttp", "OutsideHttp", "RedirectToOutsideHttp"};
+  return std::string(callers[int(info.param.caller)]) + addresses[int(info.param.address)];
+}
+
+INSTANTIATE_TEST_SUITE_P(CallerAndAddress, NetworkRule, ::testing::ValuesIn(RuleTable()), RuleName);
 
 // ---- the controller ------------------------------------------------------------------------
 
@@ -511,6 +676,9 @@ TEST_P(PortraitBannerLayout, ReservesTheBannersHeightAndAsksForAPortraitBanner) 
   const Rect before = content->LocalRect();
   const Vec2 top = content->OffsetMax();
   world.Step(kDt);  // the screen starts
+  // The banner is asked for once the client has started (and consent allows it).
+  if (c.requested) ASSERT_TRUE(UntilLog("Requesting Banner with AdUnitID: banner-unit"));
+  else Run(0.5);
 
   const Rect after = content->LocalRect();
   EXPECT_FLOAT_EQ(after.y, before.y + (c.moved ? kPlaceholder : 0));  // the bottom edge
@@ -570,18 +738,40 @@ TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   EXPECT_EQ(SettingsStore::GetString("ConsentStatus"), "Obtained");
 }
 
-TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
-  services::ConfigFile::Set("ShowAds", "False");
+// Ads exist only where an ad location is configured: turned off, with none (a default
+// install) or with one the network rule refuses, even where consent would be asked, there is
+// no consent step, no start, no request and no probe, and no fallback screen stands in for an
+// ad; a refused location is said once, not at every main menu.
+struct NoAdsCase {
+  const char* name;
+  const char* showAds;
+  const char* location;  // "" none, "serve" the test's ad location
+  int warnings;          // about the location, over three main menus
+};
+class NoAdsForTheRun : public AdsTest, public ::testing::WithParamInterface<NoAdsCase> {};
+
+TEST_P(NoAdsForTheRun, StartsNothingAsksNothingAndProbesNothing) {
+  const NoAdsCase& c = GetParam();
+  Platform::SetRegionOverride("DE");
+  services::ConfigFile::Set("ShowAds", c.showAds);
   GameMaster::instance()->LoadSettings();
   ads.Serve(values->interstitialId, values->bannerId);
-  StartAds();
-  Run(0.5);
-  EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
+  services::ConfigFile::Set("AdServerUrl", std::string(c.location) == "serve" ? ads.Url() : c.location);
+  for (int menu = 0; menu < 3; ++menu) {  // three main-menu starts
+    AdsManager::Initialize();
+    Run(0.5);
+  }
   EXPECT_FALSE(AdsManager::AdsWillShow());
+  EXPECT_EQ(log.Count("Google Mobile Ads"), 0);
+  EXPECT_EQ(log.Count("Gathering consent."), 0);
+  EXPECT_EQ(Find("ParentalControl"), nullptr);
+  EXPECT_EQ(log.Count("AdServerUrl"), c.warnings);
   // The screens still ask for banners and interstitials: nothing is requested, nobody probes
   // the network and no fallback screen stands in for an ad.
   probe.Set("/probe", 404, "not found");
   AdsManager::ShowBanner(false);
+  Run(0.5);
+  AdsManager::ShowInterstitial();
   Run(0.5);
   AdsManager::ShowInterstitial();
   Run(0.5);
@@ -591,6 +781,63 @@ TEST_F(AdsTest, AdsOffForTheRunStartsNothing) {
   EXPECT_EQ(ads.hits.size(), 0u);
   EXPECT_EQ(probe.hits.size(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, NoAdsForTheRun,
+    ::testing::Values(NoAdsCase{"ShowAdsOff", "False", "serve", 0}, NoAdsCase{"ShowAdsNotUnderstood", "maybe", "serve", 0},
+                      NoAdsCase{"NoAdLocation", "", "", 0},
+                      NoAdsCase{"RefusedAdLocation", "", "http://203.0.113.7/house/", 1},
+                      NoAdsCase{"AdLocationWithAName", "", "https://ann:secret@ads.example.org/", 1}),
+    [](const ::testing::TestParamInfo<NoAdsCase>& info) { return std::string(info.param.name); });
+
+// Where consent is required, no ad of any format is asked for before a grown-up answered,
+// whatever the remote consent switch says; then the answer goes with every request.
+struct ConsentCase {
+  const char* name;
+  bool consentSwitchedOff;  // the remote admob_disable_consent
+  bool agree, underAge;
+  bool personalised;
+};
+class ConsentBeforeAnyAd : public AdsTest, public ::testing::WithParamInterface<ConsentCase> {};
+
+TEST_P(ConsentBeforeAnyAd, NoRequestBeforeTheAnswerAndTheAnswerIsUsed) {
+  const ConsentCase& c = GetParam();
+  Platform::SetRegionOverride("DE");
+  GameMaster::instance()->LoadSettings();
+  values->disableConsent = c.consentSwitchedOff;
+  values->underAge = c.underAge;
+  ads.Serve(values->interstitialId, values->bannerId);
+  StartAds();
+  AdsManager::ShowBanner(false);  // a menu with a banner, before anyone answered
+  Run(1);
+  ASSERT_NE(Find("ParentalControl"), nullptr);
+  EXPECT_EQ(log.Count("Google Mobile Ads Initializing."), c.consentSwitchedOff ? 1 : 0);
+  {
+    std::lock_guard lock(ads.mutex);
+    EXPECT_TRUE(ads.hits.empty());
+  }
+  EXPECT_EQ(Find("BannerAd"), nullptr);
+  EXPECT_EQ(probe.hits.size(), 0u);
+
+  AnswerGate(true);
+  Press(c.agree ? "AgreeButton" : "DeclineButton");
+  EXPECT_EQ(SettingsStore::GetString("ConsentPersonalisedAds"), c.agree ? "True" : "False");
+  ASSERT_TRUE(UntilLog("Interstitial ad loaded."));
+  ASSERT_TRUE(UntilLog("Banner ad loaded."));  // the banner wished for before comes now
+  std::lock_guard lock(ads.mutex);
+  for (const char* list : {"/interstitial-unit.json", "/banner-unit.json"}) {
+    EXPECT_EQ(ads.hits[list], 1) << list;
+    EXPECT_EQ(ads.npa[list], c.personalised ? "" : "1") << list;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ConsentBeforeAnyAd,
+    ::testing::Values(ConsentCase{"Declined", false, false, false, false},
+                      ConsentCase{"AgreedGrownUpAudience", false, true, false, true},
+                      ConsentCase{"AgreedButUnderAgeTag", false, true, true, false},
+                      ConsentCase{"ConsentSwitchedOffRemotely", true, true, false, true}),
+    [](const ::testing::TestParamInfo<ConsentCase>& info) { return std::string(info.param.name); });
 
 // ---- offline -------------------------------------------------------------------------------
 

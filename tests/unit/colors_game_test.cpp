@@ -328,10 +328,14 @@ class RoundInterstitials : public ColorsWorld, public ::testing::WithParamInterf
     AdsManager::Reset();
     adsdk::MobileAds::Reset();
     AdsManager::Initialize();  // the controller, not started: no game master, no ad location
+    // A location from here on, so that the interstitials the test puts in place may show;
+    // nothing is ever asked of it.
+    services::ConfigFile::Set("AdServerUrl", "http://127.0.0.1:9");
   }
   ~RoundInterstitials() override {
     AdsManager::Reset();  // its ads' overlays go while the world is still there
     adsdk::MobileAds::Reset();
+    services::ConfigFile::Clear();
     AnalyticsManager::SetInstance(nullptr);
   }
   // A loaded interstitial, as the controller keeps one; it records the round it opened after

@@ -352,7 +352,10 @@ TEST_F(ParentalGateTest, NumbersStayInRangeAndTheRightAnswerIsEvenlySpread) {
   EXPECT_GT(questions.size(), 15u);  // seeded afresh, not the same question every time
 }
 
-TEST_F(ParentalGateTest, RightAnswerLeavesTheSceneOffUntilTheRequesterSwitchesItOn) {
+// The requester goes on with its action while the scene is still off (a dialog of its own
+// keeps it so with a cover of its own); the gate gives the scene back as it goes, so that no
+// requester can leave it dead.
+TEST_F(ParentalGateTest, RightAnswerLetsTheRequesterActBeforeTheGateGivesTheSceneBack) {
   auto* gate = OpenGate();
   ASSERT_NE(gate, nullptr);
   Run(1.5);
@@ -360,16 +363,15 @@ TEST_F(ParentalGateTest, RightAnswerLeavesTheSceneOffUntilTheRequesterSwitchesIt
   Tap(play->GetGameObject());
   EXPECT_EQ(plays, 0);
 
+  bool offWhileTheRequesterActs = false;
+  gate->OnParentalControlValidated.Subscribe(
+      [&](ParentalControlDialogController*, const EventArgs&) { offWhileTheRequesterActs = !play->interactable; });
   Ref<ParentalControlDialogController> ref = gate;
   Tap(OptionShowing(gate, QuestionOf(gate).Sum()));
   EXPECT_EQ(validated, 1);
   EXPECT_EQ(closed, 0);
   EXPECT_FALSE(ref);
-  EXPECT_FALSE(play->interactable);
-  Tap(play->GetGameObject());
-  EXPECT_EQ(plays, 0);
-
-  UIHelper::EnableButtonsInAllCanvas();  // what the requester does when it closes
+  EXPECT_TRUE(offWhileTheRequesterActs);
   Tap(play->GetGameObject());
   EXPECT_EQ(plays, 1);
 }

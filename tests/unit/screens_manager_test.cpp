@@ -13,6 +13,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "game/core/AnalyticsWrapperAndroid.h"
 #include "game/core/GameMaster.h"
 #include "game/menus/RatingDialogController.h"
 #include "game/monetisation/AdsManager.h"
@@ -145,6 +146,13 @@ TEST_F(CadenceTest, SlotsFollowTheCountSinceInstallationNotThisRun) {
   GameMaster::instance()->SetScreenCount(INT_MAX);
   Screen();
   EXPECT_EQ(GameMaster::instance()->ScreenCount(), INT_MAX);
+  // The same for the count of interstitials seen.
+  GameMaster::instance()->SetAdsCounter(INT_MAX - 1);
+  AnalyticsWrapperAndroid sender;
+  sender.LogAdView();
+  sender.LogAdView();
+  EXPECT_EQ(GameMaster::instance()->AdsCounter(), INT_MAX);
+  EXPECT_EQ(log.Count("LogAdView AdsCount:ads_count_2147483647"), 2);
 }
 
 TEST_F(CadenceTest, RatingPromptOpensOnTheFirstCanvasOnceRatedNever) {
@@ -206,7 +214,7 @@ TEST_F(CadenceTest, OneScreenPerColorsVisitAndPerPuzzleBoard) {
 
 // A family, a school or a kiosk turns ads off in the config file (--no-ads sets the same key).
 TEST_F(CadenceTest, ShowAdsSettingDecidesGameWithAds) {
-  const std::pair<const char*, bool> cases[] = {{"", true}, {"True", true}, {"False", false}, {" false ", false}, {"maybe", true}};
+  const std::pair<const char*, bool> cases[] = {{"", true}, {"True", true}, {"False", false}, {" false ", false}, {"no", false}, {"maybe", false}};
   for (auto [value, withAds] : cases) {
     services::ConfigFile::Set("ShowAds", value);
     GameMaster::instance()->LoadSettings();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -82,6 +85,62 @@ TEST_F(ModalTest, InertStyleSwitchesButtonsOnInactiveChildrenToo) {
   EXPECT_TRUE(hidden->interactable);
   EXPECT_FALSE(ok->interactable);
   UIHelper::EnableButtonsInComponent(nullptr);  // nothing happens
+}
+
+// Dialogs stacked by covers of their own: two hiding and one inert, closed in every order.
+// The scene's canvas shows while no hiding cover is left, its buttons answer while no inert
+// one is, and what was already off before the first cover stays off.
+TEST_F(ModalTest, CoversGiveBackInAnyOrder) {
+  GameObject* dialog = CreateGameObject("Gate", canvas->GetTransform());  // opened inside the canvas
+  Button* own = CreateGameObject("Answer", dialog->GetTransform())->AddComponent<Button>();
+  Button* locked = CreateGameObject("Locked", canvas->GetTransform())->AddComponent<Button>();
+  locked->SetInteractable(false);
+  input->SetActive(false);
+  enum Kind { kHide, kInert };
+  const Kind kinds[3] = {kHide, kInert, kHide};
+  std::vector<int> order{0, 1, 2};
+  do {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    std::vector<ModalCover> covers;
+    for (Kind k : kinds) covers.push_back(k == kHide ? UIHelper::HideSceneForModal() : UIHelper::DisableSceneButtonsForModal(dialog));
+    EXPECT_EQ(UIHelper::ModalCount(), 3u);
+    EXPECT_TRUE(own->interactable);  // the inert dialog's own buttons are its own
+    bool open[3] = {true, true, true};
+    for (int i : order) {
+      covers[size_t(i)].Release();
+      open[i] = false;
+      const bool covered = open[0] || open[2], inert = open[1];
+      EXPECT_EQ(canvas->ActiveSelf(), !covered);
+      EXPECT_EQ(painting->ActiveSelf(), !covered);
+      EXPECT_EQ(play->interactable, !inert);
+      EXPECT_EQ(hidden->interactable, !inert);  // inactive children too
+      EXPECT_FALSE(locked->interactable);
+      EXPECT_FALSE(input->ActiveSelf());
+      EXPECT_TRUE(other->ActiveSelf());
+    }
+    EXPECT_EQ(UIHelper::ModalCount(), 0u);
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// Something else that changes a covered object meanwhile has the last word; a cover dropped
+// with its dialog (a scene change) gives back too, and one whose objects are gone is harmless.
+TEST_F(ModalTest, CoversLeaveLaterChangesAloneAndEndWithTheirHolder) {
+  {
+    play->SetInteractable(false);  // off before any dialog
+    ModalCover inert = UIHelper::DisableSceneButtonsForModal(nullptr);
+    ModalCover hide = UIHelper::HideSceneForModal();
+    play->SetInteractable(true);  // its own code switched it on while covered
+    inert.Release();
+    EXPECT_TRUE(play->interactable);  // not put back to how it was before
+    EXPECT_FALSE(canvas->ActiveSelf());
+  }  // the hiding cover goes with its holder
+  EXPECT_TRUE(canvas->ActiveSelf());
+  ModalCover hide = UIHelper::HideSceneForModal();
+  Destroy(painting);
+  Frames(1);
+  hide.Release();
+  EXPECT_TRUE(canvas->ActiveSelf());
+  EXPECT_EQ(UIHelper::ModalCount(), 0u);
 }
 
 TEST(UIHelperEmptyScene, NothingListedNothingDone) {

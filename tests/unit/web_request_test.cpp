@@ -287,6 +287,39 @@ TEST_F(WebRequestTest, RedirectToOtherSchemeIsRefused) {
   EXPECT_TRUE(r.body.empty());
 }
 
+// The rule looks at the host as the transfer will use it: short and octal forms of a loopback
+// address are what curl turns them into, while a host that only looks numeric (and would go
+// to the name service) is refused; a refused address is never asked.
+TEST_F(WebRequestTest, PlainHttpOnlyToLoopbackWrittenPlainly) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  for (const Case& c : std::vector<Case>{{"http://127.0.0.1/", true},
+                                         {"http://127.255.0.9:81/x", true},
+                                         {"http://LOCALHOST/", true},
+                                         {"http://[::1]/", true},
+                                         {"https://203.0.113.7/", true},
+                                         {"http://127.0.0.09/", false},
+                                         {"http://127.0.0.010/", true},  // 127.0.0.8
+                                         {"http://127.1/", true},        // 127.0.0.1
+                                         {"http://127.0.0.256/", false},
+                                         {"http://0x7f.0.0.1/", true},
+                                         {"http://0x7f.0.0.1.example.org/", false},
+                                         {"http://localhost./", false},
+                                         {"http://127.0.0.1@203.0.113.7/", false},
+                                         {"http://[::ffff:127.0.0.1]/", false},
+                                         {"http://203.0.113.7/", false}}) {
+    std::string why;
+    EXPECT_EQ(WebRequest::IsAllowedUrl(c.url, &why), c.allowed) << c.url;
+    if (c.allowed) continue;
+    EXPECT_FALSE(why.empty()) << c.url;
+    WebResponse r = WebRequest::Get(c.url);
+    EXPECT_FALSE(r.ok) << c.url;
+    EXPECT_NE(r.refused.find(why), std::string::npos) << c.url << ": " << r.refused;
+  }
+}
+
 TEST_F(WebRequestTest, ShutdownDropsUndeliveredCallbacks) {
   // A transfer still waiting on the server, and one that completed but was not yet delivered.
   TestServer silent([](const std::string&) { return std::nullopt; });
