@@ -482,7 +482,9 @@ int main(int argc, char** argv) {
     AdsManager::Reset();  // its views belong to this world
     adsdk::MobileAds::Reset();
   }
-  paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
+  // A drawing saved in the last frame is on disk before we go; pages the disk refused get a
+  // last try, and those still refused are logged as lost.
+  paintkit::SaveQueue::Close();
   services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most
   if (headlessTour) {
     engine::Log::SetStderr(true);
