@@ -265,6 +265,10 @@ std::optional<std::string> LoadTour(const std::string& outDir) {
   return out;
 }
 
+// The seed every tour runs with: its games hand out their pieces in the order the script
+// was made for (tools/make_tour.py), whatever --seed said.
+constexpr uint32_t kTourSeed = 7;
+
 // Options for the tour: the Intro at 1280 x 720 (the script's points are window pixels of
 // that size), in a fresh data folder so a family's drawings and settings stay as they are.
 bool PrepareTour(Args& args, const std::string& outDir) {
@@ -273,6 +277,8 @@ bool PrepareTour(Args& args, const std::string& outDir) {
     std::fprintf(stderr, "wimbly: the tour script (demo/tour.txt) is missing\n");
     return false;
   }
+  Assets::Helpers::RandomHelper::SetSeed(kTourSeed);
+  engine::ParticleSystem::SeedNewSystems(kTourSeed);
   args.app.scriptText = *tour;
   args.app.scene = "Intro";
   args.app.width = 1280, args.app.height = 720;
@@ -484,11 +490,16 @@ int main(int argc, char** argv) {
     AdsManager::Reset();  // its views belong to this world
     adsdk::MobileAds::Reset();
   }
-  paintkit::SaveQueue::Flush();  // a drawing saved in the last frame is on disk before we go
+  // A drawing saved in the last frame is on disk before we go; pages the disk refused get a
+  // last try, and those still refused are logged as lost.
+  paintkit::SaveQueue::Close();
   services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most
   if (headlessTour) {
     engine::Log::SetStderr(true);
     std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());
+    if (code == engine::kExitScriptErrors)
+      std::fprintf(stderr, "wimbly: the tour's script did not play as made (its log: %s/data/wimbly.log)\n",
+                   tourDir.c_str());
   }
   SDL_Quit();  // also lets go of what SDL opened on the side (D-Bus)
   return code;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of the main road (the demo tour: intro, a category, a page drawn and saved, the
-# gallery, the settings, the gate), headless with the software renderer, at 1280x720 and at
-# the reference size 2208x1242, once with an empty picture cache and once with a warm one.
+# gallery, a puzzle board, a colors round, the settings, the gate; with the tour's seed, which
+# its puzzle and colors drags are made for), headless with the software renderer, at 1280x720
+# and at the reference size 2208x1242, once with an empty picture cache and once with a warm one.
 # Goals: under 60 MB at 1280x720 and under 100 MB at 2208x1242. With xvfb-run at hand, the
 # same tour also runs once in a 1280x720 window with the renderer chosen as at home (a window
 # loads more of the system's libraries, and the choice asks the GL driver about itself).
@@ -23,7 +24,7 @@ road() {  # size label [window]
   mkdir -p "$shots"
   sed "s#screenshot \([^ /]*\)#screenshot $shots/\1#" "$tour" >"$work/tour.txt"
   local run=(/usr/bin/time -v -o "$work/time.txt" "$wimbly" --size "$size" --scene Intro --data-dir "$work/data"
-             --seconds 60 --script "$work/tour.txt")
+             --seed 7 --seconds 90 --script "$work/tour.txt")
   if [[ ${3:-} == window ]]; then
     xvfb-run -a -s "-screen 0 ${size}x24" "${run[@]}" --windowed >/dev/null 2>&1
   else

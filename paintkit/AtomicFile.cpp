@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace paintkit {
 namespace {
@@ -22,7 +24,28 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::mutex gFaultMutex;
+std::shared_ptr<const AtomicFile::Fault> gFault;
+
+// Sets errno and returns true when the fault stand-in fails this step.
+bool Injected(std::string_view step, const std::string& path) {
+  std::shared_ptr<const AtomicFile::Fault> fault;
+  {
+    std::lock_guard lock(gFaultMutex);
+    fault = gFault;
+  }
+  if (!fault) return false;
+  int e = (*fault)(step, path);
+  if (e) errno = e;
+  return e != 0;
+}
+
 }  // namespace
+
+void AtomicFile::SetFault(Fault fault) {
+  std::lock_guard lock(gFaultMutex);
+  gFault = fault ? std::make_shared<const Fault>(std::move(fault)) : nullptr;
+}
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
@@ -44,6 +67,7 @@ void AtomicFile::Abort() {
 
 bool AtomicFile::Open() {
   if (failed_) return false;
+  if (Injected("create", path_)) return Fail("create");
   std::string temp = Folder(path_) + "/." + FileName(path_) + ".XXXXXX";
   fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd_ < 0) return Fail("create");
@@ -54,6 +78,7 @@ bool AtomicFile::Open() {
 
 bool AtomicFile::Write(const void* bytes, size_t size) {
   if (failed_ || fd_ < 0) return false;
+  if (Injected("write", path_)) return Fail("write");
   const char* p = static_cast<const char*>(bytes);
   for (size_t done = 0; done < size;) {
     ssize_t n = ::write(fd_, p + done, size - done);
@@ -77,7 +102,7 @@ bool AtomicFile::Write(const void* bytes, size_t size) {
 
 bool AtomicFile::Flush() {
   if (failed_ || fd_ < 0) return false;
-  if (::fsync(fd_) != 0) return Fail("fsync");
+  if (Injected("fsync", path_) || ::fsync(fd_) != 0) return Fail("fsync");
   flushed_ = true;
   return true;
 }
@@ -90,7 +115,7 @@ bool AtomicFile::Commit() {
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) return Fail("close");
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) return Fail("rename");
+  if (Injected("rename", path_) || ::rename(temp_.c_str(), path_.c_str()) != 0) return Fail("rename");
   temp_.clear();
   // The rename lives in the folder; flushing it makes the new name survive a power cut.
   int dir = ::open(Folder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

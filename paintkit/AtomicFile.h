@@ -4,6 +4,7 @@
 // flushes the folder. Until then the old file is untouched; without Commit the temporary
 // goes away. Owns its descriptor; logs nothing.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ class AtomicFile {
 
   // Open, Write, Commit in one.
   static bool Replace(const std::string& path, std::string_view bytes, std::string* error);
+
+  // Stands in for a failing disk (tests): asked before each step ("create", "write",
+  // "fsync", "rename") with the file's path; an errno other than 0 fails that step as the
+  // system would. Empty: no faults. Any thread.
+  using Fault = std::function<int(std::string_view step, const std::string& path)>;
+  static void SetFault(Fault fault);
 
  private:
   bool Fail(const char* step);

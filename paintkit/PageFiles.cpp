@@ -33,8 +33,6 @@ std::atomic<bool> gThumbnailThread{true};
 void PageFiles::SetThumbnailThread(bool enabled) { gThumbnailThread = enabled; }
 namespace {
 
-std::atomic<bool> gFailing{false};
-
 std::string Folder(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash);
@@ -97,6 +95,7 @@ void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
 
 SaveRequest PageFiles::MakeRequest(const PageConfiguration& page, CanvasSnapshot snapshot) {
   SaveRequest r;
+  r.page = page.Id();
   r.drawingPath = page.SavePath();
   r.thumbnailPath = page.IconSavePath();
   r.snapshot = std::move(snapshot);
@@ -136,7 +135,7 @@ void PageFiles::MakeThumbnail(const CanvasSnapshot& s, uint8_t* out, int tw, int
   FitThumbnail(rows, s.width, s.height, out, tw, th);
 }
 
-bool PageFiles::Save(const SaveRequest& request) {
+bool PageFiles::Save(const SaveRequest& request, std::string* errorOut, bool* drawingSaved) {
   const CanvasSnapshot& s = request.snapshot;
   std::string error;
   bool ok = s.Valid();
@@ -198,6 +197,8 @@ bool PageFiles::Save(const SaveRequest& request) {
     ok = false;
     error = thumbError;
   }
+  // The drawing first: should the thumbnail's name then be refused, the child's drawing is
+  // on the disk all the same, and only its preview waits for the next save.
   bool drawingReplaced = false;
   if (ok) {
     ok = drawingReplaced = file.Commit();
@@ -207,23 +208,9 @@ bool PageFiles::Save(const SaveRequest& request) {
     ok = thumbFile.Commit();
     if (!ok) error = thumbFile.Error();
   }
-  if (ok) {
-    if (gFailing.exchange(false)) engine::Log::Info("Saving pages works again");
-    return true;
-  }
-  if (drawingReplaced) {
-    // Only a rename failing after both files were on the disk gets here.
-    engine::Log::Error("Saved " + FileName(request.drawingPath) + " but not its thumbnail (" + error +
-                       "); the gallery shows the old preview until the next save");
-    return false;
-  }
-  // One line for a run of failures: a full disk would otherwise log after every stroke.
-  if (!gFailing.exchange(true))
-    engine::Log::Error("Could not save " + FileName(request.drawingPath) + " (" + error +
-                       "); the drawing stays in memory and the old files are kept");
-  else
-    engine::Log::Debug("Still cannot save " + FileName(request.drawingPath) + " (" + error + ")");
-  return false;
+  if (drawingSaved) *drawingSaved = drawingReplaced;
+  if (!ok && errorOut) *errorOut = error;
+  return ok;
 }
 
 }  // namespace paintkit

@@ -2,7 +2,7 @@
 // A page's two files, the drawing in "Saves" and its thumbnail in "icons": loading that
 // refuses damaged, wrong-size or absurd files with one log line, and saving that encodes a
 // snapshot and replaces each file in one step (a crash leaves the old file or the new).
-// Stateless but for the flag that keeps a failing disk to one error line.
+// Stateless; a failed save is reported to the caller, who keeps the drawing (SaveQueue).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +19,7 @@ namespace paintkit {
 class PageConfiguration;
 
 struct SaveRequest {
+  std::string page;           // the page's id, for the log
   std::string drawingPath;    // PageConfiguration::SavePath()
   std::string thumbnailPath;  // PageConfiguration::IconSavePath()
   CanvasSnapshot snapshot;
@@ -36,10 +37,12 @@ class PageFiles {
   // Removes temporary files a killed save may have left beside the page's files.
   static void RemoveStaleTemporaries(const PageConfiguration& page);
 
-  // Does the whole save on the calling thread (the save worker's job). False, with one
-  // error line for a run of failures, when either file could not be written; the old files
-  // then stay as they were.
-  static bool Save(const SaveRequest& request);
+  // Does the whole save on the calling thread (the save worker's job); logs nothing. False,
+  // with the reason in error, when either file could not be written: both are written in
+  // full under temporary names before the drawing, then the thumbnail, take their real
+  // names, so the old pair stays unless only the thumbnail's name was refused, which
+  // leaves the new drawing (drawingSaved) beside the old thumbnail.
+  static bool Save(const SaveRequest& request, std::string* error = nullptr, bool* drawingSaved = nullptr);
   // Whether Save makes the thumbnail on a second thread beside the drawing (the default). A
   // process forked from a threaded one (tests) must stay on one thread.
   static void SetThumbnailThread(bool enabled);

@@ -676,6 +676,26 @@ void PaintCanvas::LoadPaint(const uint8_t* rgba, int pitch) {
   ++revision_;
 }
 
+bool PaintCanvas::LoadSnapshot(const CanvasSnapshot& s) {
+  if (!s.Valid() || s.width != width_ || s.height != height_ || s.tilesX != tilesX_ || s.tiles.size() != tiles_.size())
+    return false;
+  Reset();
+  const Tile* knownWhite = nullptr;  // a snapshot's blank tiles are all one shared tile
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    const ConstTilePtr& t = s.tiles[i];
+    if (!t || t.get() == knownWhite) continue;
+    if (std::memcmp(t->px, white_->px, kTileBytes) == 0) {
+      knownWhite = t.get();
+      continue;  // blank tiles stay this canvas's shared one
+    }
+    // Never written through: the first stroke on a tile copies it into the undo step.
+    tiles_[i] = std::const_pointer_cast<Tile>(t);
+  }
+  MarkAllDirty();
+  ++revision_;
+  return true;
+}
+
 void PaintCanvas::Reset() {
   for (auto& s : strokes_) ReleaseCoverage(*s);
   strokes_.clear();

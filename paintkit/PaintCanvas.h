@@ -78,6 +78,9 @@ class PaintCanvas {
   // Replaces the paint with these Width() x Height() RGBA pixels (a saved drawing) and
   // forgets the history. Not undoable.
   void LoadPaint(const uint8_t* rgba, int pitch);
+  // The same from a snapshot of a canvas of this size, sharing its tiles (copied before any
+  // is painted on). False, changing nothing, when the sizes differ.
+  bool LoadSnapshot(const CanvasSnapshot& snapshot);
   // White page, no history, no strokes.
   void Reset();
 

@@ -74,10 +74,22 @@ void PaintingCanvas::Open() {
   }
   savePath_ = page->SavePath();
   iconPath_ = page->IconSavePath();
+  // A try of an earlier save of this page may be writing its temporary files right now.
+  SaveQueue::Wait(savePath_);
   PageFiles::RemoveStaleTemporaries(*page);
-  if (auto drawing = PageFiles::LoadDrawing(*page, pixelWidth, pixelHeight))
+  // A drawing the disk did not take is newer than the file: the child finds what they drew.
+  auto kept = SaveQueue::Unsaved(savePath_);
+  if (kept && canvas_->LoadSnapshot(*kept)) {
+    std::string why;
+    if (SaveQueue::Failed(savePath_, &why))
+      engine::Log::Warning("Page '" + page->Id() + "' opens with its drawing from memory; it is not saved yet (" +
+                           why + ")");
+  } else if (auto drawing = PageFiles::LoadDrawing(*page, pixelWidth, pixelHeight)) {
     canvas_->LoadPaint(drawing->Pixels(), drawing->Pitch());
+  }
   savedRevision_ = canvas_->Revision();
+  // Opening a page is a chance for pages the disk refused before.
+  SaveQueue::RetryNow();
 }
 
 void PaintingCanvas::OnDestroy() {
@@ -87,7 +99,14 @@ void PaintingCanvas::OnDestroy() {
   EndAllStrokes();
   // Leaving the scene: what was drawn must be on disk before the page can be opened again.
   SaveNow();
-  if (page) SaveQueue::Wait(savePath_);
+  if (!page) return;
+  // Leaving is a chance too for a page the disk refused before (it may have room now).
+  if (SaveQueue::Failed(savePath_)) SaveQueue::RetryNow();
+  SaveQueue::Wait(savePath_);
+  std::string why;
+  if (SaveQueue::Failed(savePath_, &why))
+    engine::Log::Error("Page '" + page->Id() + "' is left without being saved (" + why +
+                       "); its drawing stays in memory while the app runs and is saved at the next chance");
 }
 
 bool PaintingCanvas::HasUnsavedChanges() const {
@@ -98,6 +117,7 @@ void PaintingCanvas::SaveNow() {
   if (!HasUnsavedChanges() || canvas_->ActiveStrokeCount() > 0) return;
   savedRevision_ = canvas_->Revision();
   SaveRequest request;
+  request.page = page->Id();
   request.drawingPath = savePath_;
   request.thumbnailPath = iconPath_;
   request.snapshot = canvas_->Snapshot();

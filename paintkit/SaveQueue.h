@@ -1,8 +1,12 @@
 #pragma once
 // The one background worker that encodes and writes pages, so the main thread only takes
 // a snapshot. Jobs are keyed by page: a newer save of a page replaces its waiting one (a save
-// already being written finishes first). Process-wide; holds the waiting requests.
+// already being written finishes first). A save that fails (a full disk) is not dropped: the
+// page's drawing stays here, in memory, as its newest version, is tried again at the next
+// chance (another save that works, RetryNow, and every few seconds to a minute) and is
+// logged at error level with its page and reason. Process-wide; holds the requests.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "paintkit/PageFiles.h"
@@ -13,10 +17,23 @@ class SaveQueue {
  public:
   // Queues the save of this page (key: usually the drawing path).
   static void Enqueue(const std::string& key, SaveRequest request);
-  // Waits until nothing is waiting or being written. The app calls it before it exits.
+  // Waits until nothing is waiting or being written (pages whose save failed wait for their
+  // next try, not for this).
   static void Flush();
   // Waits until this page has nothing waiting or being written.
   static void Wait(const std::string& key);
+
+  // The newest drawing of this page that is not on the disk yet: waiting, being written, or
+  // kept after a failed save. None when the disk has the page's newest drawing.
+  static std::optional<CanvasSnapshot> Unsaved(const std::string& key);
+  // Whether the last save of this page failed (why: the reason), so that it is kept here.
+  static bool Failed(const std::string& key, std::string* why = nullptr);
+  static size_t FailedPages();
+  // Queues every kept page for another try now.
+  static void RetryNow();
+  // The app is closing: after what is queued, each kept page gets a last try here; those
+  // that still fail are logged as lost and let go.
+  static void Close();
 
   static size_t Waiting();       // queued, not yet started
   static uint64_t Finished();    // saves done since start, failed ones included

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
@@ -108,6 +110,12 @@ bool AppRunner::Start() {
     return false;
   }
 
+  if (SDL_Window* window = renderer_->Window()) {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 1000)
+      refreshPeriod_ = 1.0 / mode.refresh_rate;
+  }
+
   Audio::Init(!options_.headless && options_.audioDevice);
   ownsAudio_ = true;
   Input::Reset();
@@ -189,7 +197,8 @@ bool AppRunner::StepFrame() {
   // A headless run with no end (no limit, no script) keeps real time instead of spinning.
   const bool endless = options_.frames == 0 && options_.seconds <= 0 && options_.scriptFile.empty() &&
                        options_.scriptText.empty();
-  if (!options_.headless || endless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt);
+  const bool presented = !options_.headless && renderer_ && renderer_->LastFrameDrawn();
+  if (!options_.headless || endless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt, presented);
   return !Done();
 }
 
@@ -199,12 +208,19 @@ void AppRunner::RunAfterFrame() {
   for (auto& a : actions) a();
 }
 
-void AppRunner::Pace(uint64_t frameStart, double frameSeconds) {
+void AppRunner::Pace(uint64_t frameStart, double frameSeconds, bool presented) {
   // Sleep until the next frame is due or input comes, whichever is first: a frame that has
   // input then starts at once (and presents as soon as drawn), and an idle one costs a wake-up.
-  double freq = double(SDL_GetPerformanceFrequency());
-  double spent = double(SDL_GetPerformanceCounter() - frameStart) / freq;
-  double left = frameSeconds - spent;
+  const double freq = double(SDL_GetPerformanceFrequency());
+  auto spent = [&] { return double(SDL_GetPerformanceCounter() - frameStart) / freq; };
+  if (presented) {
+    // The display shows no more than one picture a refresh: input that comes meanwhile
+    // waits in the queue, and the next frame takes all of it, every motion sample, and
+    // presents once. A lone move after a still moment is still drawn at once.
+    const double hold = refreshPeriod_ - spent();
+    if (hold > 0) std::this_thread::sleep_for(std::chrono::duration<double>(hold));
+  }
+  const double left = frameSeconds - spent();
   if (left > 0.001) SDL_WaitEventTimeout(nullptr, int(left * 1000));
 }
 
@@ -231,6 +247,11 @@ int AppRunner::Finish() {
   if (finished_ || !started_) return exitCode_;
   finished_ = true;
   RunAfterFrame();
+  if (renderer_) {
+    const Renderer::Stats& st = renderer_->FrameStats();
+    Log::Debug("Frames: " + std::to_string(frames_) + " run, " + std::to_string(st.framesDrawn) + " drawn, " +
+               std::to_string(st.framesPresented) + " presented in " + std::to_string(elapsed_) + " s");
+  }
   if (exitCode_ == kExitOk) {
     if (!options_.screenshotFile.empty()) WriteScreenshot(options_.screenshotFile);
     if (!options_.dumpFile.empty()) WriteDump(options_.dumpFile);

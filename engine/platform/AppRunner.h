@@ -80,6 +80,9 @@ class AppRunner {
   InputScript& Script() { return script_; }
   EventPump& Pump() { return pump_; }
   uint64_t FramesRun() const { return frames_; }
+  // Seconds between two refreshes of the window's display (1/60 when it does not say); a
+  // window presents at most once in that time.
+  double RefreshPeriod() const { return refreshPeriod_; }
   double Elapsed() const { return elapsed_; }  // simulated seconds since Start
   int ExitCode() const { return exitCode_; }
 
@@ -92,7 +95,7 @@ class AppRunner {
   // SDL's video, when it can show a window; false (video closed again) with the reason.
   static bool OpenVideo(std::string& why);
   void RunAfterFrame();
-  void Pace(uint64_t frameStart, double frameSeconds);
+  void Pace(uint64_t frameStart, double frameSeconds, bool presented);
 
   AppOptions options_;
   std::unique_ptr<World> ownedWorld_;
@@ -109,6 +112,7 @@ class AppRunner {
   uint64_t frames_ = 0;
   double elapsed_ = 0;
   uint64_t lastCounter_ = 0;
+  double refreshPeriod_ = 1.0 / 60;  // the display's, in a window
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/ScreensManager.h"
 #include "paintkit/PaintingCanvas.h"
+#include "paintkit/SaveQueue.h"
 
 using namespace engine;
 using namespace Assets::Scripts::Draw;
@@ -32,6 +33,7 @@ void DrawingGameManager::Awake() {
   if (PageConfig) {
     AnalyticsManager::LogLevelStart(LevelName(*PageConfig));
     PageConfigName = PageConfig->objectName;
+    savePath_ = PageConfig->SavePath();
   }
   if (Courtain) {
     courtainStartY = Courtain->Position().y;
@@ -48,6 +50,10 @@ void DrawingGameManager::Start() {
 }
 
 void DrawingGameManager::Update() {
+  if (UnsavedMark && !savePath_.empty()) {
+    const bool failed = paintkit::SaveQueue::Failed(savePath_);
+    if (failed != UnsavedMark->ActiveSelf()) UnsavedMark->SetActive(failed);
+  }
   if (!firstFrame) return;
   if (PaintingCamera) PaintingCamera->GetTransform()->SetPosition({0, 0, 0});
   firstFrame = false;

@@ -37,6 +37,9 @@ class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
   paintkit::PaintingCanvas* CanvasController = nullptr;
   engine::ParticleSystem* SparkleEffect = nullptr;
   engine::Button* SaveButton = nullptr;
+  // Shown while the kit could not save the page (a full disk), so Save does not look like
+  // all is well; the drawing stays in the kit's memory meanwhile.
+  engine::GameObject* UnsavedMark = nullptr;
   engine::Transform* Courtain = nullptr;
   float courtainStartY = 0;
   bool firstFrame = true;
@@ -62,4 +65,5 @@ class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
  private:
   static inline engine::Ref<DrawingGameManager> instance_;
   bool saving_ = false;
+  std::string savePath_;  // the page's drawing, worked out once
 };

@@ -19,6 +19,7 @@
 #include "game/helpers/UIHelper.h"
 #include "game/monetisation/AdsManager.h"
 #include "paintkit/PreviewIcon.h"
+#include "paintkit/SaveQueue.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -64,16 +65,20 @@ void DrawingMenuController::BuildCarousel() {
   const float shown = ThumbnailScale();
   const int w = std::max(1, int(std::lround(paintkit::PreviewIcon::Width() * shown)));
   const int h = std::max(1, int(std::lround(paintkit::PreviewIcon::Height() * shown)));
-  std::vector<std::string> paths;
+  std::vector<ThumbnailDecoder::Source> sources;
   for (auto& page : PageConfigs) {
     if (!page || page->objectName.empty()) continue;
+    // A drawing the disk has not taken yet is shown from memory, newer than any file.
+    auto kept = paintkit::SaveQueue::Unsaved(page->SavePath());
     std::string path = page->IconSavePath();
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) continue;
-    thumbnails_[page->Id()] = paths.size();
-    paths.push_back(std::move(path));
+    if (!kept && !std::filesystem::exists(path, ec)) continue;
+    thumbnails_[page->Id()] = sources.size();
+    sources.push_back({std::move(path), std::move(kept)});
   }
-  if (!paths.empty()) decoder_ = std::make_unique<ThumbnailDecoder>(std::move(paths), w, h);
+  if (!sources.empty()) decoder_ = std::make_unique<ThumbnailDecoder>(std::move(sources), w, h);
+  // The gallery opening is a chance for pages the disk refused before.
+  paintkit::SaveQueue::RetryNow();
 
   GameObject* first = bttn[0];
   std::vector<GameObject*> row{first};
@@ -226,6 +231,9 @@ void DrawMenuButtonController::Start() {
     if (Transform* t = background->Find("outline")) outline = t->GetGameObject()->GetComponent<SpriteRenderer>();
   }
   if (!Page) return;
+  // A page the disk refused carries a mark, so a grown-up sees it is not saved yet.
+  if (Transform* mark = background ? background->Find("unsavedMark") : nullptr)
+    mark->GetGameObject()->SetActive(paintkit::SaveQueue::Failed(Page->SavePath()));
   if (savedDraw && Menu) {
     std::string why;
     std::shared_ptr<Picture> picture = Menu->TakeThumbnail(*Page, &why);

@@ -2,12 +2,40 @@
 
 #include <algorithm>
 
+#include <cstring>
+
 #include "engine/render/Picture.h"
+#include "paintkit/PageFiles.h"
 #include "paintkit/ThumbnailFile.h"
 
+namespace {
+std::vector<ThumbnailDecoder::Source> FromPaths(std::vector<std::string> paths) {
+  std::vector<ThumbnailDecoder::Source> sources;
+  for (auto& p : paths) sources.push_back({std::move(p), std::nullopt});
+  return sources;
+}
+
+// The same box a saved thumbnail is fitted into: the page on white, aspect kept.
+std::shared_ptr<engine::Picture> FromMemory(const paintkit::CanvasSnapshot& drawing, int w, int h,
+                                            std::string& error) {
+  auto box = engine::Picture::Create(w, h, engine::Color::White());
+  if (!box || !drawing.Valid()) {
+    error = box ? "nothing drawn" : "out of memory";
+    return nullptr;
+  }
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  paintkit::PageFiles::MakeThumbnail(drawing, rgba.data(), w, h);
+  for (int y = 0; y < h; ++y) std::memcpy(box->Pixels() + size_t(y) * box->Pitch(), &rgba[size_t(y) * w * 4], size_t(w) * 4);
+  return box;
+}
+}  // namespace
+
 ThumbnailDecoder::ThumbnailDecoder(std::vector<std::string> paths, int width, int height)
+    : ThumbnailDecoder(FromPaths(std::move(paths)), width, height) {}
+
+ThumbnailDecoder::ThumbnailDecoder(std::vector<Source> sources, int width, int height)
     : width_(width), height_(height) {
-  for (auto& p : paths) items_.push_back({std::move(p), nullptr, {}, false});
+  for (auto& s : sources) items_.push_back({std::move(s), nullptr, {}, false});
   for (size_t i = 0; i < std::min(kWorkers, items_.size()); ++i)
     workers_.push_back(std::async(std::launch::async, [this] { Work(); }));
 }
@@ -31,10 +59,11 @@ void ThumbnailDecoder::Work() {
     });
     if (stopping_ || next_ >= items_.size()) return;
     const size_t k = next_++;
-    const std::string path = items_[k].path;
+    const Source source = items_[k].source;  // the snapshot shares its tiles: a cheap copy
     lock.unlock();
     std::string error;
-    auto picture = paintkit::ThumbnailFile::Load(path, width_, height_, &error);
+    auto picture = source.drawing ? FromMemory(*source.drawing, width_, height_, error)
+                                  : paintkit::ThumbnailFile::Load(source.path, width_, height_, &error);
     lock.lock();
     items_[k].picture = std::move(picture);
     items_[k].error = std::move(error);

@@ -1,14 +1,18 @@
 #pragma once
 // Decodes a drawing menu's saved thumbnails on a few worker threads, in row order, keeping
 // only a handful decoded ahead of the buttons that take them: a row of 26 never holds 26
-// decoded pictures beside their textures. Owned by the menu; its destructor stops the
-// workers (what is not decoded yet is dropped) and waits for them.
+// decoded pictures beside their textures. A page whose newest drawing is only in memory (the
+// disk refused it) gets its thumbnail made from that instead. Owned by the menu; its
+// destructor stops the workers (what is not decoded yet is dropped) and waits for them.
 #include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "paintkit/CanvasSnapshot.h"
 
 namespace engine {
 class Picture;
@@ -16,7 +20,13 @@ class Picture;
 
 class ThumbnailDecoder {
  public:
-  // Files in the order they will be taken; each fitted into a width x height box.
+  // Thumbnail files, or drawings in memory, in the order they will be taken.
+  struct Source {
+    std::string path;
+    std::optional<paintkit::CanvasSnapshot> drawing;  // when set, the path is not read
+  };
+  // Each fitted into a width x height box.
+  ThumbnailDecoder(std::vector<Source> sources, int width, int height);
   ThumbnailDecoder(std::vector<std::string> paths, int width, int height);
   ~ThumbnailDecoder();
   ThumbnailDecoder(const ThumbnailDecoder&) = delete;
@@ -31,7 +41,7 @@ class ThumbnailDecoder {
  private:
   void Work();
   struct Item {
-    std::string path;
+    Source source;
     std::shared_ptr<engine::Picture> picture;
     std::string error;
     bool done = false;

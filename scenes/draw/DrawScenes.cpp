@@ -222,6 +222,13 @@ void BuildDrawScene() {
   AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [m] { if (m) m->Undo(); });
   AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [m] { if (m) m->Trash(); });
   manager->SaveButton = AddPictureButton("SaveButton", ui, "ui/save", {1010, -380}, {190, 190}, [m] { if (m) m->Save(); });
+  // On the button's corner while the disk refuses the page; presses go through it.
+  RectTransform* unsaved = AddBox("unsavedMark", manager->SaveButton->GetTransform(), {66, 66}, {80, 80});
+  auto* unsavedImage = unsaved->GetGameObject()->AddComponent<Image>();
+  unsavedImage->sprite = Picture("ui/unsaved", 80, 80);
+  unsavedImage->raycastTarget = false;
+  unsaved->GetGameObject()->SetActive(false);
+  manager->UnsavedMark = unsaved->GetGameObject();
 
   manager->CanvasController = kit;
   manager->SparkleEffect = BuildSparkle();
@@ -243,6 +250,10 @@ ObjectTemplate PageButtonTemplate(DrawingMenuController* menu) {
     SpriteRenderer* card = AddSprite("background", go->GetTransform(), Picture("ui/page_frame", 820, 700), p, 1);
     AddSprite("savedDraw", card->GetTransform(), nullptr, p, 2);
     AddSprite("outline", card->GetTransform(), nullptr, p, 3);
+    // Shown by the button on a drawing the disk has not taken yet (top right of the card).
+    AddSprite("unsavedMark", card->GetTransform(), Picture("ui/unsaved", 130, 130), p + Vec3{345, 275, 0}, 4)
+        ->GetGameObject()
+        ->SetActive(false);
     return go;
   });
 }

@@ -113,4 +113,15 @@ if check "reset the install id" 0 env -u DISPLAY -u WAYLAND_DISPLAY "${run[@]}" 
   grep -q "tour" "$work/err" && { echo "FAIL: --reset-install-id started the tour" >&2; failures=$((failures + 1)); }
 fi
 
+# A plain start without a display plays the whole tour headless: the drawing road, a puzzle
+# board, a colors round, the settings and the gate, every scripted target found (exit 0).
+if check "headless tour" 0 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TMPDIR="$work" timeout 120 \
+     "${run[@]}"; then
+  expect_in "$work/err" "the tour is over" "the tour's end said"
+  for shot in 05-gallery-saved 07-puzzle-done 09-colors-done 13-end; do
+    compgen -G "$work/wimbly-tour-*/$shot.png" >/dev/null ||
+      { echo "FAIL: the tour left no $shot.png" >&2; failures=$((failures + 1)); }
+  done
+fi
+
 [[ $failures == 0 ]] && echo "ok: command line behaves" || exit 1

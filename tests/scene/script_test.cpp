@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -288,6 +289,78 @@ TEST_F(ScriptRunTest, UnknownSceneIsAUsageError) {
   auto runner = Runner(o);
   EXPECT_EQ(runner->Run(), kExitUsage);
   EXPECT_EQ(log.Count("NoSuchScene"), 1);
+}
+
+// ---- a window's pace ------------------------------------------------------------------
+
+namespace {
+// Counts every mouse sample a frame hands the game, and keeps a box under the pointer so
+// that each frame with a move changes the picture.
+class SampleCount : public Behaviour {
+ public:
+  RectTransform* dot = nullptr;
+  size_t samples = 0;
+
+ protected:
+  void Update() override {
+    samples += Input::MouseSamples().size();
+    if (dot && !Input::MouseSamples().empty()) {
+      Vec2 p = Input::MousePosition();
+      dot->SetAnchoredPosition({p.x * 4 - 1104, 621 - p.y * 4});
+    }
+  }
+};
+
+void BuildFollowScene() {
+  CreateGameObject("Main Camera")->AddComponent<Camera>();
+  GameObject* canvasGo = CreateGameObject("Canvas");
+  canvasGo->AddComponent<Canvas>();
+  canvasGo->AddComponent<CanvasScaler>();
+  GameObject* dot = CreateGameObject("Dot", canvasGo->GetTransform());
+  RectTransform::Of(dot)->SetSize({60, 60});
+  dot->AddComponent<Image>();
+  CreateGameObject("Counter")->AddComponent<SampleCount>()->dot = RectTransform::Of(dot);
+}
+}  // namespace
+
+// However fast the hand moves, a window presents at most once a display refresh, and the
+// frame after a wait takes every motion sample that came meanwhile.
+TEST(AppRunnerWindow, PresentsAtMostOnceARefreshAndLosesNoMotionSample) {
+  AppOptions o;
+  o.headless = false;
+  o.width = 552, o.height = 310;
+  o.audioDevice = false;
+  o.scene = "Follow";
+  AppRunner runner(o);
+  runner.GetWorld().RegisterScene("Follow", BuildFollowScene);
+  if (!runner.Start()) GTEST_SKIP() << "no window here";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(runner.StepFrame());  // the window is shown
+  auto* counter = GameObject::Find("Counter")->GetComponent<SampleCount>();
+  ASSERT_NE(runner.GetRenderer(), nullptr);
+  const uint64_t presentedBefore = runner.GetRenderer()->FrameStats().framesPresented;
+  const size_t samplesBefore = counter->samples;
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kFrames = 20, kMovesPerFrame = 8;  // a 480 Hz mouse at 60 frames a second
+  const Uint32 window = SDL_GetWindowID(runner.GetRenderer()->Window());
+  for (int f = 0; f < kFrames; ++f) {
+    for (int k = 0; k < kMovesPerFrame; ++k) {
+      SDL_Event move{};
+      move.type = SDL_MOUSEMOTION;
+      move.motion.windowID = window;
+      move.motion.x = 20 + (f * kMovesPerFrame + k) % 500;
+      move.motion.y = 40 + k * 20;
+      ASSERT_EQ(SDL_PushEvent(&move), 1);
+    }
+    ASSERT_TRUE(runner.StepFrame());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const uint64_t presented = runner.GetRenderer()->FrameStats().framesPresented - presentedBefore;
+  ASSERT_TRUE(runner.StepFrame());  // a move stamped after its frame began waits for the next
+  EXPECT_EQ(counter->samples - samplesBefore, size_t(kFrames * kMovesPerFrame));
+  EXPECT_GE(presented, uint64_t(kFrames / 2)) << "the moves were not drawn";
+  // A slower machine only presents less often than this.
+  EXPECT_LE(double(presented), seconds / runner.RefreshPeriod() + 1) << presented << " in " << seconds << " s";
+  runner.Finish();
 }
 
 // ---- the dump ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "game/draw/DrawingMenuController.h"
 #include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/JpegFile.h"
+#include "paintkit/PaintCanvas.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -204,4 +205,25 @@ TEST(ThumbnailDecoderTest, GivesEachFileItsPictureInWhateverOrderTheButtonsTakeT
     }
   }
   ThumbnailDecoder untouched(paths, 40, 30);
+}
+
+TEST(ThumbnailDecoderTest, ADrawingKeptInMemoryIsFittedLikeASavedThumbnailWithoutReadingItsFile) {
+  // A 4:3 page, red, into a 40 x 40 box: fitted on white, its file (missing) never read.
+  paintkit::PaintCanvas page(200, 150);
+  std::vector<uint8_t> red(size_t(200) * 150 * 4, 0);
+  for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
+  page.LoadPaint(red.data(), 200 * 4);
+  std::vector<ThumbnailDecoder::Source> sources{{"/nowhere/cat.jpg", page.Snapshot()}, {"/nowhere/dog.jpg", std::nullopt}};
+  ThumbnailDecoder decoder(std::move(sources), 40, 40);
+  std::string why;
+  auto p = decoder.Take(0, &why);
+  ASSERT_NE(p, nullptr) << why;
+  ASSERT_EQ(p->Width(), 40);
+  ASSERT_EQ(p->Height(), 40);
+  auto at = [&](int x, int y) { return p->Pixels() + size_t(y) * p->Pitch() + size_t(x) * 4; };
+  EXPECT_EQ(at(20, 20)[0], 255);
+  EXPECT_EQ(at(20, 20)[1], 0);
+  EXPECT_EQ(at(20, 1)[1], 255);  // the band above the page is white
+  EXPECT_EQ(decoder.Take(1, &why), nullptr);
+  EXPECT_EQ(why, "missing");
 }

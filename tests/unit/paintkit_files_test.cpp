@@ -27,6 +27,7 @@
 #include "paintkit/PreviewIcon.h"
 #include "paintkit/SaveQueue.h"
 #include "paintkit/ThumbnailFile.h"
+#include "support/FullDisk.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -77,7 +78,7 @@ class PaintkitFiles : public ::testing::Test {
     PreviewIcon::SetSize(763, 650);
   }
   ~PaintkitFiles() override {
-    SaveQueue::Flush();
+    SaveQueue::Close();  // no page kept from this test tries again in another's folder
     engine::Platform::SetDataDir("");
   }
   // A canvas painted in one flat color.
@@ -256,7 +257,9 @@ TEST_F(PaintkitFiles, KillsAtRandomMomentsOfSavingLeaveWholeFiles) {
 namespace {
 
 // Runs two saves in a child process limited by `limit` and reports: bit 0 = a save
-// claimed success, then the error lines after the first and after the second save.
+// claimed success, bit 1 = both failures gave a reason, bit 2 = a save claimed to have
+// replaced the drawing, bit 3 = something was logged (the saver itself says nothing: the
+// queue reports a failing page).
 int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, const std::function<void()>& limit) {
   SaveQueue::Flush();
   pid_t child = fork();
@@ -264,11 +267,11 @@ int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, c
     PageFiles::SetThumbnailThread(false);  // a forked child of a threaded process stays on one thread
     testsupport::LogWatch log;
     limit();
-    bool ok1 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot));
-    int first = int(log.lines.size());
-    bool ok2 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot));
-    int second = int(log.lines.size());
-    _exit((ok1 || ok2) | std::min(first, 7) << 1 | std::min(second, 7) << 4);
+    std::string why1, why2;
+    bool drawn1 = false, drawn2 = false;
+    bool ok1 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot), &why1, &drawn1);
+    bool ok2 = PageFiles::Save(PageFiles::MakeRequest(page, snapshot), &why2, &drawn2);
+    _exit((ok1 || ok2) | (!why1.empty() && !why2.empty()) << 1 | (drawn1 || drawn2) << 2 | !log.lines.empty() << 3);
   }
   int status = 0;
   waitpid(child, &status, 0);
@@ -277,7 +280,7 @@ int SaveInChild(const PageConfiguration& page, const CanvasSnapshot& snapshot, c
 
 }  // namespace
 
-TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesWithOneErrorLine) {
+TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesAndSaysWhy) {
 #if defined(__SANITIZE_ADDRESS__)
   // The child is forked from a threaded process; the sanitizer's allocator can be left locked
   // in it. The plain build runs this test.
@@ -298,13 +301,13 @@ TEST_F(PaintkitFiles, AnUnwritableFolderKeepsTheOldFilesWithOneErrorLine) {
   chmod((dir / "Saves").c_str(), 0755);
   chmod((dir / "icons").c_str(), 0755);
   EXPECT_EQ(report & 1, 0) << "a save into a read-only folder claimed success";
-  EXPECT_EQ(report >> 1 & 7, 1) << "error lines after the first failed save";
-  EXPECT_EQ(report >> 4 & 7, 1) << "a second failure logs no more errors";
+  EXPECT_EQ(report >> 1 & 7, 1) << "each failure gives its reason, and no drawing was replaced";
+  EXPECT_EQ(report >> 3 & 1, 0) << "the saver logs nothing itself";
   EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing);
   EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
 }
 
-TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesWithOneErrorLine) {
+TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesAndSaysWhy) {
 #if defined(__SANITIZE_ADDRESS__)
   // The child is forked from a threaded process; the sanitizer's allocator can be left locked
   // in it. The plain build runs this test.
@@ -320,7 +323,7 @@ TEST_F(PaintkitFiles, AFullDiskKeepsTheOldFilesWithOneErrorLine) {
   });
   EXPECT_EQ(report & 1, 0);
   EXPECT_EQ(report >> 1 & 7, 1);
-  EXPECT_EQ(report >> 4 & 7, 1);
+  EXPECT_EQ(report >> 3 & 1, 0);
   EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing);
   EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
   EXPECT_EQ(FilesIn(dir / "Saves"), std::vector<std::string>{"cat.jpg"});  // the failed temporary is gone
@@ -346,11 +349,91 @@ TEST_F(PaintkitFiles, ADiskThatFillsBeforeTheThumbnailKeepsTheOldPair) {
     setrlimit(RLIMIT_FSIZE, &limit);
   });
   EXPECT_EQ(report & 1, 0) << "a save without its thumbnail claimed success";
-  EXPECT_EQ(report >> 1 & 7, 1);
+  EXPECT_EQ(report >> 1 & 7, 1) << "the drawing was said to be replaced";
   EXPECT_TRUE(ReadAll(page.SavePath()) == oldDrawing) << "the drawing was replaced without its thumbnail";
   EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb);
   EXPECT_EQ(FilesIn(dir / "Saves"), (std::vector<std::string>{"cat.jpg", "probe.jpg"}));
   EXPECT_EQ(FilesIn(dir / "icons"), (std::vector<std::string>{"cat.jpg", "probe.jpg"}));
+}
+
+TEST_F(PaintkitFiles, TheDrawingTakesItsNameBeforeItsThumbnailAndARefusedNameKeepsThePage) {
+  // A directory where a file should go refuses the rename, the last step of a save. The
+  // drawing goes first: refused, nothing changes; its thumbnail refused, the child's new
+  // drawing is on the disk all the same. Either way the page is kept and tried again.
+  struct Case {
+    const char* blocked;  // the folder of the file a directory stands in for
+    bool newDrawingOnDisk;
+    const char* line;
+  };
+  for (Case c : {Case{"icons", true, "its drawing is saved but not its thumbnail (rename: "},
+                 Case{"Saves", false, "is not saved yet (rename: "}}) {
+    SCOPED_TRACE(c.blocked);
+    const std::string key = page.SavePath();
+    ASSERT_TRUE(PageFiles::Save(PageFiles::MakeRequest(page, Flat(320, 240, 0, 255, 0))));  // the old pair: green
+    const std::string oldDrawing = ReadAll(page.SavePath()), oldThumb = ReadAll(page.IconSavePath());
+    const std::string blocked = std::string(c.blocked) == "icons" ? page.IconSavePath() : page.SavePath();
+    fs::remove(blocked);
+    fs::create_directories(blocked + "/x");
+
+    testsupport::LogWatch log;
+    SaveQueue::Enqueue(key, PageFiles::MakeRequest(page, Flat(320, 240, 255, 0, 0)));
+    SaveQueue::Wait(key);
+    std::string why;
+    EXPECT_TRUE(SaveQueue::Failed(key, &why));
+    EXPECT_NE(why.find("rename"), std::string::npos) << why;
+    EXPECT_EQ(log.Count(c.line), 1) << (log.lines.empty() ? "" : log.lines[0]);
+    EXPECT_EQ(log.Count("'cat'"), 1);
+    if (c.newDrawingOnDisk) {
+      auto drawing = JpegFile::Load(page.SavePath(), 320, 240);
+      ASSERT_TRUE(drawing);
+      EXPECT_LE(Near(*drawing, 160, 120, 255, 0, 0), 3) << "the drawing was not replaced";
+    } else {
+      EXPECT_TRUE(ReadAll(page.IconSavePath()) == oldThumb) << "the thumbnail went ahead of its drawing";
+    }
+    // Kept in memory as the page's newest drawing, red.
+    auto kept = SaveQueue::Unsaved(key);
+    ASSERT_TRUE(kept);
+    std::vector<uint8_t> px(size_t(320) * 240 * 4);
+    kept->Composite(px.data(), 320 * 4);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+
+    // The way clear again, the next chance writes the pair.
+    fs::remove_all(blocked);
+    SaveQueue::RetryNow();
+    SaveQueue::Wait(key);
+    EXPECT_FALSE(SaveQueue::Failed(key));
+    EXPECT_FALSE(SaveQueue::Unsaved(key));
+    auto drawing = JpegFile::Load(page.SavePath(), 320, 240);
+    auto thumb = JpegFile::Load(page.IconSavePath(), 763, 650);
+    ASSERT_TRUE(drawing && thumb);
+    EXPECT_LE(Near(*drawing, 160, 120, 255, 0, 0), 3);
+    EXPECT_LE(Near(*thumb, 381, 325, 255, 0, 0), 3);
+  }
+}
+
+TEST_F(PaintkitFiles, AtClosingAKeptPageGetsALastTryAndOneThatStillFailsIsLoggedAsLost) {
+  PageConfiguration dog("dog");
+  {
+    testsupport::FullDisk disk(dir.Path());
+    disk.SetFull(true);
+    SaveQueue::Enqueue(page.SavePath(), PageFiles::MakeRequest(page, Flat(64, 48, 255, 0, 0)));
+    SaveQueue::Enqueue(dog.SavePath(), PageFiles::MakeRequest(dog, Flat(64, 48, 0, 0, 255)));
+    SaveQueue::Flush();
+    EXPECT_EQ(SaveQueue::FailedPages(), 2u);
+  }
+  // Room again, but not for the dog.
+  testsupport::FullDisk disk(dog.SavePath());
+  disk.SetFull(true);
+  testsupport::LogWatch log;
+  SaveQueue::Close();
+  EXPECT_EQ(SaveQueue::FailedPages(), 0u);
+  EXPECT_TRUE(JpegFile::Load(page.SavePath(), 64, 48));
+  EXPECT_FALSE(fs::exists(dog.SavePath()));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("Page 'dog' could not be saved before closing (write: No space left on device)"),
+            std::string::npos)
+      << log.lines[0];
 }
 
 // ---- loading --------------------------------------------------------------------------
@@ -554,6 +637,71 @@ TEST_F(PaintkitPageScene, AReopenedPageShowsItsSavedDrawing) {
   EXPECT_NEAR(int(on >> 16 & 255), 220, 6);
   EXPECT_NEAR(int(off & 255), 255, 3);
   EXPECT_EQ(again->Canvas()->UndoSteps(), 0u);  // the saved drawing is the start, not a step
+}
+
+TEST_F(PaintkitPageScene, StrokesTheDiskRefusesStayThePagesDrawingUntilTheDiskTakesThem) {
+  LineConfiguration::Current() = {};
+  LineConfiguration::Current().brush = Brush::HardMarker(20);
+  LineConfiguration::Current().color = KitColor::FromBytes(20, 60, 220);
+  const std::string key = shared->SavePath();
+  auto stroke = [](PaintingCanvas* c, float y) {
+    int s = c->BeginStroke({-100, y});
+    c->MoveStroke(s, {100, y});
+    c->EndStroke(s);
+  };
+  auto blue = [](PaintingCanvas* c, int y) { return int(c->Canvas()->PaintPixel(160, y) >> 16 & 255) > 150; };
+  auto leave = [this](PaintingCanvas* c) {
+    engine::Destroy(c->GetGameObject());
+    Frames(1);
+  };
+  testsupport::FullDisk disk(dir.Path());
+  PaintingCanvas* canvas = OpenCanvas(shared);
+  stroke(canvas, 80);  // the disk takes this one
+  Frames(1);
+  leave(canvas);
+  const std::string first = ReadAll(key);
+  ASSERT_FALSE(first.empty());
+
+  disk.SetFull(true);
+  testsupport::LogWatch log;
+  canvas = OpenCanvas(shared);
+  stroke(canvas, 0);
+  Frames(1);
+  SaveQueue::Wait(key);
+  std::string why;
+  EXPECT_TRUE(SaveQueue::Failed(key, &why));
+  EXPECT_EQ(why, "write: No space left on device");
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("Page 'cat' is not saved yet (write: No space left on device)"), std::string::npos)
+      << log.lines[0];
+  stroke(canvas, -80);  // a second failure for the same reason adds no error line
+  Frames(1);
+  SaveQueue::Wait(key);
+  EXPECT_EQ(log.lines.size(), 1u);
+  leave(canvas);
+  EXPECT_EQ(log.Count("Page 'cat' is left without being saved (write: No space left on device)"), 1);
+  EXPECT_TRUE(ReadAll(key) == first) << "the old file stays while the disk is full";
+
+  // Opened again, the page shows everything drawn, from memory; nothing is lost.
+  canvas = OpenCanvas(shared);
+  EXPECT_TRUE(blue(canvas, 120 - 80) && blue(canvas, 120) && blue(canvas, 120 + 80));
+  EXPECT_EQ(canvas->Canvas()->UndoSteps(), 0u);
+  EXPECT_FALSE(canvas->HasUnsavedChanges());  // the kept drawing is already with the saver
+  leave(canvas);
+
+  // The disk has room again: the next chance (here, leaving the page) writes it.
+  disk.SetFull(false);
+  canvas = OpenCanvas(shared);
+  leave(canvas);
+  EXPECT_FALSE(SaveQueue::Failed(key));
+  EXPECT_FALSE(SaveQueue::Unsaved(key));
+  auto drawing = JpegFile::Load(key, 320, 240);
+  ASSERT_TRUE(drawing);
+  for (int y : {40, 120, 200}) EXPECT_GT(drawing->Pixels()[size_t(y) * drawing->Pitch() + 160 * 4 + 2], 150) << y;
+  canvas = OpenCanvas(shared);
+  EXPECT_TRUE(blue(canvas, 40) && blue(canvas, 120) && blue(canvas, 200));  // read back from the disk
+  EXPECT_FALSE(canvas->Canvas()->IsBlank());
+  leave(canvas);
 }
 
 TEST_F(PaintkitPageScene, ARefusedDrawingIsKeptAsideOnceAndTheNextSaveReplacesIt) {

@@ -81,6 +81,12 @@ def _settings(s, ink, bg):
     s.circle(cx, cy, 17, fill=bg)
 
 
+def _unsaved(s, ink, bg):
+    # The gallery's mark on a drawing the disk has not taken yet.
+    s.path(Path().M((100, 52)).L((100, 106)).d(), stroke=ink, sw=26, cap="round")
+    s.circle(100, 140, 15, fill=ink)
+
+
 def _play(s, ink, bg):
     s.path(rounded_poly_d([(78, 54), (148, 96), (78, 138)], 10), fill=ink, stroke=ink, sw=6, join="round")
 
@@ -94,6 +100,7 @@ BUTTONS = [
     ("settings", GREY_BLUE, _settings),
     ("play", GREEN, _play),
     ("next", GREEN, _next),
+    ("unsaved", ORANGE, _unsaved),
 ]
 
 
