@@ -14,7 +14,7 @@
 #include <jerror.h>
 
 #include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 
 namespace paintkit {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Picture.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/Resample.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"

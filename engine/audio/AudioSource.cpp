@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Time.h"
 
 namespace engine {

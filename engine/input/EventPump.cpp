@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"
 #include "engine/core/World.h"

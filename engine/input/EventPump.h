@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

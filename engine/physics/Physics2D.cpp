@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

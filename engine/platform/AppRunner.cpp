@@ -8,7 +8,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Picture.h"

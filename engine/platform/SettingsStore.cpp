@@ -8,8 +8,8 @@
 #include <limits>
 #include <mutex>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/render/PictureHeader.h"
 
 namespace engine {

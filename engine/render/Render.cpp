@@ -10,7 +10,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBands.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Premultiply.h"
 #include "engine/render/Raster.h"
 #include "engine/render/Picture.h"

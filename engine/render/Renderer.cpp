@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Picture.h"
 #include "engine/ui/RectMask.h"
 #include "engine/core/Resources.h"

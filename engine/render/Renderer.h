@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Render.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine::Ease {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/time/Ease.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/core/Object.h"
 #include "engine/time/Task.h"
 #include "engine/time/Time.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/time/Ease.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/time/Tween.h"

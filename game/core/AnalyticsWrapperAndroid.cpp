@@ -1,6 +1,6 @@
 #include "game/core/AnalyticsWrapperAndroid.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/GameMaster.h"

@@ -7,7 +7,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/time/Tween.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Time.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include "game/menus/DrawingGameAppDialog.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"

@@ -1,7 +1,7 @@
 #include "game/menus/MainMenuBase.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/time/Tween.h"
 #include "engine/core/World.h"

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/time/Tween.h"
 #include "game/core/GameMaster.h"

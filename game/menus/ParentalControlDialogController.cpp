@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/time/Tween.h"

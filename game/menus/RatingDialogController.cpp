@@ -1,7 +1,7 @@
 #include "game/menus/RatingDialogController.h"
 
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"

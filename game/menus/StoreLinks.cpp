@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 
 std::string StoreLinks::ReadHost() {

@@ -1,7 +1,7 @@
 #include "game/menus/StoreOfferDialog.h"
 
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Tween.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/menus/ParentalControlDialogController.h"

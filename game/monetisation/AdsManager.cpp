@@ -3,7 +3,7 @@
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"

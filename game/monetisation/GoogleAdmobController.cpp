@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "adsdk/Consent.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Task.h"
 #include "game/core/AnalyticsManager.h"

@@ -1,6 +1,6 @@
 #include "game/monetisation/NetworkManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/WebRequest.h"
 #include "services/ConfigFile.h"
 

@@ -1,7 +1,7 @@
 #include "game/monetisation/WhyShowAdsDialogController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/time/Tween.h"

@@ -2,7 +2,7 @@
 #include "game/puzzle/PuzzleGameManager.h"
 
 #include "engine/time/Ease.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/time/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"

@@ -4,8 +4,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Camera.h"
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/core/Resources.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Picture.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/platform/AppRunner.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"

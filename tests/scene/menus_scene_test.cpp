@@ -12,7 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Links.h"
 #include "engine/render/PictureCache.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"

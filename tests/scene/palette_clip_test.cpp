@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectDump.h"
 #include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
 #include "game/draw/DrawingGameManager.h"

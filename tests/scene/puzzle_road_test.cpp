@@ -7,7 +7,7 @@
 
 #include "engine/platform/AppRunner.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/helpers/RandomHelper.h"

@@ -18,7 +18,7 @@
 #include "engine/core/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Time.h"

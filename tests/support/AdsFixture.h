@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 

@@ -15,7 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Links.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"

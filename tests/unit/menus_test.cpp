@@ -12,7 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Links.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/platform/SettingsStore.h"

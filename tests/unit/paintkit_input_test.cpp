@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
 #include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"

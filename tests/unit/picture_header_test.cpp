@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 

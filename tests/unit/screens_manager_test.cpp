@@ -8,7 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/ui/Canvas.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/Template.h"

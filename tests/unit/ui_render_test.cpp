@@ -17,7 +17,7 @@
 #include "engine/render/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 
 #include <SDL_locale.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <mutex>
 #include <set>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 
 #ifndef WIMBLY_ASSETS_DIR

@@ -1,8 +1,8 @@
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 

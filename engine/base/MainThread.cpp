@@ -1,4 +1,4 @@
-#include "engine/core/MainThread.h"
+#include "engine/base/MainThread.h"
 
 #include <exception>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
