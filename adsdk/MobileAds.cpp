@@ -12,7 +12,7 @@
 #include "engine/platform/Links.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/platform/WebRequest.h"
 
 namespace adsdk {

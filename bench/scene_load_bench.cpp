@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/input/Input.h"
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 #include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"

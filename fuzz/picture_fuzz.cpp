@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/render/PictureHeader.h"
+#include "engine/core/Picture.h"
+#include "engine/core/PictureHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // SDL keeps a decoder's error text in this thread's storage: give it back at exit.

@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 
 namespace paintkit {

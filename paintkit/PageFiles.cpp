@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 #include "paintkit/AtomicFile.h"
 #include "paintkit/JpegFile.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/Resample.h"
 #include "paintkit/RowBlend.h"

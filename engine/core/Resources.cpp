@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 #include "engine/base/Platform.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 namespace engine {

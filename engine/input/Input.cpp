@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 

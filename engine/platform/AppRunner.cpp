@@ -11,7 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"
 

@@ -13,7 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Premultiply.h"
 #include "engine/render/Raster.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

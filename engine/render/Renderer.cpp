@@ -16,7 +16,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectMask.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/base/Math.h"
 #include "engine/render/Render.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

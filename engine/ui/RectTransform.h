@@ -14,7 +14,7 @@
 // the world place (the anchored position follows); without it the anchored layout stays.
 #include "engine/core/Component.h"
 #include "engine/base/Math.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

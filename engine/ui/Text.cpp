@@ -9,7 +9,7 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 

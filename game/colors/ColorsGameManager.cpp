@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"

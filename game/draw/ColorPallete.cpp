@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 

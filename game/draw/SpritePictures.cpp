@@ -9,7 +9,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/base/Log.h"
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/ThumbnailFile.h"
 
 ThumbnailDecoder::ThumbnailDecoder(std::vector<std::string> paths, int width, int height)

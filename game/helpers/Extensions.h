@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Math.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 
 namespace Assets::Helpers {
 

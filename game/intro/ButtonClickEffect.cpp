@@ -3,7 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 

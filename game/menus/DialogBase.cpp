@@ -2,7 +2,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

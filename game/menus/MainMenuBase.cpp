@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/core/Template.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"

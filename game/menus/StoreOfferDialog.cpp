@@ -2,7 +2,7 @@
 
 #include "engine/platform/Links.h"
 #include "engine/base/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/menus/ParentalControlDialogController.h"
 

@@ -6,7 +6,7 @@
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"

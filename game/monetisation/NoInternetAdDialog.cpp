@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"

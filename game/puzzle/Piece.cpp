@@ -5,11 +5,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

@@ -12,13 +12,13 @@
 #include "engine/base/Log.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 
 using namespace engine;

@@ -10,7 +10,7 @@
 
 #include "engine/platform/AppRunner.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/core/World.h"

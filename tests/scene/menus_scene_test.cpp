@@ -11,7 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Links.h"
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 #include "engine/base/Platform.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectDump.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"

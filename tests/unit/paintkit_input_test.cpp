@@ -10,7 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"

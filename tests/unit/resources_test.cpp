@@ -13,7 +13,7 @@
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 
 namespace jsontest {

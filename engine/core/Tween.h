@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 #include "engine/base/Math.h"
 #include "engine/core/Object.h"
-#include "engine/time/Task.h"
-#include "engine/time/Time.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

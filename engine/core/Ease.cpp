@@ -1,4 +1,4 @@
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 
 #include <cmath>
 #include <cstring>

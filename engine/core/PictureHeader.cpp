@@ -1,4 +1,4 @@
-#include "engine/render/PictureHeader.h"
+#include "engine/core/PictureHeader.h"
 
 #include <algorithm>
 #include <cctype>

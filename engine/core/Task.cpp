@@ -1,9 +1,9 @@
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 
 #include <string>
 
 #include "engine/base/Log.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {

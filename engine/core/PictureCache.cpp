@@ -1,4 +1,4 @@
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
 
 namespace engine {

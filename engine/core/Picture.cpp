@@ -1,4 +1,4 @@
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -11,7 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
-#include "engine/render/PictureHeader.h"
+#include "engine/core/PictureHeader.h"
 
 namespace engine {
 namespace {
