@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Links.h"
 #include "engine/base/Log.h"
-#include "engine/core/ObjectDump.h"
+#include "engine/app/ObjectDump.h"
 #include "engine/base/Platform.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
 #include "engine/render/SpriteRenderer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
 #include "engine/core/World.h"

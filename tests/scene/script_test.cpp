@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -15,7 +15,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
-#include "engine/core/ObjectDump.h"
+#include "engine/app/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/core/Picture.h"
 #include "engine/base/Platform.h"

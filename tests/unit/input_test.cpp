@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/EventPump.h"
+#include "engine/app/EventPump.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
 #include "engine/core/Time.h"

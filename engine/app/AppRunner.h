@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input/EventPump.h"
+#include "engine/app/EventPump.h"
 #include "engine/input/InputScript.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/core/ObjectDump.h"
+#include "engine/app/ObjectDump.h"
 
 #include <cxxabi.h>
 

@@ -1,4 +1,4 @@
-#include "engine/input/EventPump.h"
+#include "engine/app/EventPump.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/base/Log.h"
-#include "engine/core/ObjectDump.h"
+#include "engine/app/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
