@@ -31,7 +31,7 @@
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "game/helpers/RandomHelper.h"
-#include "game/menus/StoreLinks.h"
+#include "game/core/StoreLinks.h"
 #include "paintkit/SaveQueue.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"

@@ -8,7 +8,7 @@
 #include "game/core/GameMaster.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/StoreLinks.h"
+#include "game/core/StoreLinks.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

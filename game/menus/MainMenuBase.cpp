@@ -14,7 +14,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MoreGamesButtonController.h"
 #include "game/menus/NewAppDialogController.h"
-#include "game/menus/SettingsDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/core/GameMaster.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/WhyShowAdsDialogController.h"

@@ -11,7 +11,7 @@
 #include "game/core/GameConfiguration.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -4,7 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Tween.h"
 #include "game/core/AnalyticsManager.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NetworkManager.h"
 #include "game/monetisation/NoInternetAdDialog.h"

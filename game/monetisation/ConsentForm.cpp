@@ -10,7 +10,7 @@
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 #include "game/monetisation/TemplateInstance.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/SettingsDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 

@@ -11,7 +11,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/intro/ButtonClickEffect.h"
-#include "game/menus/SettingsDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/PieceArt.h"

@@ -14,7 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/core/GameMaster.h"
-#include "game/menus/RatingDialogController.h"
+#include "game/dialogs/RatingDialogController.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/ScreensManager.h"
 #include "scenes/common/PersistentObjects.h"

@@ -1,4 +1,4 @@
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 #include <random>
 

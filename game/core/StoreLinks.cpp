@@ -1,4 +1,4 @@
-#include "game/menus/StoreLinks.h"
+#include "game/core/StoreLinks.h"
 
 #include <algorithm>
 #include <cctype>

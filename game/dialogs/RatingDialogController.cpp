@@ -1,4 +1,4 @@
-#include "game/menus/RatingDialogController.h"
+#include "game/dialogs/RatingDialogController.h"
 
 #include "engine/platform/Links.h"
 #include "engine/base/Log.h"
@@ -10,8 +10,8 @@
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/ParentalControlDialogController.h"
-#include "game/menus/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/core/StoreLinks.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -10,7 +10,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
-#include "game/menus/DialogBase.h"
+#include "game/dialogs/DialogBase.h"
 
 namespace engine {
 struct Sprite;

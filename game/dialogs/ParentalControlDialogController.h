@@ -13,7 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
-#include "game/menus/DialogBase.h"
+#include "game/dialogs/DialogBase.h"
 
 class ParentalControlDialogController : public DialogBase {
  public:

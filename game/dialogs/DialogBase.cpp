@@ -1,4 +1,4 @@
-#include "game/menus/DialogBase.h"
+#include "game/dialogs/DialogBase.h"
 
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"

@@ -11,8 +11,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
 #include "game/core/GameConfiguration.h"
-#include "game/menus/DialogBase.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/DialogBase.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 class RatingDialogController : public DialogBase {
  public:

@@ -1,4 +1,4 @@
-#include "game/menus/SettingsDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 
 #include <array>
 
