@@ -14,7 +14,6 @@
 #include <set>
 
 #include "engine/base/Log.h"
-#include "engine/platform/SettingsStore.h"
 
 #ifndef WIMBLY_ASSETS_DIR
 #define WIMBLY_ASSETS_DIR "assets"
@@ -32,6 +31,7 @@ struct State {
   std::string assetsDir;  // likewise
   std::string languageOverride, regionOverride;
   std::optional<LocaleInfo> systemLocale;
+  void (*dataDirListener)() = nullptr;
 };
 State& S() {
   static State state;
@@ -150,13 +150,20 @@ std::string Platform::DataDir() {
 
 void Platform::SetDataDir(const std::string& path) {
   bool changed;
+  void (*listener)();
   {
     std::lock_guard lock(S().mutex);
     changed = S().dataDir != path;
     S().dataDir = path;
+    listener = S().dataDirListener;
   }
   // The settings live in the data folder: the next read opens the new folder's file.
-  if (changed) SettingsStore::Close();
+  if (changed && listener) listener();
+}
+
+void Platform::SetDataDirListener(void (*listener)()) {
+  std::lock_guard lock(S().mutex);
+  S().dataDirListener = listener;
 }
 
 std::string Platform::AssetsDir() {

@@ -22,6 +22,9 @@ class Platform {
   static std::string DataDir();
   // Overrides DataDir (command line, tests). "" goes back to the default.
   static void SetDataDir(const std::string& path);
+  // Called after SetDataDir changes the folder, outside Platform's lock: the settings store
+  // (a layer above) closes its file there. One listener; null clears it.
+  static void SetDataDirListener(void (*listener)());
   static std::string AssetsDir();
   static void SetAssetsDir(const std::string& path);  // "" goes back to the default
 
