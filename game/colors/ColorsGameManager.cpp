@@ -13,10 +13,10 @@
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
+#include "game/core/MainMenuHandOver.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/MainMenuBase.h"
 
 using namespace engine;
 using Assets::Helpers::RandomHelper;
@@ -238,7 +238,7 @@ void ColorsGameManager::ButtonBack_Clicked() {
   if (leaving_) return;
   leaving_ = true;
   if (SoundManager* sm = Sounds()) sm->PlayTick();
-  MainMenuBase::StartWithLoadingImage = true;
+  MainMenuHandOver::StartWithLoadingImage = true;
   UIHelper::DisableButton(BackButton.Get());
   auto leave = [] {
     if (SoundManager* sm = SoundManager::instance()) sm->StopAll();
