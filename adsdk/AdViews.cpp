@@ -7,11 +7,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Image.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 using namespace engine;

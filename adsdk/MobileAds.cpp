@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
-#include "engine/render/Picture.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/core/Picture.h"
 #include "engine/platform/WebRequest.h"
 
 namespace adsdk {

@@ -8,7 +8,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"

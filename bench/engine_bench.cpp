@@ -2,8 +2,8 @@
 // waiting timed sequences. The goal is well under 50 ns per item.
 #include <benchmark/benchmark.h>
 
-#include "engine/time/Task.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Task.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 
 using namespace engine;

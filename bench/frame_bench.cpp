@@ -14,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"

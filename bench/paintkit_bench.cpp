@@ -20,8 +20,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/input/Input.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/simd/Simd.h"
 #include "engine/core/World.h"

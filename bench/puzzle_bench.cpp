@@ -13,7 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/render/Camera.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"

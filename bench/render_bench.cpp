@@ -7,7 +7,7 @@
 #include <random>
 
 #include "engine/render/Camera.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/RasterSpans.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"

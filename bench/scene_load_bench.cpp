@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/input/Input.h"
-#include "engine/render/PictureCache.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/PictureCache.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"

@@ -18,9 +18,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "adsdk/MobileAds.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // SDL keeps a decoder's error text in this thread's storage: give it back at exit.

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/render/PictureHeader.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/core/PictureHeader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // SDL keeps a decoder's error text in this thread's storage: give it back at exit.

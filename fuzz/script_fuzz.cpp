@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/input/InputScript.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::Log::SetStderr(false), true);

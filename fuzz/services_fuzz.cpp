@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "services/ConfigFile.h"
 #include "services/Messaging.h"
 #include "services/RemoteConfig.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/core/Object.h"
 
 namespace paintkit {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/RowBlend.h"
 
 namespace paintkit {

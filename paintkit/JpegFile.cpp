@@ -13,8 +13,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 
 namespace paintkit {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace paintkit {
 

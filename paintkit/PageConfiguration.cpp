@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace paintkit {
 namespace {

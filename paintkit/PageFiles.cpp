@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "paintkit/AtomicFile.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
 #include "engine/simd/Div255.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/Resample.h"

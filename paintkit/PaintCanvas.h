@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "paintkit/CanvasSnapshot.h"
 #include "paintkit/LineConfiguration.h"
 #include "paintkit/PaintHistory.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"

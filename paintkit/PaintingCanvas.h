@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Render.h"
 #include "paintkit/PaintCanvas.h"
 #include "paintkit/PageConfiguration.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/Resample.h"
 #include "paintkit/RowBlend.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <random>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "services/Http.h"
 #include "services/ServicesClient.h"
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace services {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <set>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace services {
 namespace {

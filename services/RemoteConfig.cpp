@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "services/Http.h"
 
 namespace services {

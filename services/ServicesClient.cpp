@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
 #include "services/RemoteConfig.h"

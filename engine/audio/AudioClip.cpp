@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {

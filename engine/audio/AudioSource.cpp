@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Log.h"
-#include "engine/time/Time.h"
+#include "engine/base/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 
 namespace engine {
 

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
-#include "engine/render/PictureCache.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/core/PictureCache.h"
+#include "engine/base/Platform.h"
 
 namespace engine {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 
 namespace engine {
 

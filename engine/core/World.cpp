@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
-#include "engine/time/Tween.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/time/Time.h"
+#include "engine/base/Log.h"
+#include "engine/core/Time.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // then 2D box colliders. The EventSystem (UI layer) finds the target and calls these on the
 // components of the target's object, or of the nearest ancestor that has a handler.
 // Each finger is a pointer of its own (id = finger id); the mouse is pointer -1.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 #include <limits>
 #include <mutex>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 
 namespace engine {
 namespace {
@@ -38,6 +38,8 @@ class Store {
 
   void OpenLocked(const std::string& path) {
     CloseLocked();
+    // Once a file is open, a new data folder closes it so the next use opens the new one there.
+    Platform::SetDataDirListener(&SettingsStore::Close);
     std::string error;
     OpenResult result = TryOpen(path, error);
     if (result == OpenResult::Damaged) {

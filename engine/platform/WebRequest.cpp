@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 
 namespace engine {
 namespace {

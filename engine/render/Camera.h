@@ -3,7 +3,7 @@
 // world y points up, and the scale is the "expand" match to a 2208 x 1242 reference canvas
 // (wider or taller screens see more). The main camera is the first active, enabled one.
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Render.h"
 
 namespace engine {

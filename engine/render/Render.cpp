@@ -10,10 +10,10 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBands.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Premultiply.h"
 #include "engine/render/Raster.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {

@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/ui/RectMask.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 
@@ -379,8 +378,14 @@ void Renderer::Clear(const SDL_Rect& area, SDL_Color bg) {
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
+namespace {
+Renderer::ClipSource gClipSource;
+}  // namespace
+
+void Renderer::SetClipSource(ClipSource source) { gClipSource = source; }
+
 std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
-  RectMask::NewFrame();
+  if (gClipSource.newFrame) gClipSource.newFrame();
   std::vector<Renderable*> world, overlay;
   for (Renderable* r : Renderable::All())
     if (r->IsActiveAndEnabled()) (r->IsScreenOverlay() ? overlay : world).push_back(r);
@@ -399,7 +404,8 @@ std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
         if (std::find(live.begin(), live.end(), r) == live.end()) continue;
       }
       recording.drawer = r->CreationIndex();
-      recording.clip = r->GetGameObject() ? RectMask::ClipFor(*r->GetGameObject()) : SDL_Rect{0, 0, -1, -1};
+      GameObject* go = r->GetGameObject();
+      recording.clip = go && gClipSource.clipFor ? gClipSource.clipFor(*go) : SDL_Rect{0, 0, -1, -1};
       r->Draw(recording);
     }
   };

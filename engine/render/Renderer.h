@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Render.h"
 
 namespace engine {
 
+class GameObject;
 class Picture;
 class World;
 
@@ -100,6 +101,14 @@ class Renderer {
   // Whether the last RenderFrame drew (and, in a window, presented) anything.
   bool LastFrameDrawn() const { return lastDrawn_; }
   const Stats& FrameStats() const { return stats_; }
+  // Where what an object draws is clipped on screen (w < 0: not clipped). The UI's masks install
+  // this when the first one is made (the UI builds on the renderer); newFrame runs before a
+  // frame is recorded. Without it nothing is clipped.
+  struct ClipSource {
+    void (*newFrame)() = nullptr;
+    SDL_Rect (*clipFor)(const GameObject& object) = nullptr;
+  };
+  static void SetClipSource(ClipSource source);
   // Adds a Render-phase hook to the world that calls RenderFrame, and one that unloads unused
   // pictures once a new scene is built; removed with the Renderer.
   void Attach(World& world);

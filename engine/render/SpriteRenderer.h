@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/render/Render.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 // against its RectTransform box on screen. Drawn by the Canvas above it, never on its own.
 // Owned by its GameObject; it points at nothing it does not own (the canvas is looked up).
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/Render.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -20,7 +21,11 @@ std::vector<const RectMask*>& Masks() {
 uint64_t gFrame = 1;
 }  // namespace
 
-RectMask::RectMask() { Masks().push_back(this); }
+RectMask::RectMask() {
+  // From now on the renderer asks the masks what to clip.
+  Renderer::SetClipSource({&RectMask::NewFrame, [](const GameObject& object) { return ClipFor(object); }});
+  Masks().push_back(this);
+}
 RectMask::~RectMask() { std::erase(Masks(), this); }
 
 void RectMask::NewFrame() { ++gFrame; }

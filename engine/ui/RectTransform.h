@@ -13,8 +13,8 @@
 // input is handled and before it draws in a frame where the hierarchy changed. Reparenting with worldPositionStays keeps
 // the world place (the anchored position follows); without it the anchored layout stays.
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/time/Tween.h"
+#include "engine/base/Math.h"
+#include "engine/core/Tween.h"
 
 namespace engine {
 

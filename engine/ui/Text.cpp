@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/ui/Canvas.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 

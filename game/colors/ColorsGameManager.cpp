@@ -4,19 +4,19 @@
 
 #include <algorithm>
 
-#include "engine/time/Ease.h"
-#include "engine/core/Log.h"
+#include "engine/core/Ease.h"
+#include "engine/base/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
+#include "game/core/MainMenuHandOver.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/MainMenuBase.h"
 
 using namespace engine;
 using Assets::Helpers::RandomHelper;
@@ -244,7 +244,7 @@ void ColorsGameManager::ButtonBack_Clicked() {
   if (leaving_) return;
   leaving_ = true;
   if (SoundManager* sm = Sounds()) sm->PlayTick();
-  MainMenuBase::StartWithLoadingImage = true;
+  MainMenuHandOver::StartWithLoadingImage = true;
   UIHelper::DisableButton(BackButton.Get());
   auto leave = [] {
     if (SoundManager* sm = SoundManager::instance()) sm->StopAll();

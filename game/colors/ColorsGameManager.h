@@ -12,7 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "game/colors/ColorsGamePiece.h"

@@ -1,6 +1,6 @@
 #include "game/colors/ColorsPictures.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace ColorsPictures {

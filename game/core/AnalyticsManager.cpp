@@ -1,6 +1,6 @@
 #include "game/core/AnalyticsManager.h"
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/core/AnalyticsWrapperAndroid.h"
 
 namespace {

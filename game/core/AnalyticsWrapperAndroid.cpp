@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/GameMaster.h"

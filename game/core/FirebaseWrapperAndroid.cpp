@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 using services::ConfigVariant;
 using services::RemoteConfig;

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 

@@ -10,7 +10,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 
 class SoundManager : public engine::Behaviour {
  public:

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 

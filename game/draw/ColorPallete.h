@@ -8,7 +8,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/core/Component.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Render.h"
 #include "engine/render/SpriteRenderer.h"

@@ -4,7 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"

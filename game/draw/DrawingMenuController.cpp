@@ -7,10 +7,10 @@
 
 #include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 

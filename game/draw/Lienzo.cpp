@@ -3,8 +3,8 @@
 #include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
-#include "engine/time/Time.h"
+#include "engine/base/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 
 using namespace engine;

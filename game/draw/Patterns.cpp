@@ -5,7 +5,7 @@
 #include <functional>
 #include <random>
 
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 using engine::Color;
 using engine::Picture;

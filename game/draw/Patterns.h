@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 
 namespace Assets::Scripts::Draw {
 

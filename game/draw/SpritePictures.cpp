@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/render/Font.h"
-#include "engine/core/Log.h"
-#include "engine/render/PictureCache.h"
+#include "engine/base/Log.h"
+#include "engine/core/PictureCache.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 

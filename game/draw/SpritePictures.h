@@ -4,7 +4,7 @@
 // handle to the sprite, so nothing here keeps a sprite alive.
 #include <memory>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Render.h"
 
 namespace Assets::Scripts::Draw {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/PageFiles.h"
 #include "paintkit/ThumbnailFile.h"
 

@@ -1,7 +1,7 @@
 #include "game/helpers/Extensions.h"
 
 #include "engine/core/Object.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 
 using namespace engine;

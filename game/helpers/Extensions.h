@@ -1,9 +1,9 @@
 #pragma once
 // Audio fades that run across frames, and an explosion-like push for a 2D body.
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 
 namespace Assets::Helpers {
 

@@ -2,8 +2,8 @@
 
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/time/Time.h"
+#include "engine/base/Log.h"
+#include "engine/core/Time.h"
 
 using namespace engine;
 

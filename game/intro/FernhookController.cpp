@@ -1,7 +1,7 @@
 #include "game/intro/FernhookController.h"
 
-#include "engine/core/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/base/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 

@@ -1,7 +1,7 @@
 #include "game/intro/PlayAudio.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 
 using namespace engine;
 

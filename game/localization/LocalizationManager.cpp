@@ -5,7 +5,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 

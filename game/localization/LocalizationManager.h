@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/Json.h"
+#include "engine/base/Json.h"
 #include "engine/core/Resources.h"
 
 namespace engine {

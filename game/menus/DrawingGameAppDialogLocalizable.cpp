@@ -3,8 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "game/core/GameConfiguration.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/ParentalControlDialogController.h"
-#include "game/menus/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/core/StoreLinks.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -10,16 +10,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "game/core/MainMenuHandOver.h"
 
 class MoreGamesButtonController;
 class SettingsDialogController;
 
-class MainMenuBase : public engine::Behaviour {
+// StartWithLoadingImage comes from MainMenuHandOver.
+class MainMenuBase : public engine::Behaviour, public MainMenuHandOver {
  public:
-  // Set before loading a main menu that should open behind a rising curtain; the menu's
-  // start clears it.
-  static inline bool StartWithLoadingImage = false;
-
   engine::Ref<engine::Button> NewAppButton;
   engine::Ref<engine::Canvas> SceneCanvas;  // dialogs opened by the menu go under it
   engine::Ref<MoreGamesButtonController> MoreGamesButton;

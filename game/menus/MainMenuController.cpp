@@ -1,7 +1,7 @@
 #include "game/menus/MainMenuController.h"
 
-#include "engine/time/Ease.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Ease.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/SoundManager.h"

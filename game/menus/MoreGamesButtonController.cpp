@@ -3,9 +3,9 @@
 #include <span>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"

@@ -1,17 +1,17 @@
 #include "game/menus/MoreGamesModal.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/Links.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -2,7 +2,7 @@
 
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"
-#include "game/menus/StoreLinks.h"
+#include "game/core/StoreLinks.h"
 
 void MoreGamesModalButton::Start() { url = StoreLinks::DetailsUrl(AndroidAppID, GameConfiguration::AppShortName()); }
 

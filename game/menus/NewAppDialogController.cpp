@@ -4,7 +4,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"
-#include "game/menus/StoreLinks.h"
+#include "game/core/StoreLinks.h"
 
 using namespace engine;
 

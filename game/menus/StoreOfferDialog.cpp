@@ -1,10 +1,10 @@
 #include "game/menus/StoreOfferDialog.h"
 
 #include "engine/platform/Links.h"
-#include "engine/core/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/base/Log.h"
+#include "engine/core/Tween.h"
 #include "game/core/AnalyticsManager.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 

@@ -8,7 +8,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
-#include "game/menus/DialogBase.h"
+#include "game/dialogs/DialogBase.h"
 
 class ParentalControlDialogController;
 

@@ -1,7 +1,7 @@
 #include "game/monetisation/ConsentController.h"
 
 #include "adsdk/Consent.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
 

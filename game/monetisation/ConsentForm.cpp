@@ -3,15 +3,15 @@
 #include <memory>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 #include "game/monetisation/TemplateInstance.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

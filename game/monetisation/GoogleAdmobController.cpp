@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "adsdk/Consent.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/platform/WebRequest.h"
 #include "services/ConfigFile.h"
 

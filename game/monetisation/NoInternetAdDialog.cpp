@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"

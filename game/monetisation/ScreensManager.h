@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "game/menus/RatingDialogController.h"
+#include "game/dialogs/RatingDialogController.h"
 
 class ScreensManager : public engine::Behaviour {
  public:

@@ -1,10 +1,10 @@
 #include "game/monetisation/WhyShowAdsDialogController.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"

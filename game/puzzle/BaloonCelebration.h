@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "engine/core/Template.h"
 
 class BaloonCelebration : public engine::Behaviour {

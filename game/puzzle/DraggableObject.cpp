@@ -5,7 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
 
 using namespace engine;

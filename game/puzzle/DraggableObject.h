@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 class DraggableObject : public engine::Behaviour {
  protected:

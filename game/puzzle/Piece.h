@@ -18,7 +18,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/input/Pointer.h"
-#include "engine/time/Task.h"
+#include "engine/core/Task.h"
 #include "engine/core/Template.h"
 
 class Puzzle;

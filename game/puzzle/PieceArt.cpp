@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/render/Font.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;

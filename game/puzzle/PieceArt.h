@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Render.h"
 
 class PieceArt {

@@ -1,10 +1,10 @@
 #include "game/puzzle/Puzzle.h"
 
-#include "engine/time/Ease.h"
+#include "engine/core/Ease.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"

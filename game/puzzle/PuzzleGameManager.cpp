@@ -1,9 +1,9 @@
 #include "game/monetisation/ScreensManager.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
-#include "engine/time/Ease.h"
-#include "engine/core/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Ease.h"
+#include "engine/base/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"

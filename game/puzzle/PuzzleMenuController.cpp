@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "engine/time/Ease.h"
-#include "engine/core/Log.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Ease.h"
+#include "engine/base/Log.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
-#include "game/menus/SettingsDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
 using namespace engine;

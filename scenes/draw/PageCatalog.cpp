@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <future>
 
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 

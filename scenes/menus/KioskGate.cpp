@@ -4,10 +4,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/core/Object.h"
-#include "game/menus/ParentalControlDialogController.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 
 namespace engine {
 class World;

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "services/Analytics.h"
 #include "services/ServicesClient.h"

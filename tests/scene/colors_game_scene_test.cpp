@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"
 #include "game/colors/ColorsGameManager.h"

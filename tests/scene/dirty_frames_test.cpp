@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "engine/platform/AppRunner.h"
-#include "engine/platform/Platform.h"
-#include "engine/render/Picture.h"
+#include "engine/app/AppRunner.h"
+#include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/core/World.h"

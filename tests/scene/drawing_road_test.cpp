@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"

@@ -9,7 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/platform/SettingsStore.h"

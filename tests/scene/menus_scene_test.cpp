@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Links.h"
-#include "engine/render/PictureCache.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/PictureCache.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
@@ -21,8 +21,8 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"
 #include "game/menus/MoreGamesModal.h"
-#include "game/menus/ParentalControlDialogController.h"
-#include "game/menus/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/core/StoreLinks.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"

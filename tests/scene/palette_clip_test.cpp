@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ObjectDump.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/app/ObjectDump.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
 #include "game/draw/DrawingGameManager.h"

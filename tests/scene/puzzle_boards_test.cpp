@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Camera.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/helpers/RandomHelper.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/ui/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -16,13 +16,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
-#include "engine/core/ObjectDump.h"
+#include "engine/app/ObjectDump.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "scenes/sandbox/Sandbox.h"
 #include "support/TempFiles.h"

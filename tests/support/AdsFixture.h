@@ -9,8 +9,8 @@
 
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
 #include "engine/platform/WebRequest.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"

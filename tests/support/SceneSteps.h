@@ -3,7 +3,7 @@
 // stepped until something holds.
 #include <functional>
 
-#include "engine/platform/AppRunner.h"
+#include "engine/app/AppRunner.h"
 #include "engine/core/World.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"

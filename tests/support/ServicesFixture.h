@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThread.h"
+#include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"

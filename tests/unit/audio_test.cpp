@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"

@@ -16,7 +16,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "adsdk/AdViews.h"
 #include "adsdk/MobileAds.h"
 #include "game/colors/ColorsGameManager.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Log.h"
+#include "engine/base/Log.h"
 #include "support/TempFiles.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/render/Camera.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"

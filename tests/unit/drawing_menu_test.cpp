@@ -3,7 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/time/Task.h"
-#include "engine/time/Time.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Task.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/Audio.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"

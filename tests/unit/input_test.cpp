@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/EventPump.h"
+#include "engine/app/EventPump.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/time/Time.h"
+#include "engine/core/Time.h"
 #include "support/WorldFixture.h"
 
 using engine::Input;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Font.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/ui/Text.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "paintkit/PaintCanvas.h"
 #include "support/WorldFixture.h"
 

@@ -16,8 +16,8 @@
 
 #include <SDL_image.h>
 
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/core/World.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"

@@ -9,7 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"

@@ -1,6 +1,6 @@
 // SVG pictures kept on disk at the size they were rasterised at: read back, rebuilt when the
 // SVG changes, and a damaged entry ignored (with a log line) and rewritten.
-#include "engine/render/PictureCache.h"
+#include "engine/core/PictureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "game/draw/SpritePictures.h"
 #include "support/TempFiles.h"

@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 
 using engine::Picture;
 

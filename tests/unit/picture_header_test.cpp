@@ -1,5 +1,5 @@
 // Every picture is held to the same size limits before a decoder sees a pixel.
-#include "engine/render/PictureHeader.h"
+#include "engine/core/PictureHeader.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 

@@ -1,7 +1,7 @@
 // The four-at-a-time premultiply against the one-pixel formula: every alpha, both common lane
 // orders and an unusual one, row lengths around the group size, unaligned starts, in place.
 #include "engine/render/Premultiply.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 
 #include <gtest/gtest.h>
 

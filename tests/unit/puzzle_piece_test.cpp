@@ -9,7 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "game/puzzle/DraggableObject.h"
 #include "game/puzzle/PieceArt.h"
 #include "support/PuzzleFixture.h"

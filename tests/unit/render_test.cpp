@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 #include "engine/render/Render.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"

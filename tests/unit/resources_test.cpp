@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Json.h"
-#include "engine/core/Log.h"
-#include "engine/render/Picture.h"
-#include "engine/platform/Platform.h"
+#include "engine/base/Json.h"
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/base/Platform.h"
 
 namespace jsontest {
 struct Inner {

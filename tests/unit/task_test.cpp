@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/time/Task.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Task.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
 

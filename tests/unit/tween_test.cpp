@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
 

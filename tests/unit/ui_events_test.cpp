@@ -13,7 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/Picture.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/ScrollRect.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
-#include "engine/time/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
