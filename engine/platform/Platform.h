@@ -27,7 +27,10 @@ class Platform {
 
   static std::string Language();
   static std::string Region();
-  static void SetLanguageOverride(const std::string& code);  // "" clears
+  // A language code or locale ("pt", "fr-CA", "pt_BR.UTF-8") in place of the system's;
+  // Language() is then its language part (in lower case). "" clears.
+  static void SetLanguageOverride(const std::string& code);
+  static std::string LanguageOverride();  // as given, "" when none
   static void SetRegionOverride(const std::string& code);    // "" clears
 
   static bool EnsureDirectory(const std::string& path);

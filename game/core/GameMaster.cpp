@@ -59,7 +59,20 @@ std::string GameMaster::LanguageForDevice(const std::string& device) {
 
 void GameMaster::LoadSettings() {
   LanguagePrefix = SettingsStore::GetString("LanguagePrefix", "");
+  const bool chosen = !LanguagePrefix.empty();
   SetDefaultLanguage();
+  // A language asked for on the command line that is not the one shown says so.
+  if (std::string asked = engine::Platform::LanguageOverride(); !asked.empty()) {
+    const std::string language = engine::Platform::Language();
+    if (chosen) {
+      if (LanguagePrefix != language)
+        engine::Log::Info("Language '" + asked + "' asked for; the one chosen in the settings is used: " + LanguagePrefix);
+    } else if (LanguagePrefix != language) {
+      engine::Log::Warning("Language '" + asked + "' has no texts here; using " + LanguagePrefix + " instead");
+    } else if (asked != LanguagePrefix) {
+      engine::Log::Info("Language '" + asked + "': using " + LanguagePrefix);
+    }
+  }
   RegionInfo = engine::Platform::Region();
   engine::Log::Debug("Current Region: " + RegionInfo);
   MusicVolume = std::clamp(SettingsStore::GetFloat("MusicVolume", 1.0f), 0.0f, 1.0f);
