@@ -212,13 +212,16 @@ std::shared_ptr<Picture> PictureCache::Load(const std::string& name, int width, 
   return picture;
 }
 
-std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height) {
+std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height, std::string* why) {
   std::optional<std::string> bytes = Platform::ReadFile(file);
-  if (!bytes) return nullptr;
+  if (!bytes) {
+    if (why) *why = "it cannot be read";
+    return nullptr;
+  }
   width = std::max(width, 0);
   height = std::max(height, 0);
   return Load(file, width, height, Fnv1a(bytes->data(), bytes->size()),
-              [&] { return Picture::DecodeSvg(bytes->data(), bytes->size(), width, height); });
+              [&] { return Picture::DecodeSvg(bytes->data(), bytes->size(), width, height, why); });
 }
 
 uint64_t PictureCache::Hash(std::string_view bytes) { return Fnv1a(bytes.data(), bytes.size()); }

@@ -313,8 +313,10 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
     // Read, uploaded and let go: the texture is the one copy kept.
     auto picture = Resources::ReadPicture(resourcePath, width, height);
     if (!picture) {
-      // Resources already warned about a refused path; a missing one is ours to report.
-      if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
+      // Resources already warned about a refused path and a file it could not use; a missing
+      // one is ours to report.
+      if (Resources::IsSafePath(resourcePath) && Resources::FindFile(resourcePath, Resources::PictureExtensions()).empty())
+        Log::Warning("Missing picture " + resourcePath);
       return nullptr;
     }
     auto texture = AdoptTexture(std::move(picture));

@@ -105,8 +105,8 @@ std::shared_ptr<engine::Sprite> GameMaster::GetLocatedSprite(const std::string& 
   if (!r) return nullptr;
   // Look before loading, so a missing variant does not log as a failure.
   std::string located = GetLocatedFilePath(filePath);
-  const std::vector<std::string> pictures{".png", ".jpg", ".jpeg", ".svg"};
-  if (!engine::Resources::FindFile(located, pictures).empty()) return r->LoadSprite(located);
+  if (!engine::Resources::FindFile(located, engine::Resources::PictureExtensions()).empty())
+    return r->LoadSprite(located);
   return r->LoadSprite(filePath);
 }
 
