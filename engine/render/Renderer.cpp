@@ -473,10 +473,14 @@ void Renderer::Attach(World& world) {
   hookId_ = world.AddHook(FramePhase::Render, [self = hookSelf_] {
     if (*self) (*self)->RenderFrame();
   });
-  // The scene that went takes its pictures along; those the new one shares stay loaded.
+  // The scene that went takes its pictures along; those the new one shares stay loaded. The
+  // new one is first drawn once it has started: until then no frame of it was drawn.
   sceneHookId_ = world.AddHook(FramePhase::SceneLoaded, [self = hookSelf_] {
     Resources::UnloadUnused();
-    if (*self) (*self)->UnloadUnused();
+    if (*self) {
+      (*self)->UnloadUnused();
+      (*self)->lastDrawn_ = false;
+    }
   });
 }
 
