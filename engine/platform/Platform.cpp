@@ -159,6 +159,14 @@ void Platform::SetDataDir(const std::string& path) {
   if (changed) SettingsStore::Close();
 }
 
+std::string Platform::CacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wimbly";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/wimbly";
+  return {};
+}
+
 std::string Platform::AssetsDir() {
   State& s = S();
   std::lock_guard lock(s.mutex);

@@ -22,6 +22,9 @@ class Platform {
   static std::string DataDir();
   // Overrides DataDir (command line, tests). "" goes back to the default.
   static void SetDataDir(const std::string& path);
+  // $XDG_CACHE_HOME/wimbly (an absolute one), else ~/.cache/wimbly; "" when neither is known.
+  // What is kept there can be made again: safe to delete. Not created here.
+  static std::string CacheDir();
   static std::string AssetsDir();
   static void SetAssetsDir(const std::string& path);  // "" goes back to the default
 

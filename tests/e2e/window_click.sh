@@ -59,6 +59,8 @@ sleep 1.5  # a few frames drawn before the click
 grep -E 'libGLX_mesa|_dri\.so|libgallium|libLLVM' /proc/\$app/maps >"$work/gl_maps.txt"
 xdotool mousemove --window "\$wid" $click_x $click_y click 1
 wait \$app
+# A second start reads the GL driver's name from the cache instead of asking again.
+"$wimbly" --windowed ${common[*]} --frames 3 >/dev/null 2>"$work/again.err"
 INSIDE
 chmod +x "$work/inside.sh"
 timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" "$work/inside.sh" 2>"$work/xvfb.err" || fail "windowed run failed ($?)"
@@ -68,5 +70,7 @@ after=$(pixel_of "$work/window.out")
 if grep -q 'is a CPU rasteriser' "$work/window.err"; then
   [[ ! -s $work/gl_maps.txt ]] || fail "the software path keeps the GL driver mapped: $(head -n1 "$work/gl_maps.txt")"
 fi
+grep -q 'Renderer: .*as found at an earlier start' "$work/again.err" ||
+  fail "a second start asked for the GL driver's name again: $(grep 'Renderer:' "$work/again.err")"
 [[ $after == "$tapped" ]] || fail "panel pixel after the click is '$after', expected '$tapped' (before: '$before')"
 echo "ok: panel went from ($before) to ($after) after a real click at $click_x,$click_y"
