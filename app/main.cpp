@@ -396,7 +396,9 @@ int main(int argc, char** argv) {
   const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
                           args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
-  if (plainStart && !engine::AppRunner::DisplayAvailable(&why)) {
+  // Kept started for the window: starting SDL's video costs milliseconds before the first frame.
+  bool videoHeld = false;
+  if (plainStart && !(videoHeld = engine::AppRunner::DisplayAvailable(&why, true))) {
     tourDir = MakeTempDir("wimbly-tour-");
     if (tourDir.empty() || !PrepareTour(args, tourDir)) {
       std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
@@ -447,7 +449,9 @@ int main(int argc, char** argv) {
     scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
     // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
     if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
-    if (!runner.Start()) {
+    const bool started = runner.Start();
+    if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the runner holds it from here
+    if (!started) {
       code = runner.ExitCode();
     } else {
       if (args.kiosk) kiosk.Attach(world);
