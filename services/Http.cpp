@@ -1,8 +1,8 @@
 #include "services/Http.h"
 
-#include <curl/curl.h>
-
 #include <cctype>
+
+#include "engine/platform/Curl.h"
 
 namespace services {
 namespace {
@@ -29,15 +29,17 @@ bool IsLoopbackHost(const std::string& host) {
 
 // A relative Location resolved against the address it came from.
 std::string Resolve(const std::string& base, const std::string& location) {
-  CURLU* u = curl_url();
+  const engine::Curl::Api* c = engine::Curl::Get();
+  if (!c) return {};
+  CURLU* u = c->url();
   std::string out;
-  if (u && curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+  if (u && c->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      c->url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
     char* full = nullptr;
-    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) out = full;
-    curl_free(full);
+    if (c->url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) out = full;
+    c->free(full);
   }
-  curl_url_cleanup(u);
+  c->url_cleanup(u);
   return out;
 }
 
@@ -48,16 +50,17 @@ bool IsAllowedUrl(const std::string& url, std::string* why) {
     if (why) *why = reason;
     return false;
   };
-  CURLU* u = curl_url();
+  const engine::Curl::Api* c = engine::Curl::Get();
+  CURLU* u = c ? c->url() : nullptr;
   if (!u) return fail("cannot parse the address");
   char *scheme = nullptr, *host = nullptr;
-  bool parsed = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  bool parsed = c->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                c->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                c->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
   std::string s = parsed ? Lower(scheme) : "", h = parsed ? host : "";
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(u);
+  c->free(scheme);
+  c->free(host);
+  c->url_cleanup(u);
   if (!parsed) return fail("not a valid address");
   if (s == "https") return true;
   if (s == "http" && IsLoopbackHost(h)) return true;

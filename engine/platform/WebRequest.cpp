@@ -1,6 +1,5 @@
 #include "engine/platform/WebRequest.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,18 +16,12 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/platform/Curl.h"
 
 namespace engine {
 namespace {
 
 constexpr long kMaxRedirects = 3;
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Error("curl_global_init failed");
-  });
-}
 
 // URLs come from outside; keep them printable in the log and leave out query strings,
 // which may carry tokens.
@@ -95,9 +88,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 WebResponse Perform(const std::string& url, const WebRequestOptions& options,
                     const std::atomic<unsigned>* generation, unsigned startedIn) {
-  InitCurlOnce();
   WebResponse response;
-  CURL* curl = curl_easy_init();
+  const Curl::Api* c = Curl::Get();
+  if (!c) {
+    response.error = "libcurl is not available";
+    return response;
+  }
+  CURL* curl = c->easy_init();
   if (!curl) {
     response.error = "could not create a curl handle";
     Log::Error("Web request failed: " + response.error);
@@ -110,42 +107,42 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   t.abort = options.abort;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
+  c->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
   curl_slist* headers = nullptr;
-  for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  for (const std::string& h : options.headers) headers = c->slist_append(headers, h.c_str());
+  if (headers) c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   if (options.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+    c->easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
+    c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
   }
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  c->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  c->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  c->easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   // Worker threads must not take signals (the resolver's alarm otherwise).
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    ToMilliseconds(options.connectTimeout, 5, "connect time-out"));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    ToMilliseconds(options.totalTimeout, 10, "total time-out"));
   // Refuses early when the server announces a size; OnWrite catches the rest.
   constexpr auto kLargest = static_cast<size_t>(std::numeric_limits<curl_off_t>::max());
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min(options.maxBody, kLargest)));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "wimbly/0.1");
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  c->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  c->easy_setopt(curl, CURLOPT_USERAGENT, "wimbly/0.1");
 
-  CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  CURLcode rc = c->easy_perform(curl);
+  c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  c->easy_cleanup(curl);
+  c->slist_free_all(headers);
   response.headers = std::move(t.headers);
 
   if (rc == CURLE_OK) {
@@ -156,7 +153,7 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options,
   if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
     response.error = "response body larger than " + std::to_string(options.maxBody) + " bytes";
   } else {
-    response.error = curl_easy_strerror(rc);
+    response.error = c->easy_strerror(rc);
     if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
   }
   if (rc != CURLE_ABORTED_BY_CALLBACK)
@@ -215,7 +212,7 @@ WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& op
 
 void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done,
                           WebRequestOptions options) {
-  InitCurlOnce();  // before any worker, so threads never race on first use
+  Curl::Get();  // loaded before any worker, so threads never race on first use
   Workers& w = W();
   std::lock_guard lock(w.mutex);
   w.ReapFinished();
