@@ -27,6 +27,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ObjectDump.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/core/World.h"
@@ -430,7 +431,6 @@ int main(int argc, char** argv) {
   if (args.resetInstallId) return ResetInstallId();
   engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
                     engine::Platform::DataDir());
-  StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
     RecordLinksTo(file);
   } else if (!tourDir.empty()) {
@@ -443,6 +443,7 @@ int main(int argc, char** argv) {
 
   int code;
   {
+    engine::SettingsStore::OpenSoon();  // beside the window's setup; the first scene reads it
     engine::AppRunner runner(args.app);
     engine::World& world = runner.GetWorld();
     Register(world);
@@ -451,6 +452,7 @@ int main(int argc, char** argv) {
     if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
     const bool started = runner.Start();
     if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the runner holds it from here
+    StoreLinks::Configure();
     if (!started) {
       code = runner.ExitCode();
     } else {
