@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -349,6 +350,16 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The app takes no typed text, so X's table of compose sequences is of no use to it: SDL's
+// input method parses it (thousands of lines, about 8 ms here) when its video starts. While
+// start runs an empty one is named, unless the user named their own; it is unnamed again
+// before any thread starts, so nothing started later (a link's browser) inherits it.
+void WithoutComposeTable(const std::function<void()>& start) {
+  const bool named = !Env("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+  start();
+  if (named) unsetenv("XCOMPOSEFILE");
+}
+
 int ResetInstallId() {
   services::Client::CheckAndFixDependencies(nullptr);
   services::Client::WaitIdle(5);
@@ -397,9 +408,12 @@ int main(int argc, char** argv) {
   const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
                           args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
-  // Kept started for the window: starting SDL's video costs milliseconds before the first frame.
+  // A window's video is started here, before any thread (see WithoutComposeTable), and kept
+  // for the window: starting it twice would cost milliseconds before the first frame.
   bool videoHeld = false;
-  if (plainStart && !(videoHeld = engine::AppRunner::DisplayAvailable(&why, true))) {
+  if (!args.app.headless && !args.resetInstallId)
+    WithoutComposeTable([&] { videoHeld = engine::AppRunner::DisplayAvailable(&why, true); });
+  if (plainStart && !videoHeld) {
     tourDir = MakeTempDir("wimbly-tour-");
     if (tourDir.empty() || !PrepareTour(args, tourDir)) {
       std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
