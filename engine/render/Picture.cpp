@@ -51,7 +51,8 @@ std::shared_ptr<Picture> WithinLimits(std::shared_ptr<Picture> p, std::string* w
   return p;
 }
 
-// The decoder's own words for a failure, or a plain one.
+// The decoder's own words for a failure, or a plain one. Read only after a failure: SDL keeps
+// errors per thread, in a buffer it never frees on threads it did not start.
 std::string DecoderError() {
   const char* e = IMG_GetError();
   return std::string("the decoder failed: ") + (e && *e ? e : "no reason given");
@@ -129,7 +130,6 @@ std::shared_ptr<Picture> Picture::DecodeSvg(const void* bytes, size_t size, int 
   }
   if (!Admitted("in memory", std::string_view(static_cast<const char*>(bytes), size), why)) return nullptr;
   if (Refused("in memory", PictureHeader::Refusal({width, height}), why)) return nullptr;
-  SDL_ClearError();
   SDL_RWops* rw = SDL_RWFromConstMem(bytes, int(size));
   if (!rw) return nullptr;
   SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, std::max(width, 0), std::max(height, 0));
@@ -145,7 +145,6 @@ std::shared_ptr<Picture> Picture::LoadFile(const std::string& path, int width, i
     if (why) *why = std::move(reason);
     return nullptr;
   };
-  SDL_ClearError();  // what the decoder says is then about this file
   auto bytes = Platform::ReadFile(path);
   if (!bytes) return fail("it cannot be read");
   if (bytes->empty()) return fail("the file is empty");
