@@ -13,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "engine/base/Log.h"
 #include "engine/app/ObjectDump.h"
 #include "engine/base/Platform.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/Text.h"
@@ -356,6 +358,16 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The app takes no typed text, so X's table of compose sequences is of no use to it: SDL's
+// input method parses it (thousands of lines, about 8 ms here) when its video starts. While
+// start runs an empty one is named, unless the user named their own; it is unnamed again
+// before any thread starts, so nothing started later (a link's browser) inherits it.
+void WithoutComposeTable(const std::function<void()>& start) {
+  const bool named = !Env("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 1) == 0;
+  start();
+  if (named) unsetenv("XCOMPOSEFILE");
+}
+
 int ResetInstallId() {
   services::Client::CheckAndFixDependencies(nullptr);
   services::Client::WaitIdle(5);
@@ -404,7 +416,12 @@ int main(int argc, char** argv) {
   const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
                           args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
-  if (plainStart && !engine::AppRunner::DisplayAvailable(&why)) {
+  // A window's video is started here, before any thread (see WithoutComposeTable), and kept
+  // for the window: starting it twice would cost milliseconds before the first frame.
+  bool videoHeld = false;
+  if (!args.app.headless && !args.resetInstallId)
+    WithoutComposeTable([&] { videoHeld = engine::AppRunner::DisplayAvailable(&why, true); });
+  if (plainStart && !videoHeld) {
     tourDir = MakeTempDir("wimbly-tour-");
     if (tourDir.empty() || !PrepareTour(args, tourDir)) {
       std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
@@ -436,7 +453,6 @@ int main(int argc, char** argv) {
   if (args.resetInstallId) return ResetInstallId();
   engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
                     engine::Platform::DataDir());
-  StoreLinks::Configure();
   if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
     RecordLinksTo(file);
   } else if (!tourDir.empty()) {
@@ -449,13 +465,17 @@ int main(int argc, char** argv) {
 
   int code;
   {
+    engine::SettingsStore::OpenSoon();  // beside the window's setup; the first scene reads it
     engine::AppRunner runner(args.app);
     engine::World& world = runner.GetWorld();
     Register(world);
     scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
     // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
     if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
-    if (!runner.Start()) {
+    const bool started = runner.Start();
+    if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the runner holds it from here
+    StoreLinks::Configure();
+    if (!started) {
       code = runner.ExitCode();
     } else {
       if (args.kiosk) kiosk.Attach(world);

@@ -63,7 +63,7 @@ bool AppRunner::OpenVideo(std::string& why) {
   return true;
 }
 
-bool AppRunner::DisplayAvailable(std::string* why) {
+bool AppRunner::DisplayAvailable(std::string* why, bool keepOpen) {
   std::string reason;
   // Asking SDL then would only make its Wayland probe print to stderr.
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
@@ -72,7 +72,7 @@ bool AppRunner::DisplayAvailable(std::string* why) {
     return false;
   }
   bool ok = OpenVideo(reason);
-  if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (ok && !keepOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (why) *why = reason;
   return ok;
 }

@@ -73,8 +73,10 @@ class AppRunner {
   void SetQuitHandler(std::function<void()> handler);
 
   // Whether a window could be opened here, asking SDL the way Start does but saying
-  // nothing; why gets the reason when not.
-  static bool DisplayAvailable(std::string* why = nullptr);
+  // nothing; why gets the reason when not. With keepOpen, SDL's video stays started when it
+  // is (the caller ends it with SDL_QuitSubSystem(SDL_INIT_VIDEO) once Start has run), so a
+  // window opened soon after does not start it a second time.
+  static bool DisplayAvailable(std::string* why = nullptr, bool keepOpen = false);
 
   Renderer* GetRenderer() { return renderer_.get(); }
   InputScript& Script() { return script_; }

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/Audio.h"
@@ -26,6 +30,21 @@ struct Registry {
 Registry& Clips() {
   static Registry& r = *new Registry;
   return r;
+}
+
+// Clips are decoded for the mixer on a thread of their own, so loading a scene's sounds
+// does not hold back its first frame; a clip played before its turn is decoded at once by
+// the one playing it. Never destroyed, like the registry: its thread sleeps until the end.
+struct Decoder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<AudioClip*> queue;
+  AudioClip* busy = nullptr;  // being decoded on the thread now
+  bool started = false;
+};
+Decoder& D() {
+  static Decoder& d = *new Decoder;
+  return d;
 }
 
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
@@ -147,7 +166,7 @@ AudioClip::AudioClip(std::string file, double length, int frequency, int channel
     std::lock_guard lock(Clips().mutex);
     Clips().clips.push_back(this);
   }
-  if (Audio::HasDevice()) Chunk();  // decode now rather than on the first play
+  if (Audio::HasDevice()) QueueDecode();  // decoded now rather than on the first play
 }
 
 AudioClip::~AudioClip() {
@@ -158,17 +177,69 @@ AudioClip::~AudioClip() {
   DropChunk();
 }
 
-Mix_Chunk* AudioClip::Chunk() {
-  if (chunk_ || chunkFailed_ || !Audio::HasDevice()) return chunk_;
-  chunk_ = Mix_LoadWAV(file_.c_str());
+void AudioClip::QueueDecode() {
+  Decoder& d = D();
+  std::lock_guard lock(d.mutex);
+  if (chunk_ || chunkFailed_ || std::find(d.queue.begin(), d.queue.end(), this) != d.queue.end()) return;
+  d.queue.push_back(this);
+  if (!d.started) {
+    d.started = true;
+    std::thread(&AudioClip::DecodeQueued).detach();
+  }
+  d.changed.notify_all();
+}
+
+void AudioClip::DecodeQueued() {
+  Decoder& d = D();
+  std::unique_lock lock(d.mutex);
+  while (true) {
+    d.changed.wait(lock, [&d] { return !d.queue.empty(); });
+    AudioClip* clip = d.queue.front();
+    d.queue.pop_front();
+    d.busy = clip;
+    lock.unlock();
+    Mix_Chunk* chunk = Mix_LoadWAV(clip->file_.c_str());
+    std::string why = chunk ? "" : Mix_GetError();
+    lock.lock();
+    clip->Decoded(chunk, why);
+    d.busy = nullptr;
+    d.changed.notify_all();
+  }
+}
+
+// Caller holds the decoder's lock.
+void AudioClip::Decoded(Mix_Chunk* chunk, const std::string& why) {
+  chunk_ = chunk;
   if (!chunk_) {
     chunkFailed_ = true;
-    Log::Warning("Audio: the mixer cannot decode '" + file_ + "' (" + Mix_GetError() + "); it plays silently");
+    Log::Warning("Audio: the mixer cannot decode '" + file_ + "' (" + why + "); it plays silently");
   }
+}
+
+// Takes this clip out of the decoder's hands: off its queue, or waited for when it is being
+// decoded now. lock holds the decoder's mutex.
+void AudioClip::Unqueue(std::unique_lock<std::mutex>& lock) {
+  Decoder& d = D();
+  d.changed.wait(lock, [&d, this] { return d.busy != this; });
+  std::erase(d.queue, this);
+}
+
+Mix_Chunk* AudioClip::Chunk() {
+  std::unique_lock lock(D().mutex);
+  Unqueue(lock);
+  if (chunk_ || chunkFailed_ || !Audio::HasDevice()) return chunk_;
+  // Asked for before the decoding thread came to it: decoded here, now.
+  lock.unlock();
+  Mix_Chunk* chunk = Mix_LoadWAV(file_.c_str());
+  std::string why = chunk ? "" : Mix_GetError();
+  lock.lock();
+  Decoded(chunk, why);
   return chunk_;
 }
 
 void AudioClip::DropChunk() {
+  std::unique_lock lock(D().mutex);
+  Unqueue(lock);
   if (chunk_) Mix_FreeChunk(chunk_);
   chunk_ = nullptr;
   chunkFailed_ = false;

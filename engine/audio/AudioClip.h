@@ -1,9 +1,11 @@
 #pragma once
 // A sound loaded from a WAV or Ogg Vorbis file. Its length is read from the file itself, so it
 // is right with or without an audio device; the mixer's decoded copy (Mix_Chunk) is owned by
-// the clip while the mixer is open. Clips are shared (Resources caches them, sources hold them).
+// the clip while the mixer is open, made on a decoding thread as soon as the clip is loaded.
+// Clips are shared (Resources caches them, sources hold them).
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -35,7 +37,8 @@ class AudioClip {
   int Frequency() const { return frequency_; }       // of the file, not of the mixer
   int ChannelCount() const { return channels_; }
 
-  // The mixer's copy, decoded on first use; null when the mixer is closed or cannot decode it.
+  // The mixer's copy; null when the mixer is closed or cannot decode it. Waits for the
+  // decoding thread when it is at this clip, and decodes here when it has not come to it yet.
   Mix_Chunk* Chunk();
 
  private:
@@ -43,12 +46,17 @@ class AudioClip {
   AudioClip(std::string file, double length, int frequency, int channels);
   void DropChunk();               // before the mixer closes
   static void DropAllChunks();
+  void QueueDecode();
+  static void DecodeQueued();     // the decoding thread
+  void Decoded(Mix_Chunk* chunk, const std::string& why);
+  void Unqueue(std::unique_lock<std::mutex>& lock);
 
   std::string file_;
   std::string name_;
   double length_ = 0;
   int frequency_ = 0;
   int channels_ = 0;
+  // Guarded by the decoder's lock.
   Mix_Chunk* chunk_ = nullptr;
   bool chunkFailed_ = false;  // tried with this mixer and failed; do not retry every play
 };

@@ -76,21 +76,68 @@ void OpenFile(State& s) {
   s.written = ec ? 0 : size;
 }
 
-// Control bytes from files (scripts, texts, remote values) would garble a terminal or fake
-// lines: newlines become spaces, the rest \xNN.
+// Characters that print nothing but change what a terminal or viewer shows: C1 controls,
+// the bidi controls (which can reorder a line so it reads as something else), line and
+// paragraph separators, zero-width and other invisible format characters.
+bool Invisible(char32_t c) {
+  return (c >= 0x80 && c <= 0x9f) || c == 0x61c || c == 0x180e || (c >= 0x200b && c <= 0x200f) ||
+         (c >= 0x2028 && c <= 0x202e) || (c >= 0x2060 && c <= 0x206f) || c == 0xfeff || (c >= 0xfff9 && c <= 0xfffb);
+}
+
+// The code point of a well-formed UTF-8 sequence at s (shortest form, no surrogates, at most
+// U+10FFFF) and its length; 0 when the bytes there are not one.
+int DecodeUtf8(std::string_view s, char32_t& out) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = b(0);
+  int n;
+  char32_t c, min;
+  if (lead >= 0xc2 && lead <= 0xdf) n = 2, c = lead & 0x1f, min = 0x80;
+  else if (lead >= 0xe0 && lead <= 0xef) n = 3, c = lead & 0x0f, min = 0x800;
+  else if (lead >= 0xf0 && lead <= 0xf4) n = 4, c = lead & 0x07, min = 0x10000;
+  else return 0;
+  if (s.size() < size_t(n)) return 0;
+  for (int i = 1; i < n; ++i) {
+    if ((b(i) & 0xc0) != 0x80) return 0;
+    c = c << 6 | (b(i) & 0x3f);
+  }
+  if (c < min || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return 0;
+  out = c;
+  return n;
+}
+
+// Texts from files, scripts, remote values and drivers would garble a terminal or fake lines:
+// newlines become spaces, other control bytes and bytes that are not UTF-8 \xNN, invisible
+// characters \uNNNN; printable UTF-8 stays as it is.
 void AppendPrintable(std::string& line, std::string_view message) {
   static const char* hex = "0123456789abcdef";
-  for (char ch : message) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < message.size();) {
+    const unsigned char c = static_cast<unsigned char>(message[i]);
     if (c == '\n' || c == '\r') {
       line += ' ';
-    } else if (c < 0x20 || c == 0x7f) {
+      ++i;
+      continue;
+    }
+    if (c >= 0x20 && c < 0x7f) {
+      line += char(c);
+      ++i;
+      continue;
+    }
+    char32_t cp = 0;
+    const int n = c >= 0x80 ? DecodeUtf8(message.substr(i), cp) : 0;
+    if (n == 0) {
       line += "\\x";
       line += hex[c >> 4];
       line += hex[c & 15];
-    } else {
-      line += ch;
+      ++i;
+      continue;
     }
+    if (Invisible(cp)) {
+      line += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) line += hex[(cp >> shift) & 15];
+    } else {
+      line.append(message.substr(i, size_t(n)));
+    }
+    i += size_t(n);
   }
 }
 }  // namespace

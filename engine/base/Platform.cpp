@@ -50,7 +50,7 @@ struct State {
   std::string dataDir;    // the override or the resolved default; "" until first use
   std::set<std::string> reportedDataDirs;  // each failing folder is logged once
   std::string assetsDir;  // likewise
-  std::string languageOverride, regionOverride;
+  std::string languageOverride, overrideLanguage, regionOverride;  // as given, its language, the region
   std::optional<LocaleInfo> systemLocale;
   void (*dataDirListener)() = nullptr;
 };
@@ -187,6 +187,14 @@ void Platform::SetDataDirListener(void (*listener)()) {
   S().dataDirListener = listener;
 }
 
+std::string Platform::CacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wimbly";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/wimbly";
+  return {};
+}
+
 std::string Platform::AssetsDir() {
   State& s = S();
   std::lock_guard lock(s.mutex);
@@ -202,7 +210,7 @@ void Platform::SetAssetsDir(const std::string& path) {
 std::string Platform::Language() {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  if (!s.languageOverride.empty()) return s.languageOverride;
+  if (!s.languageOverride.empty()) return s.overrideLanguage;
   if (!s.systemLocale) s.systemLocale = SystemLocale();
   return s.systemLocale->language;
 }
@@ -216,8 +224,17 @@ std::string Platform::Region() {
 }
 
 void Platform::SetLanguageOverride(const std::string& code) {
+  // "fr-CA", "pt_BR.UTF-8": the language part; anything else as it stands, for the app to refuse.
+  std::string language = Lower(code);
+  if (language.find_first_of("-_.@") == 2) language.resize(2);
   std::lock_guard lock(S().mutex);
-  S().languageOverride = Lower(code);
+  S().languageOverride = code;
+  S().overrideLanguage = language;
+}
+
+std::string Platform::LanguageOverride() {
+  std::lock_guard lock(S().mutex);
+  return S().languageOverride;
 }
 
 void Platform::SetRegionOverride(const std::string& code) {

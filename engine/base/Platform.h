@@ -26,12 +26,18 @@ class Platform {
   // Called after SetDataDir changes the folder, outside Platform's lock: the settings store
   // (a layer above) closes its file there. One listener; null clears it.
   static void SetDataDirListener(void (*listener)());
+  // $XDG_CACHE_HOME/wimbly (an absolute one), else ~/.cache/wimbly; "" when neither is known.
+  // What is kept there can be made again: safe to delete. Not created here.
+  static std::string CacheDir();
   static std::string AssetsDir();
   static void SetAssetsDir(const std::string& path);  // "" goes back to the default
 
   static std::string Language();
   static std::string Region();
-  static void SetLanguageOverride(const std::string& code);  // "" clears
+  // A language code or locale ("pt", "fr-CA", "pt_BR.UTF-8") in place of the system's;
+  // Language() is then its language part (in lower case). "" clears.
+  static void SetLanguageOverride(const std::string& code);
+  static std::string LanguageOverride();  // as given, "" when none
   static void SetRegionOverride(const std::string& code);    // "" clears
 
   static bool EnsureDirectory(const std::string& path);

@@ -30,8 +30,9 @@ class Picture {
 
   // All return null on failure and log nothing (the caller knows what the picture was for),
   // except a picture refused for the size its header declares (see PictureHeader): one
-  // warning, before any pixel is decoded. PNG and JPEG from memory (bytes from outside; SVG
-  // only from the app's own files).
+  // warning, before any pixel is decoded. Given why, they log nothing and say there why
+  // they failed (refusals included). PNG and JPEG from memory (bytes from outside; SVG only
+  // from the app's own files).
   static std::shared_ptr<Picture> Decode(const void* bytes, size_t size);
   // A PNG or JPEG from memory decoded straight to at most maxWidth x maxHeight (aspect kept,
   // never enlarged; 0 leaves that side free): the decoder's rows are averaged down as they
@@ -39,10 +40,12 @@ class Picture {
   // kind (truncation included) fails. Null on failure, logging nothing.
   static std::shared_ptr<Picture> DecodeFitting(const void* bytes, size_t size, int maxWidth, int maxHeight);
   // An SVG from memory rasterised at width x height (0 keeps the aspect ratio).
-  static std::shared_ptr<Picture> DecodeSvg(const void* bytes, size_t size, int width, int height);
+  static std::shared_ptr<Picture> DecodeSvg(const void* bytes, size_t size, int width, int height,
+                                            std::string* why = nullptr);
   // An SVG is rasterised at width x height when either is given (0 keeps the aspect
   // ratio), else at its natural size; raster files ignore the size.
-  static std::shared_ptr<Picture> LoadFile(const std::string& path, int width = 0, int height = 0);
+  static std::shared_ptr<Picture> LoadFile(const std::string& path, int width = 0, int height = 0,
+                                           std::string* why = nullptr);
   static std::shared_ptr<Picture> Create(int width, int height, Color fill);
   // Takes over any surface (e.g. rendered text), converting it to RGBA32; frees it either way.
   static std::shared_ptr<Picture> Adopt(SDL_Surface* surface);

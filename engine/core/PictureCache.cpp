@@ -67,15 +67,6 @@ std::string Hex(uint64_t v) {
   return text;
 }
 
-// $XDG_CACHE_HOME/wimbly (an absolute one), else ~/.cache/wimbly; "" when neither is known.
-std::string CacheDir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wimbly";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.cache/wimbly";
-  return {};
-}
-
 struct File {
   FILE* f;
   explicit File(FILE* file) : f(file) {}
@@ -187,7 +178,7 @@ void WriteEntry(const std::string& dir, const std::string& path, const std::stri
 }  // namespace
 
 std::string PictureCache::EntryPath(const std::string& file, int width, int height) {
-  std::string dir = CacheDir();
+  std::string dir = Platform::CacheDir();
   if (dir.empty()) return {};
   std::string key = file + '\0' + std::to_string(width) + "x" + std::to_string(height);
   return dir + "/pictures/" + Hex(Fnv1a(key.data(), key.size())) + ".px";
@@ -212,13 +203,16 @@ std::shared_ptr<Picture> PictureCache::Load(const std::string& name, int width, 
   return picture;
 }
 
-std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height) {
+std::shared_ptr<Picture> PictureCache::LoadSvg(const std::string& file, int width, int height, std::string* why) {
   std::optional<std::string> bytes = Platform::ReadFile(file);
-  if (!bytes) return nullptr;
+  if (!bytes) {
+    if (why) *why = "it cannot be read";
+    return nullptr;
+  }
   width = std::max(width, 0);
   height = std::max(height, 0);
   return Load(file, width, height, Fnv1a(bytes->data(), bytes->size()),
-              [&] { return Picture::DecodeSvg(bytes->data(), bytes->size(), width, height); });
+              [&] { return Picture::DecodeSvg(bytes->data(), bytes->size(), width, height, why); });
 }
 
 uint64_t PictureCache::Hash(std::string_view bytes) { return Fnv1a(bytes.data(), bytes.size()); }

@@ -18,8 +18,9 @@ class PictureCache {
  public:
   // The SVG file rasterised at width x height (0 keeps the aspect ratio, as Picture::LoadFile):
   // from its cache entry when a sound one is there, else rasterised and the entry written.
-  // Null when the file cannot be read or rasterised. Without a cache folder it only rasterises.
-  static std::shared_ptr<Picture> LoadSvg(const std::string& file, int width, int height);
+  // Null when the file cannot be read or rasterised (why then says why, when given). Without a
+  // cache folder it only rasterises.
+  static std::shared_ptr<Picture> LoadSvg(const std::string& file, int width, int height, std::string* why = nullptr);
   // Any other made picture under its own name: `source` stands for what it is made from (a
   // hash of the inputs), and `make` runs only when no sound entry for name, size and source is
   // there. Null when `make` gives null.

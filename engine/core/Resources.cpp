@@ -77,6 +77,8 @@ bool IsSvg(const std::string& file) { return file.size() >= 4 && file.compare(fi
 
 }  // namespace
 
+const std::vector<std::string>& Resources::PictureExtensions() { return kPictureExtensions; }
+
 bool Resources::IsSafePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
       path.find('\0') != std::string_view::npos)
@@ -134,9 +136,12 @@ std::shared_ptr<Picture> FindOrDecode(const std::string& path, int width, int he
   if (keys.isSized && !svgAtSize) {
     if (auto hit = Cached(keys.plain)) return std::static_pointer_cast<Picture>(hit);
   }
-  std::shared_ptr<Picture> picture = svg ? PictureCache::LoadSvg(file, width, height) : Picture::LoadFile(file);
+  std::string why;
+  std::shared_ptr<Picture> picture =
+      svg ? PictureCache::LoadSvg(file, width, height, &why) : Picture::LoadFile(file, 0, 0, &why);
   if (!picture) {
-    LogUndecodable(path);
+    // The file is there: a damaged or refused picture is worth a warning with its reason.
+    Log::Warning("Picture " + file + " could not be loaded: " + (why.empty() ? "no reason given" : why));
     return nullptr;
   }
   *storeUnder = svgAtSize ? &keys.sized : &keys.plain;

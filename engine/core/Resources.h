@@ -20,6 +20,7 @@ class Resources {
   // Tries ".json", ".txt", then the bare path. Not cached.
   static std::optional<std::string> LoadText(const std::string& path);
   // Tries ".png", ".jpg", ".jpeg", ".svg". A size only matters for SVG, which is cached per size.
+  // A picture that is there but cannot be used is logged with its file and why.
   static std::shared_ptr<Picture> LoadPicture(const std::string& path, int width = 0, int height = 0);
   // The same picture without keeping it: for callers that upload it and let it go. SVG
   // comes through the picture cache on disk (PictureCache).
@@ -47,6 +48,8 @@ class Resources {
   static void UnloadUnused();
   // Drops everything cached and registered (loaders stay).
   static void Clear();
+  // The extensions a picture resource may have, in the order they are tried.
+  static const std::vector<std::string>& PictureExtensions();
   // Full file name of the first extension that exists, "" when none (or the path is refused).
   static std::string FindFile(const std::string& path, const std::vector<std::string>& extensions);
   // Relative, "/"-separated, no ".." segment: asset paths must never leave the assets folder.

@@ -328,12 +328,16 @@ void World::Step(double dt) {
   PollTasks(true);
   RunHooks(FramePhase::EndOfFrame);
   FlushDestroyed();
+  const bool sceneBuilt = hasPendingScene_;
   if (hasPendingScene_) {
     hasPendingScene_ = false;
     DoLoadScene(pendingScene_);
   }
   inFrame_ = false;
-  RunHooks(FramePhase::Render);
+  // A scene built just now has not started: what its Start steps set (a closed curtain, a
+  // hidden button) would show only a frame later. Its first frame is drawn in the next one,
+  // after they ran; the screen keeps showing the frame before meanwhile.
+  if (!sceneBuilt) RunHooks(FramePhase::Render);
   current_ = outer ? outer : this;
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
@@ -26,9 +27,30 @@ bool IsDamage(int rc) {
 
 class Store {
  public:
-  ~Store() { CloseLocked(); }
+  ~Store() {
+    JoinOpening();
+    CloseLocked();
+  }
 
   std::mutex mutex;
+
+  // Opening on a thread of its own (OpenSoon), joined by the first use.
+  void StartOpening() {
+    std::lock_guard lock(openingMutex_);
+    if (opening_.joinable()) return;
+    opening_ = std::thread([this] {
+      std::lock_guard storeLock(mutex);
+      EnsureOpenLocked();
+    });
+  }
+  void JoinOpening() {
+    std::thread t;
+    {
+      std::lock_guard lock(openingMutex_);
+      t = std::move(opening_);
+    }
+    if (t.joinable()) t.join();
+  }
 
   // Returns false only if not even a memory database could be had.
   bool EnsureOpenLocked() {
@@ -228,6 +250,8 @@ class Store {
     sqlite3_clear_bindings(s);
   }
 
+  std::mutex openingMutex_;
+  std::thread opening_;
   sqlite3* db_ = nullptr;
   bool memory_ = false;
   sqlite3_stmt* get_ = nullptr;
@@ -241,17 +265,23 @@ Store& S() {
   return store;
 }
 
+// The store, once any opening under way has finished, locked.
+std::unique_lock<std::mutex> Locked() {
+  S().JoinOpening();
+  return std::unique_lock(S().mutex);
+}
+
 }  // namespace
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().Put(key, kString, [&](sqlite3_stmt* s) {
     sqlite3_bind_text64(s, 3, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   });
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& def) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   std::string result = def;
   S().Lookup(key, [&](int kind, sqlite3_stmt* s) {
     if (kind != kString) return;
@@ -262,12 +292,12 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 }
 
 void SettingsStore::SetInt(const std::string& key, int32_t value) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().Put(key, kInt, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, value); });
 }
 
 int32_t SettingsStore::GetInt(const std::string& key, int32_t def) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   int32_t result = def;
   S().Lookup(key, [&](int kind, sqlite3_stmt* s) {
     if (kind != kInt || sqlite3_column_type(s, 1) != SQLITE_INTEGER) return;
@@ -278,7 +308,7 @@ int32_t SettingsStore::GetInt(const std::string& key, int32_t def) {
 }
 
 void SettingsStore::SetFloat(const std::string& key, float value) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   // SQLite turns NaN into NULL, so NULL is how a stored NaN reads back.
   S().Put(key, kFloat, [&](sqlite3_stmt* s) {
     if (std::isnan(value)) sqlite3_bind_null(s, 3);
@@ -287,7 +317,7 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
 }
 
 float SettingsStore::GetFloat(const std::string& key, float def) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   float result = def;
   S().Lookup(key, [&](int kind, sqlite3_stmt* s) {
     if (kind != kFloat) return;
@@ -299,32 +329,34 @@ float SettingsStore::GetFloat(const std::string& key, float def) {
 }
 
 bool SettingsStore::HasKey(const std::string& key) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   return S().Lookup(key, [](int, sqlite3_stmt*) {});
 }
 
 void SettingsStore::DeleteKey(const std::string& key) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().Delete(key);
 }
 
 void SettingsStore::DeleteAll() {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().DeleteAll();
 }
 
 void SettingsStore::Open(const std::string& path) {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().OpenLocked(path);
 }
 
 void SettingsStore::Close() {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   S().CloseLocked();
 }
 
+void SettingsStore::OpenSoon() { S().StartOpening(); }
+
 bool SettingsStore::IsInMemory() {
-  std::lock_guard lock(S().mutex);
+  auto lock = Locked();
   return S().InMemory();
 }
 

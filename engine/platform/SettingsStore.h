@@ -23,6 +23,9 @@ class SettingsStore {
   // unusable folder falls back to memory; either way the store keeps working.
   static void Open(const std::string& path);
   static void Close();
+  // Starts opening DataDir()/settings.db on a thread of its own; the first read or write
+  // waits for it. A first start creates the file there while the window is being set up.
+  static void OpenSoon();
   // True when the store fell back to memory (nothing will outlive the process).
   static bool IsInMemory();
 };

@@ -1,6 +1,5 @@
 #include "engine/platform/WebRequest.h"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,18 +16,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/platform/Curl.h"
 
 namespace engine {
 namespace {
 
 constexpr long kMaxRedirects = 3;
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) Log::Error("curl_global_init failed");
-  });
-}
 
 // URLs come from outside; keep them printable in the log and leave out query strings,
 // which may carry tokens.
@@ -99,13 +92,17 @@ std::function<void(const std::string&)> observer;
 // One transfer, no redirect followed.
 WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
                        const std::atomic<unsigned>* generation, unsigned startedIn) {
-  InitCurlOnce();
   {
     std::lock_guard lock(observerMutex);
     if (observer) observer(url);
   }
   WebResponse response;
-  CURL* curl = curl_easy_init();
+  const Curl::Api* c = Curl::Get();
+  if (!c) {
+    response.error = "libcurl is not available";
+    return response;
+  }
+  CURL* curl = c->easy_init();
   if (!curl) {
     response.error = "could not create a curl handle";
     Log::Error("Web request failed: " + response.error);
@@ -118,43 +115,43 @@ WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
   t.abort = options.abort;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // by hand, in Perform
+  c->easy_setopt(curl, CURLOPT_URL, url.c_str());
+  c->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  c->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // by hand, in Perform
   curl_slist* headers = nullptr;
-  for (const std::string& h : options.headers) headers = curl_slist_append(headers, h.c_str());
-  if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  for (const std::string& h : options.headers) headers = c->slist_append(headers, h.c_str());
+  if (headers) c->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   if (options.method == "POST") {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+    c->easy_setopt(curl, CURLOPT_POSTFIELDS, options.body.data());
+    c->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
   }
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+  c->easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  c->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   // Worker threads must not take signals (the resolver's alarm otherwise).
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+  c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
                    ToMilliseconds(options.connectTimeout, 5, "connect time-out"));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    ToMilliseconds(options.totalTimeout, 10, "total time-out"));
   // Refuses early when the server announces a size; OnWrite catches the rest.
   constexpr auto kLargest = static_cast<size_t>(std::numeric_limits<curl_off_t>::max());
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min(options.maxBody, kLargest)));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "wimbly/0.1");
+  c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
+  c->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  c->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  c->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  c->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  c->easy_setopt(curl, CURLOPT_USERAGENT, "wimbly/0.1");
 
-  CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  CURLcode rc = c->easy_perform(curl);
+  c->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   long requestBytes = 0;
-  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+  c->easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
   response.requestSent = requestBytes > 0;
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  c->easy_cleanup(curl);
+  c->slist_free_all(headers);
   response.headers = std::move(t.headers);
 
   if (rc == CURLE_OK) {
@@ -165,7 +162,7 @@ WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
   if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
     response.error = "response body larger than " + std::to_string(options.maxBody) + " bytes";
   } else {
-    response.error = curl_easy_strerror(rc);
+    response.error = c->easy_strerror(rc);
     if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
   }
   if (rc != CURLE_ABORTED_BY_CALLBACK)
@@ -270,16 +267,17 @@ bool WebRequest::IsAllowedUrl(const std::string& url, std::string* why) {
     if (why) *why = reason;
     return false;
   };
-  CURLU* u = curl_url();
+  const Curl::Api* c = Curl::Get();
+  CURLU* u = c ? c->url() : nullptr;
   if (!u) return fail("cannot parse the address");
   char *scheme = nullptr, *host = nullptr;
-  bool parsed = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-                curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-                curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
+  bool parsed = c->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                c->url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                c->url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK;
   std::string s = parsed ? Lower(scheme) : "", h = parsed ? Lower(host) : "";
-  curl_free(scheme);
-  curl_free(host);
-  curl_url_cleanup(u);
+  c->free(scheme);
+  c->free(host);
+  c->url_cleanup(u);
   if (!parsed) return fail("not a valid address");
   if (s == "https") return true;
   if (s == "http" && (h == "localhost" || h == "[::1]" || IsLoopbackV4(h))) return true;
@@ -287,16 +285,17 @@ bool WebRequest::IsAllowedUrl(const std::string& url, std::string* why) {
 }
 
 std::string WebRequest::Resolve(const std::string& base, const std::string& location) {
-  if (location.empty()) return "";
-  CURLU* u = curl_url();
+  const Curl::Api* c = Curl::Get();
+  if (location.empty() || !c) return "";
+  CURLU* u = c->url();
   std::string out;
-  if (u && curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+  if (u && c->url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      c->url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
     char* full = nullptr;
-    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) out = full;
-    curl_free(full);
+    if (c->url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK) out = full;
+    c->free(full);
   }
-  curl_url_cleanup(u);
+  c->url_cleanup(u);
   return out;
 }
 
@@ -315,7 +314,7 @@ WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& op
 
 void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done,
                           WebRequestOptions options) {
-  InitCurlOnce();  // before any worker, so threads never race on first use
+  Curl::Get();  // loaded before any worker, so threads never race on first use
   Workers& w = W();
   std::lock_guard lock(w.mutex);
   w.ReapFinished();

@@ -1,12 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/Camera.h"
+#include "engine/render/GlProbe.h"
 #include "engine/base/Log.h"
 #include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
@@ -72,82 +67,12 @@ std::string Renderer::ChooseBackend(const std::string& requested, const std::str
   return "gpu";
 }
 
-namespace {
-// The GL_RENDERER string of a throwaway hidden context; "" when GL is not there.
-std::string ProbeGlRendererHere() {
-  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!probe) return "";
-  std::string name;
-  if (SDL_GLContext gl = SDL_GL_CreateContext(probe)) {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
-      if (const unsigned char* text = get(kGlRenderer)) name = reinterpret_cast<const char*>(text);
-    SDL_GL_DeleteContext(gl);
-  }
-  SDL_DestroyWindow(probe);
-  return name;
-}
-
-// A copy of this program started only to name the GL renderer: it answers on the descriptor
-// given and leaves before main.
-constexpr const char* kProbeAnswerFd = "WIMBLY_GL_PROBE_FD";
-[[maybe_unused]] const bool kIsProbeChild = [] {
-  const char* fd = std::getenv(kProbeAnswerFd);
-  if (!fd) return false;
-  std::string name;
-  if (SDL_Init(SDL_INIT_VIDEO) == 0) name = ProbeGlRendererHere();
-  (void)!write(std::atoi(fd), name.data(), name.size());
-  _exit(0);
-}();
-
-// Asked of a child process: the GL driver, once loaded, stays mapped for the whole run (tens
-// of megabytes with a CPU rasteriser, whose renderer is then not even used).
-std::string ProbeGlRenderer() {
-  int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) return ProbeGlRendererHere();
-  constexpr int kChildFd = 3;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, answer[1], kChildFd);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::strncmp(*e, kProbeAnswerFd, std::strlen(kProbeAnswerFd)) != 0) env.emplace_back(*e);
-  env.push_back(std::string(kProbeAnswerFd) + "=" + std::to_string(kChildFd));
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  char name[] = "wimbly-gl-probe";
-  char* argv[] = {name, nullptr};
-  pid_t child = 0;
-  const bool spawned = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(answer[1]);
-  if (!spawned) {
-    close(answer[0]);
-    Log::Warning("Could not start the GL probe; asking GL here");
-    return ProbeGlRendererHere();
-  }
-  std::string out;
-  char buffer[256];
-  pollfd wait{answer[0], POLLIN, 0};
-  // A driver that hangs gets a few seconds, then the GPU path is tried as if GL had no name.
-  while (out.size() < 4096 && poll(&wait, 1, 5000) > 0) {
-    ssize_t n = read(answer[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    out.append(buffer, size_t(n));
-  }
-  close(answer[0]);
-  kill(child, SIGKILL);  // gone already, unless it hung
-  waitpid(child, nullptr, 0);
-  return out;
-}
-}  // namespace
-
 bool Renderer::CreateWindowRenderer(std::string& note) {
-  std::string gl = options_.renderer == "gpu" || options_.renderer == "software" ? "" : ProbeGlRenderer();
+  bool remembered = false;
+  std::string gl = options_.renderer == "gpu" || options_.renderer == "software" ? "" : GlProbe::RendererName(remembered);
   std::string why;
   std::string choice = ChooseBackend(options_.renderer, gl, why);
+  if (remembered) why += ", as found at an earlier start";
   // Our own rasteriser presents through shared memory, not through a GL texture.
   if (choice == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -312,8 +237,10 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
     // Read, uploaded and let go: the texture is the one copy kept.
     auto picture = Resources::ReadPicture(resourcePath, width, height);
     if (!picture) {
-      // Resources already warned about a refused path; a missing one is ours to report.
-      if (Resources::IsSafePath(resourcePath)) Log::Warning("Missing picture " + resourcePath);
+      // Resources already warned about a refused path and a file it could not use; a missing
+      // one is ours to report.
+      if (Resources::IsSafePath(resourcePath) && Resources::FindFile(resourcePath, Resources::PictureExtensions()).empty())
+        Log::Warning("Missing picture " + resourcePath);
       return nullptr;
     }
     auto texture = AdoptTexture(std::move(picture));
@@ -477,10 +404,14 @@ void Renderer::Attach(World& world) {
   hookId_ = world.AddHook(FramePhase::Render, [self = hookSelf_] {
     if (*self) (*self)->RenderFrame();
   });
-  // The scene that went takes its pictures along; those the new one shares stay loaded.
+  // The scene that went takes its pictures along; those the new one shares stay loaded. The
+  // new one is first drawn once it has started: until then no frame of it was drawn.
   sceneHookId_ = world.AddHook(FramePhase::SceneLoaded, [self = hookSelf_] {
     Resources::UnloadUnused();
-    if (*self) (*self)->UnloadUnused();
+    if (*self) {
+      (*self)->UnloadUnused();
+      (*self)->lastDrawn_ = false;
+    }
   });
 }
 

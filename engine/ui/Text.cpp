@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "engine/ui/Canvas.h"
@@ -26,31 +29,35 @@ struct CodePoint {
   size_t offset, length;  // bytes in the UTF-8 string
 };
 
-// Malformed bytes become U+FFFD one byte at a time, so any input lays out.
-std::vector<CodePoint> Decode(const std::string& s) {
-  std::vector<CodePoint> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    char32_t cp = 0xFFFD;
-    if (len == 1) {
-      cp = b;
-    } else if (len > 1 && i + len <= s.size()) {
-      cp = b & (0x7F >> len);
-      bool ok = true;
-      for (size_t k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c >> 6) != 0x2) ok = false;
-        cp = (cp << 6) | (c & 0x3F);
-      }
-      if (!ok) {
+// The code point at byte i of s and its length in bytes; malformed bytes become U+FFFD one
+// byte at a time, so any input lays out.
+size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
+  auto b = static_cast<unsigned char>(s[i]);
+  size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  cp = 0xFFFD;
+  if (len == 1) {
+    cp = b;
+  } else if (len > 1 && i + len <= s.size()) {
+    cp = b & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c >> 6) != 0x2) {
         cp = 0xFFFD;
-        len = 1;
+        return 1;
       }
-    } else {
-      len = 1;
+      cp = (cp << 6) | (c & 0x3F);
     }
+  } else {
+    len = 1;
+  }
+  return len;
+}
+
+std::vector<CodePoint> Decode(std::string_view s) {
+  std::vector<CodePoint> out;
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp;
+    size_t len = DecodeOne(s, i, cp);
     out.push_back({cp, i, len});
     i += len;
   }
@@ -79,9 +86,11 @@ bool AnyRtl(const std::vector<CodePoint>& cps) {
 }
 
 // The paragraph reads the way its first strong letter does.
-bool ParagraphIsRtl(const std::string& paragraph) {
-  for (auto& c : Decode(paragraph)) {
-    Dir d = Classify(c.value);
+bool ParagraphIsRtl(std::string_view paragraph) {
+  for (size_t i = 0; i < paragraph.size();) {
+    char32_t cp;
+    i += DecodeOne(paragraph, i, cp);
+    Dir d = Classify(cp);
     if (d != Dir::Neutral) return d == Dir::Rtl;
   }
   return false;
@@ -136,13 +145,13 @@ int MeasureRun(const Run& run) {
 // One line split into runs of one direction, in visual order (left to right on screen).
 // Neutral marks between letters of one direction join them; elsewhere they take the
 // paragraph's direction. Right-to-left paragraphs show their runs in reverse.
-std::vector<Run> MakeRuns(const std::string& line, bool paragraphRtl, const FontSet& fonts) {
+std::vector<Run> MakeRuns(std::string_view line, bool paragraphRtl, const FontSet& fonts) {
   std::vector<Run> runs;
   std::vector<CodePoint> cps = Decode(line);
   if (cps.empty()) return runs;
   if (!paragraphRtl && !AnyRtl(cps)) {
     Run r;
-    r.text = line;
+    r.text = std::string(line);
     for (auto& c : cps) r.arabic |= IsArabicDigit(c.value);
     r.font = PickFont(fonts, cps, 0, cps.size(), r.arabic);
     r.width = MeasureRun(r);
@@ -174,7 +183,7 @@ std::vector<Run> MakeRuns(const std::string& line, bool paragraphRtl, const Font
     Run r;
     r.rtl = resolved[start] == Dir::Rtl;
     size_t from = cps[start].offset, to = i < cps.size() ? cps[i].offset : line.size();
-    r.text = line.substr(from, to - from);
+    r.text = std::string(line.substr(from, to - from));
     for (size_t k = start; k < i; ++k) r.arabic |= IsArabicLetter(cps[k].value) || IsArabicDigit(cps[k].value);
     r.font = PickFont(fonts, cps, start, i, r.arabic);
     r.width = MeasureRun(r);
@@ -191,62 +200,95 @@ int RunsWidth(const std::vector<Run>& runs) {
   return w;
 }
 
-int MeasureLine(const std::string& line, bool rtl, const FontSet& fonts) { return RunsWidth(MakeRuns(line, rtl, fonts)); }
+int MeasureLine(std::string_view line, bool rtl, const FontSet& fonts) { return RunsWidth(MakeRuns(line, rtl, fonts)); }
 
-// Greedy wrapping at spaces; a word wider than the line breaks between code points.
-std::vector<std::string> WrapParagraph(const std::string& paragraph, bool rtl, int wrapPx, const FontSet& fonts) {
-  std::vector<std::string> lines;
-  if (wrapPx <= 0 || MeasureLine(paragraph, rtl, fonts) <= wrapPx) {
-    lines.push_back(paragraph);
-    return lines;
+// No line is shaped from more bytes than this: past it nothing more can be seen (zero-width
+// marks pile up on one spot), and shaping a megabyte would cost as much.
+constexpr size_t kMaxLineBytes = 64 << 10;
+
+// The longest start of s, at least one code point and at most kMaxLineBytes, no wider than
+// maxPx; found with a few measurements of short starts, never of all of s.
+std::string_view FitStart(std::string_view s, bool rtl, int maxPx, const FontSet& fonts) {
+  if (s.size() <= kMaxLineBytes && MeasureLine(s, rtl, fonts) <= maxPx) return s;
+  std::vector<size_t> ends;  // byte ends of the first code points, made as far as asked
+  auto end = [&](size_t count) {
+    while (ends.size() < count) {
+      size_t at = ends.empty() ? 0 : ends.back();
+      if (at >= s.size() || at >= kMaxLineBytes) break;
+      char32_t cp;
+      ends.push_back(at + DecodeOne(s, at, cp));
+    }
+    return ends[std::min(count, ends.size()) - 1];
+  };
+  auto fits = [&](size_t count) { return MeasureLine(s.substr(0, end(count)), rtl, fonts) <= maxPx; };
+  // Double while it fits, then halve the gap between what fits and what does not.
+  size_t good = 1, bad = 0;
+  for (size_t step = 1;; step *= 2) {
+    size_t next = good + step;
+    if (end(next) == end(good)) break;  // nothing more to add: the cap or the end of s
+    if (!fits(next)) {
+      bad = next;
+      break;
+    }
+    good = next;
   }
-  std::vector<std::string> words;
-  size_t pos = 0;
-  while (true) {
-    size_t space = paragraph.find(' ', pos);
-    words.push_back(paragraph.substr(pos, space == std::string::npos ? std::string::npos : space - pos));
-    if (space == std::string::npos) break;
-    pos = space + 1;
+  while (bad > good + 1) {
+    size_t mid = good + (bad - good) / 2;
+    (fits(mid) ? good : bad) = mid;
   }
+  return s.substr(0, end(good));
+}
+
+// Greedy wrapping at spaces; a word wider than the line breaks between code points. Each
+// line goes to emit as it is made; false from emit stops the paragraph (and returns false).
+// Unwrapped (wrapPx 0), a paragraph is one line, cut to maxPx.
+template <class Emit>
+bool WrapParagraph(std::string_view paragraph, bool rtl, int wrapPx, int maxPx, const FontSet& fonts, Emit&& emit) {
+  if (wrapPx <= 0) {
+    std::string_view line = FitStart(paragraph, rtl, maxPx, fonts);
+    return emit(std::string(line), line.size() < paragraph.size());
+  }
+  if (paragraph.size() <= kMaxLineBytes && MeasureLine(paragraph, rtl, fonts) <= wrapPx)
+    return emit(std::string(paragraph), false);
+  auto fitsWhole = [&](std::string_view line) {
+    return line.size() <= kMaxLineBytes && MeasureLine(line, rtl, fonts) <= wrapPx;
+  };
   std::string current;
   bool open = false;
-  for (const std::string& word : words) {
+  for (size_t pos = 0;;) {
+    size_t space = paragraph.find(' ', pos);
+    std::string_view word = paragraph.substr(pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
     if (open) {
-      std::string candidate = current + " " + word;
-      if (MeasureLine(candidate, rtl, fonts) <= wrapPx) {
+      std::string candidate = current;
+      candidate += ' ';
+      candidate += word;
+      if (fitsWhole(candidate)) {
         current = std::move(candidate);
-        continue;
+      } else {
+        if (!emit(std::move(current), false)) return false;
+        current.clear();
+        open = false;
       }
-      lines.push_back(current);
-      current.clear();
-      open = false;
     }
-    if (MeasureLine(word, rtl, fonts) <= wrapPx) {
-      current = word;
+    if (!open && fitsWhole(word)) {
+      current = std::string(word);
       open = true;
-      continue;
-    }
-    std::vector<CodePoint> cps = Decode(word);
-    size_t i = 0;
-    while (i < cps.size()) {
-      size_t end = i + 1;  // at least one code point a line
-      while (end < cps.size()) {
-        size_t to = end + 1 < cps.size() ? cps[end + 1].offset : word.size();
-        if (MeasureLine(word.substr(cps[i].offset, to - cps[i].offset), rtl, fonts) > wrapPx) break;
-        ++end;
-      }
-      size_t to = end < cps.size() ? cps[end].offset : word.size();
-      std::string piece = word.substr(cps[i].offset, to - cps[i].offset);
-      i = end;
-      if (i < cps.size()) lines.push_back(piece);
-      else {
-        current = piece;
-        open = true;
+    } else if (!open) {
+      while (!word.empty()) {
+        std::string_view piece = FitStart(word, rtl, wrapPx, fonts);
+        word.remove_prefix(piece.size());
+        if (word.empty()) {
+          current = std::string(piece);
+          open = true;
+        } else if (!emit(std::string(piece), false)) {
+          return false;
+        }
       }
     }
+    if (space == std::string_view::npos) break;
+    pos = space + 1;
   }
-  if (open) lines.push_back(current);
-  return lines;
+  return !open || emit(std::move(current), false);
 }
 
 int Horizontal(TextAnchor a) { return static_cast<int>(a) % 3; }  // 0 left, 1 center, 2 right
@@ -257,42 +299,51 @@ struct Layout {
   std::vector<int> lineWidths;
   int width = 0, height = 0;
   int ascent = 0, lineStep = 0;
+  bool cut = false;  // text was left out: below maxHeight or right of maxWidth
 };
 
-Layout BuildLayout(const std::string& text, Font& primary, int pixelSize, int wrapPx, float lineSpacing) {
+// Lines are made only as far as maxHeight shows them, and none wider than maxWidth, so the
+// work and memory follow what can be seen, not the length of the text.
+Layout BuildLayout(const std::string& text, Font& primary, int pixelSize, int wrapPx, float lineSpacing, int maxWidth,
+                   int maxHeight) {
   Layout out;
-  auto& lines = out.lines;
-  auto& widths = out.lineWidths;
-  int& ascent = out.ascent;
   FontSet fonts{&primary, pixelSize};
-  size_t pos = 0;
-  while (true) {
-    size_t nl = text.find('\n', pos);
-    std::string paragraph = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    bool rtl = ParagraphIsRtl(paragraph);
-    for (const std::string& line : WrapParagraph(paragraph, rtl, wrapPx, fonts)) {
-      lines.push_back(MakeRuns(line, rtl, fonts));
-      widths.push_back(RunsWidth(lines.back()));
-    }
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
   // Lines share one baseline step, the tallest font's, so mixed scripts line up.
   int descent = 0, skip = 0;
   auto measureFont = [&](TTF_Font* f) {
     if (!f) return;
-    ascent = std::max(ascent, TTF_FontAscent(f));
+    out.ascent = std::max(out.ascent, TTF_FontAscent(f));
     descent = std::max(descent, -TTF_FontDescent(f));
     skip = std::max(skip, TTF_FontLineSkip(f));
   };
+  auto step = [&] { return std::max(1, static_cast<int>(std::lround(skip * std::max(0.0f, lineSpacing)))); };
   measureFont(primary.AtSize(pixelSize));
-  for (auto& line : lines)
-    for (auto& run : line) measureFont(run.font);
-  out.lineStep = std::max(1, static_cast<int>(std::lround(skip * std::max(0.0f, lineSpacing))));
-  for (int w : widths) out.width = std::max(out.width, w);
-  int n = static_cast<int>(lines.size());
-  out.height = n > 0 ? (n - 1) * out.lineStep + ascent + descent : 0;
+  std::string_view rest = text;
+  while (true) {
+    size_t nl = rest.find('\n');
+    std::string_view paragraph = rest.substr(0, nl);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    bool rtl = ParagraphIsRtl(paragraph);
+    // The step only grows with the fonts of later lines: a line that would start past
+    // maxHeight now starts past it in the end too.
+    bool more = WrapParagraph(paragraph, rtl, wrapPx, maxWidth, fonts, [&](std::string line, bool cut) {
+      if (static_cast<int64_t>(out.lines.size()) * step() >= maxHeight) {
+        out.cut = true;
+        return false;
+      }
+      out.cut |= cut;
+      out.lines.push_back(MakeRuns(line, rtl, fonts));
+      out.lineWidths.push_back(RunsWidth(out.lines.back()));
+      for (auto& run : out.lines.back()) measureFont(run.font);
+      return true;
+    });
+    if (!more || nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
+  out.lineStep = step();
+  for (int w : out.lineWidths) out.width = std::max(out.width, w);
+  int n = static_cast<int>(out.lines.size());
+  out.height = n > 0 ? (n - 1) * out.lineStep + out.ascent + descent : 0;
   return out;
 }
 
@@ -340,7 +391,7 @@ Vec2 Text::PreferredSize() {
   float scale = Scale();
   Key k = CurrentKey(scale, true);
   if (k.text.empty()) return {};
-  Layout layout = BuildLayout(k.text, *k.font, k.pixelSize, k.wrapPx, k.lineSpacing);
+  Layout layout = BuildLayout(k.text, *k.font, k.pixelSize, k.wrapPx, k.lineSpacing, kMaxTexture, kMaxTexture);
   return {layout.width / scale, layout.height / scale};
 }
 
@@ -353,20 +404,21 @@ void Text::Refresh(const Key& key, float scale) {
   Renderer* renderer = Renderer::Current();
   if (key.text.empty() || !renderer || !renderer->Ok()) return;
 
-  Layout layout = BuildLayout(key.text, *key.font, key.pixelSize, key.wrapPx, key.lineSpacing);
-  if (layout.width <= 0 || layout.height <= 0) return;
   // Nothing larger than its box, or than the screen where the box is smaller, can be seen
-  // at once: a long text is cut there rather than becoming a texture of a gigabyte.
+  // at once: a long text is laid out and drawn only that far, rather than taking its length
+  // in memory and time.
   int capW = kMaxTexture, capH = kMaxTexture;
   if (RectTransform* rt = GetRectTransform()) {
     Rect box = rt->OwnRect();
     capW = std::min(capW, std::max(renderer->Width(), ToPixels(std::ceil(box.width * scale), 1, kMaxTexture)));
     capH = std::min(capH, std::max(renderer->Height(), ToPixels(std::ceil(box.height * scale), 1, kMaxTexture)));
   }
+  Layout layout = BuildLayout(key.text, *key.font, key.pixelSize, key.wrapPx, key.lineSpacing, capW, capH);
+  if (layout.width <= 0 || layout.height <= 0) return;
   int w = std::min(layout.width, capW), h = std::min(layout.height, capH);
-  if (w != layout.width || h != layout.height)
-    Log::Warning("Text too large to draw in full (" + std::to_string(layout.width) + "x" +
-                 std::to_string(layout.height) + " px), cut to " + std::to_string(w) + "x" + std::to_string(h));
+  if (layout.cut || w != layout.width || h != layout.height)
+    Log::Warning("Text too large to draw in full: drawn as far as " + std::to_string(w) + "x" + std::to_string(h) +
+                 " px show it (" + std::to_string(key.text.size()) + " bytes)");
 
   SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!block) {

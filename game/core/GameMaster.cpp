@@ -59,7 +59,20 @@ std::string GameMaster::LanguageForDevice(const std::string& device) {
 
 void GameMaster::LoadSettings() {
   LanguagePrefix = SettingsStore::GetString("LanguagePrefix", "");
+  const bool chosen = !LanguagePrefix.empty();
   SetDefaultLanguage();
+  // A language asked for on the command line that is not the one shown says so.
+  if (std::string asked = engine::Platform::LanguageOverride(); !asked.empty()) {
+    const std::string language = engine::Platform::Language();
+    if (chosen) {
+      if (LanguagePrefix != language)
+        engine::Log::Info("Language '" + asked + "' asked for; the one chosen in the settings is used: " + LanguagePrefix);
+    } else if (LanguagePrefix != language) {
+      engine::Log::Warning("Language '" + asked + "' has no texts here; using " + LanguagePrefix + " instead");
+    } else if (asked != LanguagePrefix) {
+      engine::Log::Info("Language '" + asked + "': using " + LanguagePrefix);
+    }
+  }
   RegionInfo = engine::Platform::Region();
   engine::Log::Debug("Current Region: " + RegionInfo);
   MusicVolume = std::clamp(SettingsStore::GetFloat("MusicVolume", 1.0f), 0.0f, 1.0f);
@@ -92,8 +105,8 @@ std::shared_ptr<engine::Sprite> GameMaster::GetLocatedSprite(const std::string& 
   if (!r) return nullptr;
   // Look before loading, so a missing variant does not log as a failure.
   std::string located = GetLocatedFilePath(filePath);
-  const std::vector<std::string> pictures{".png", ".jpg", ".jpeg", ".svg"};
-  if (!engine::Resources::FindFile(located, pictures).empty()) return r->LoadSprite(located);
+  if (!engine::Resources::FindFile(located, engine::Resources::PictureExtensions()).empty())
+    return r->LoadSprite(located);
   return r->LoadSprite(filePath);
 }
 

@@ -13,6 +13,7 @@ Task FernhookController::Play(Ref<FernhookController> self) {
   const double delay = self->MusicDelay > 0 ? self->MusicDelay : 0;
   if (Transform* hook = self->Hook.Get()) Tween::Scale(hook, 1.0f, delay).SetEase(Ease::OutBounce);
   co_await Wait(delay);
+  self->landed_ = true;
 
   double length = 0;
   if (!self->IntroMusic) {
@@ -29,5 +30,15 @@ Task FernhookController::Play(Ref<FernhookController> self) {
     length = self->IntroMusic->Length();
   }
   co_await Wait(length);
+  self->OpenMenu();
+}
+
+void FernhookController::OnPointerDown(const PointerEventData&) {
+  if (landed_) OpenMenu();
+}
+
+void FernhookController::OpenMenu() {
+  if (leaving_) return;
+  leaving_ = true;
   SceneManager::LoadScene(kNextScene);
 }

@@ -118,8 +118,13 @@ void BuildIntroScene() {
   text->alignment = TextAnchor::MiddleCenter;
   text->wrapping = false;
   text->color = Color::FromBytes(43, 138, 62);
+  text->raycastTarget = false;
+  hook->GetGameObject()->GetComponent<Image>()->raycastTarget = false;
 
-  GameObject* intro = CreateGameObject("Intro");
+  // The intro itself is the tap area, over the whole view whatever its shape: transparent,
+  // it draws nothing but takes every press.
+  GameObject* intro = AddBox("Intro", canvas->GetTransform(), {0, 0}, {3 * 2208, 3 * 1242})->GetGameObject();
+  intro->AddComponent<Image>()->color = Color::Clear();
   auto* source = intro->AddComponent<AudioSource>();
   auto* controller = intro->AddComponent<FernhookController>();
   controller->Hook = hook->GetTransform();

@@ -57,8 +57,12 @@ if [[ -z \$wid ]]; then kill \$app 2>/dev/null; echo "no window appeared" >&2; e
 sleep 1.5  # a few frames drawn before the click
 # The GL driver the renderer choice asked about (in a child process) is not mapped here.
 grep -E 'libGLX_mesa|_dri\.so|libgallium|libLLVM' /proc/\$app/maps >"$work/gl_maps.txt"
+# No web address is set: libcurl (and its two dozen libraries) is never loaded.
+grep -E 'libcurl' /proc/\$app/maps >"$work/curl_maps.txt"
 xdotool mousemove --window "\$wid" $click_x $click_y click 1
 wait \$app
+# A second start reads the GL driver's name from the cache instead of asking again.
+"$wimbly" --windowed ${common[*]} --frames 3 >/dev/null 2>"$work/again.err"
 INSIDE
 chmod +x "$work/inside.sh"
 timeout 120 xvfb-run -a -s "-screen 0 ${size}x24" "$work/inside.sh" 2>"$work/xvfb.err" || fail "windowed run failed ($?)"
@@ -68,5 +72,8 @@ after=$(pixel_of "$work/window.out")
 if grep -q 'is a CPU rasteriser' "$work/window.err"; then
   [[ ! -s $work/gl_maps.txt ]] || fail "the software path keeps the GL driver mapped: $(head -n1 "$work/gl_maps.txt")"
 fi
+[[ ! -s $work/curl_maps.txt ]] || fail "libcurl is loaded though nothing is fetched: $(head -n1 "$work/curl_maps.txt")"
+grep -q 'Renderer: .*as found at an earlier start' "$work/again.err" ||
+  fail "a second start asked for the GL driver's name again: $(grep 'Renderer:' "$work/again.err")"
 [[ $after == "$tapped" ]] || fail "panel pixel after the click is '$after', expected '$tapped' (before: '$before')"
 echo "ok: panel went from ($before) to ($after) after a real click at $click_x,$click_y"

@@ -112,6 +112,32 @@ TEST_F(MenusRoad, TheHorseOfTheIntroMenuOpensTheToysInTheRealDrawingMenu) {
   EXPECT_EQ(GameObject::Find("CatPage"), nullptr);
 }
 
+// A tap, by finger or mouse, anywhere on the intro once the emblem has landed opens the main
+// menu at once; a tap while it still bounces in changes nothing.
+TEST_F(MenusRoad, ATapAfterTheEmblemLandedOpensTheMenuAtOnce) {
+  struct Case {
+    const char* name;
+    const char* script;
+    double menuBefore, menuAfter;  // seconds from the start
+  } cases[] = {
+      {"mouse, after landing", "2.0 tap 100 80\n", 2.1, 1.9},
+      {"finger, after landing", "2.0 tap 450 250 0\n", 2.1, 1.9},
+      {"on the emblem", "1.5 tap @Hook\n", 1.6, 1.4},
+      {"mouse, while bouncing", "0.5 tap 276 155\n1.0 tap 100 80\n", 4.5, 3.5},
+      {"finger, while bouncing", "0.6 tap 276 155 1\n", 4.5, 3.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options.scriptText = c.script;
+    AppRunner runner(options);
+    Register(runner.GetWorld());
+    ASSERT_TRUE(runner.Start());
+    ASSERT_TRUE(StepUntil(runner, c.menuBefore, [&] { return runner.GetWorld().ActiveScene() == "TottleMainMenu"; }));
+    EXPECT_GT(runner.Elapsed(), c.menuAfter);
+    EXPECT_EQ(runner.Script().ErrorCount(), 0);
+  }
+}
+
 TEST_F(MenusRoad, TheGalleryOutlinesGoWithTheGalleryAndComeBackFromTheCache) {
   options.scene = "DrawingMenu";
   AppRunner runner(options);

@@ -328,6 +328,32 @@ TEST_F(AudioTest, SilentStartLogsOneLine) {
   EXPECT_EQ(clip->Chunk(), nullptr);
 }
 
+// A scene's sounds are decoded beside the game, not while it loads: whenever a clip is
+// played, let go or the mixer closes, mid-decode or before its turn, it is whole or gone.
+TEST_F(AudioTest, ClipsDecodedBesideTheGameArePlayableAndCanGoAtAnyTime) {
+  if (!Audio::Init(true)) GTEST_SKIP() << "no audio device, not even the dummy one";
+  auto load = [this](int n) {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (int i = 0; i < n; ++i) clips.push_back(WavClip("clip" + std::to_string(i), 22050, 1, 16, 22050 + 997 * i));
+    return clips;
+  };
+  auto clips = load(40);
+  for (size_t i = 0; i < clips.size(); i += 2) clips[i].reset();  // half go at once, queued or not
+  for (size_t i = 1; i < clips.size(); i += 2) {
+    ASSERT_TRUE(clips[i]);
+    Mix_Chunk* chunk = clips[i]->Chunk();
+    ASSERT_NE(chunk, nullptr) << i;
+    // Mono 22050 Hz as the mixer's 44100 Hz stereo 16-bit: eight bytes a frame of the file.
+    EXPECT_EQ(chunk->alen, Uint32(22050 + 997 * i) * 8) << i;
+    EXPECT_EQ(clips[i]->Chunk(), chunk) << "decoded once";
+  }
+  clips = load(40);
+  Audio::Shutdown();  // with most of them still to decode
+  for (auto& clip : clips) EXPECT_EQ(clip->Chunk(), nullptr);
+  ASSERT_TRUE(Audio::Init(true));
+  EXPECT_NE(clips[7]->Chunk(), nullptr) << "a reopened mixer decodes on demand";
+}
+
 // Losing the device mid-play changes nothing the game can see: states and timings go on.
 TEST_F(AudioTest, ClosingTheDeviceKeepsPlaybackGoing) {
   if (!Audio::Init(true)) GTEST_SKIP() << "no audio device, not even the dummy one";

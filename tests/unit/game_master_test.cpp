@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
 #include "engine/platform/SettingsStore.h"
@@ -94,6 +99,45 @@ TEST_F(GameMasterTest, LanguageFromTheDeviceUntilTheUserChoosesOne) {
   EXPECT_EQ(GameMaster::instance()->GetLocatedFilePath("sounds/motivation/nice"), "sounds/motivation/nice_fr");
   GameMaster::instance()->LanguagePrefix = "";
   EXPECT_EQ(GameMaster::instance()->GetLocatedFilePath("sounds/motivation/nice"), "sounds/motivation/nice");
+}
+
+// A language asked for on the command line that has no texts, or that a choice in the
+// settings outranks, gets one line saying which language is used instead.
+TEST_F(GameMasterTest, AnAskedLanguageThatIsNotShownSaysWhichOneIs) {
+  struct Case {
+    const char* asked;
+    const char* stored;  // "" when the user never chose one
+    const char* used;
+    const char* line;    // "" when nothing needs saying
+  } cases[] = {
+      {"fr", "", "fr", ""},
+      {"xx-YY", "", "en", "Language 'xx-YY' has no texts here; using en instead"},
+      {"klingon", "", "en", "Language 'klingon' has no texts here; using en instead"},
+      {"pt-BR", "", "pt", "Language 'pt-BR': using pt"},
+      {"es_MX.UTF-8", "", "es", "Language 'es_MX.UTF-8': using es"},
+      {"xx-YY", "es", "es", "Language 'xx-YY' asked for; the one chosen in the settings is used: es"},
+      {"ar", "ar", "ar", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked + std::string(" with ") + (*c.stored ? c.stored : "nothing") + " stored");
+    std::filesystem::remove(Db());
+    if (*c.stored) {
+      SettingsStore::Open(Db());
+      SettingsStore::SetString("LanguagePrefix", c.stored);
+      SettingsStore::Close();
+    }
+    Platform::SetLanguageOverride(c.asked);
+    std::vector<std::string> lines;
+    Log::SetHook([&lines](LogLevel, std::string_view line) {
+      if (line.starts_with("Language ")) lines.emplace_back(line);
+    });
+    {
+      AppRun run(Db());
+      EXPECT_EQ(GameMaster::instance()->LanguagePrefix, c.used);
+    }
+    Log::SetHook(nullptr);
+    EXPECT_EQ(lines, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(GameMasterTest, ASecondGameMasterLeavesTheFirst) {

@@ -63,4 +63,37 @@ TEST_F(LogFileTest, ControlBytesAreEscapedAndEveryMessageIsOneLine) {
   EXPECT_EQ(Slurp(Path()), "[warning] bad \\x1b[31mred\\x1b[0m\\x09line second third\\x7f end\\x00x\n");
 }
 
+// Printable UTF-8 (accents, Arabic, emoji) stays readable; what is not UTF-8, and characters
+// that show nothing but steer the display, are written as escapes.
+TEST_F(LogFileTest, OnlyPrintableUtf8IsWrittenAsItStands) {
+  struct Case {
+    const char* name;
+    std::string raw, logged;
+  } cases[] = {
+      {"printable", "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xf0\x9f\x90\xb6",
+       "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xf0\x9f\x90\xb6"},
+      {"a stray continuation byte", "a\x80" "b", "a\\x80b"},
+      {"a cut sequence at the end", "a\xe2\x82", "a\\xe2\\x82"},
+      {"a cut sequence before text", "\xf0\x9f\x90z", "\\xf0\\x9f\\x90z"},
+      {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+      {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"Latin-1, not UTF-8", "na\xefve", "na\\xefve"},
+      {"a C1 control (NEL)", "one\xc2\x85two", "one\\u0085two"},
+      {"a C1 control (CSI)", "\xc2\x9b" "31m", "\\u009b31m"},
+      {"a right-to-left override", "file\xe2\x80\xaetxt.exe", "file\\u202etxt.exe"},
+      {"bidi isolates", "\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
+      {"a line separator", "one\xe2\x80\xa8two", "one\\u2028two"},
+      {"a zero-width space and a byte order mark", "a\xe2\x80\x8b\xef\xbb\xbf" "b", "a\\u200b\\ufeffb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log::SetFile("");
+    std::filesystem::remove(Path());
+    Log::SetFile(Path());
+    Log::Info(c.raw);
+    EXPECT_EQ(Slurp(Path()), "[info] " + c.logged + "\n");
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The polygon filler draws a texture given with its edges repeated outwards exactly as it
 // draws the texture alone: over turns, scales, places between pixels, tints and clips.
+// Polygons that share an edge lying on pixel centres cover those pixels once, not twice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,50 @@ TEST(Raster, PaddedTexturesDrawAsTheTextureAlone) {
         EXPECT_NE(alone, under);
       }
       EXPECT_EQ(draw(padded.data()), alone);
+    }
+}
+
+// Two half-transparent black shapes over white, sharing an edge through pixel centres: one
+// coat makes 127, two would make 63, none leaves 255. Each case is drawn with its vertices
+// in both turning orders, since the filler sorts them itself.
+struct SharedEdge {
+  const char* name;
+  Raster::Vertex a[4], b[4];
+  int corners;
+  int sharedX, sharedY;  // a pixel whose centre lies on the shared edge
+};
+
+Raster::Vertex At(float x, float y) { return {x, y, 0, 0, {0, 0, 0, 128}}; }
+
+TEST(Raster, ShapesSharingAnEdgeCoverItsPixelsOnce) {
+  constexpr int kSize = 24;
+  const SharedEdge cases[] = {
+      {"stacked, the shared row on centres",
+       {At(2.5f, 2.5f), At(14.5f, 2.5f), At(14.5f, 8.5f), At(2.5f, 8.5f)},
+       {At(2.5f, 8.5f), At(14.5f, 8.5f), At(14.5f, 15.5f), At(2.5f, 15.5f)}, 4, 8, 8},
+      {"side by side, the shared column on centres",
+       {At(3.5f, 4.5f), At(9.5f, 4.5f), At(9.5f, 16.5f), At(3.5f, 16.5f)},
+       {At(9.5f, 4.5f), At(17.5f, 4.5f), At(17.5f, 16.5f), At(9.5f, 16.5f)}, 4, 9, 10},
+      {"the two halves of a square",
+       {At(4.5f, 4.5f), At(16.5f, 4.5f), At(4.5f, 16.5f)},
+       {At(16.5f, 4.5f), At(16.5f, 16.5f), At(4.5f, 16.5f)}, 3, 10, 10},
+  };
+  for (const SharedEdge& c : cases)
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (reversed ? ", vertices reversed" : ""));
+      std::vector<uint32_t> pixels(size_t(kSize) * kSize, 0xFFFFFFFFu);
+      Raster::Target target{reinterpret_cast<uint8_t*>(pixels.data()), kSize * 4, {0, 0, kSize, kSize}, {}};
+      for (const Raster::Vertex* shape : {c.a, c.b}) {
+        Raster::Vertex v[4];
+        for (int i = 0; i < c.corners; ++i) v[i] = shape[reversed ? c.corners - 1 - i : i];
+        Raster::FillPolygon(target, {0, 0, kSize, kSize}, v, c.corners, nullptr, {0, 0, 0, 0});
+      }
+      auto red = [&](int x, int y) { return int(pixels[size_t(y) * kSize + size_t(x)] & 0xFF); };
+      EXPECT_EQ(red(c.sharedX, c.sharedY), 127) << "63 is two coats, 255 a gap";
+      int twice = 0;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) twice += red(x, y) != 255 && red(x, y) != 127;
+      EXPECT_EQ(twice, 0) << "pixels covered twice";
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"
+#include "engine/core/Task.h"
 #include "support/WorldFixture.h"
 
 namespace fs = std::filesystem;
@@ -877,6 +878,77 @@ TEST_F(RenderTest, LeavingASceneReleasesItsPicturesAndKeepsThoseTheNextShares) {
   renderer.Detach();
   engine::Resources::Clear();
   engine::Platform::SetAssetsDir("");
+}
+
+// What a scene's objects do at their start (hide a button, close a curtain) is already in its
+// first drawn frame, however the scene was asked for: no frame shows the scene as built.
+class HideAtStart : public engine::Behaviour {
+ protected:
+  void Start() override { GetGameObject()->SetActive(false); }
+};
+class LoadWhenAsked : public engine::Behaviour {
+ public:
+  enum class From { Update, Sequence, LateUpdate } from = From::Update;
+  bool asked = false;
+
+ protected:
+  void Update() override {
+    if (asked && from == From::Update) engine::SceneManager::LoadScene("Board");
+    if (asked && from == From::Sequence) StartCoroutine(Load());
+    asked = asked && from == From::LateUpdate;
+  }
+  void LateUpdate() override {
+    if (asked) engine::SceneManager::LoadScene("Board");
+    asked = false;
+  }
+  static engine::Task Load() {
+    co_await engine::NextFrame();
+    engine::SceneManager::LoadScene("Board");
+  }
+};
+
+TEST_F(RenderTest, ANewSceneIsFirstDrawnOnceItsObjectsHaveStarted) {
+  renderer.Attach(world);
+  auto cover = [this](Color color, const char* name) {
+    SpriteRenderer* sr = Place(Solid(color, 2400, 1400), {0, 0, 0});
+    sr->GetGameObject()->SetName(name);
+    return sr->GetGameObject();
+  };
+  LoadWhenAsked* loader = nullptr;
+  world.RegisterScene("Menu", [&] {
+    world.CreateObject("Main Camera")->AddComponent<Camera>()->backgroundColor = Color::White();
+    loader = cover(Color::FromBytes(0, 255, 0), "MenuPicture")->AddComponent<LoadWhenAsked>();
+  });
+  world.RegisterScene("Board", [&] {
+    world.CreateObject("Main Camera")->AddComponent<Camera>()->backgroundColor = Color::White();
+    cover(Color::FromBytes(255, 0, 0), "NextButton")->AddComponent<HideAtStart>();
+  });
+  enum class Ask { InUpdate, InSequence, InLateUpdate, BetweenFrames };
+  for (Ask ask : {Ask::InUpdate, Ask::InSequence, Ask::InLateUpdate, Ask::BetweenFrames}) {
+    SCOPED_TRACE(int(ask));
+    world.LoadScene("Menu");
+    Frames(1);
+    ASSERT_TRUE(renderer.LastFrameDrawn());
+    EXPECT_TRUE(Near(At(*renderer.ReadPixels(), kW / 2, kH / 2), kGreen));
+    if (ask == Ask::BetweenFrames) {
+      world.LoadScene("Board");
+    } else {
+      loader->from = ask == Ask::InUpdate     ? LoadWhenAsked::From::Update
+                     : ask == Ask::InSequence ? LoadWhenAsked::From::Sequence
+                                              : LoadWhenAsked::From::LateUpdate;
+      loader->asked = true;
+    }
+    int boardFrames = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+      Frames(1);
+      if (!renderer.LastFrameDrawn()) continue;
+      Rgb centre = At(*renderer.ReadPixels(), kW / 2, kH / 2);
+      EXPECT_FALSE(Near(centre, kRed)) << "frame " << frame << " shows the board before its start";
+      boardFrames += Near(centre, kWhite);
+    }
+    EXPECT_EQ(world.ActiveScene(), "Board");
+    EXPECT_EQ(boardFrames, 1) << "the board is drawn once, and then only when it changes";
+  }
 }
 
 TEST_F(RenderTest, ScreenshotDecodesToTheSamePixels) {

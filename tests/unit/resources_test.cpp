@@ -14,6 +14,7 @@
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/core/Picture.h"
+#include "engine/render/Renderer.h"
 #include "engine/base/Platform.h"
 
 namespace jsontest {
@@ -361,7 +362,7 @@ TEST_F(ResourcesTest, MissingAndUndecodableAreLoggedAndNotCached) {
   {
     LogCapture log;
     EXPECT_EQ(Resources::LoadPicture("pics/bad"), nullptr);
-    EXPECT_TRUE(log.OnlyLine(LogLevel::Debug, "Resource could not be decoded: pics/bad"));
+    EXPECT_TRUE(log.OnlyLine(LogLevel::Warning, "Picture " + (assets / "pics/bad.png").string() + " could not be loaded: "));
   }
   {
     LogCapture log;
@@ -386,6 +387,50 @@ TEST_F(ResourcesTest, MissingAndUndecodableAreLoggedAndNotCached) {
   auto note = Resources::Load<Note>("n/bad");
   ASSERT_TRUE(note);
   EXPECT_EQ(note->text, "good now");
+}
+
+// A picture that is there but cannot be shown is one warning naming its file and why, and
+// the sprite loader then says nothing of a missing picture; a missing one is still reported.
+TEST_F(ResourcesTest, ADamagedPictureIsLoggedWithItsFileAndWhy) {
+  WritePng(tmp.path / "whole.png", 40, 30, Color::FromBytes(10, 200, 30, 255));
+  const std::string whole = ReadAll(tmp.path / "whole.png");
+  std::string huge = whole;  // the same file claiming 20000 x 20000 pixels in its header
+  for (int at : {16, 20}) huge[at] = 0, huge[at + 1] = 0, huge[at + 2] = char(0x4e), huge[at + 3] = char(0x20);
+  std::string scrambled = whole;  // whole chunks, but the pixel data is noise
+  for (size_t at = whole.find("IDAT") + 6, i = 0; i < 12; ++i) scrambled[at + i] = char(0x5a ^ i);
+  struct Case {
+    const char* file;
+    std::string bytes;
+    int size;  // asked for (SVG)
+    const char* why;
+  } cases[] = {
+      {"garbage.png", "not a png at all", 0, "its header is not that of a PNG, JPEG or SVG picture"},
+      {"cut.png", whole.substr(0, whole.size() / 2), 0, "its header is not that of a PNG, JPEG or SVG picture, or is cut short"},
+      {"scrambled.png", scrambled, 0, "the decoder failed: "},
+      {"empty.png", "", 0, "the file is empty"},
+      {"huge.png", huge, 0, "it declares 20000 x 20000 pixels"},
+      {"broken.svg", "<svg broken", 0, "its header is not that of a PNG, JPEG or SVG picture"},
+      {"broken-sized.svg", "<svg broken", 64, "its header is not that of a PNG, JPEG or SVG picture"},
+  };
+  engine::Renderer renderer{{.headless = true, .width = 64, .height = 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteAll(assets / "pics" / c.file, c.bytes);
+    const std::string path = "pics/" + fs::path(c.file).stem().string();
+    const std::string line = "Picture " + (assets / "pics" / c.file).string() + " could not be loaded: " + c.why;
+    {
+      LogCapture log;
+      EXPECT_EQ(Resources::ReadPicture(path, c.size, c.size), nullptr);
+      EXPECT_TRUE(log.OnlyLine(LogLevel::Warning, line));
+    }
+    LogCapture log;
+    EXPECT_EQ(renderer.LoadSprite(path, c.size, c.size), nullptr);
+    EXPECT_TRUE(log.OnlyLine(LogLevel::Warning, line));
+  }
+  LogCapture log;
+  EXPECT_EQ(renderer.LoadSprite("pics/none"), nullptr);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.back(), std::make_pair(LogLevel::Warning, std::string("Missing picture pics/none")));
 }
 
 TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {

@@ -358,6 +358,28 @@ TEST_F(SettingsStoreTest, FirstUseOpensTheDataFolderFile) {
   engine::Platform::SetDataDir(dir.path.string());
 }
 
+// Opened ahead on a thread of its own, the store reads and writes as when opened on first use;
+// closed or switched to another folder meanwhile, it waits for the opening first.
+TEST_F(SettingsStoreTest, OpeningAheadOnAThreadIsLikeOpeningOnFirstUse) {
+  SettingsStore::Close();
+  TempDir data;
+  engine::Platform::SetDataDir(data.path.string());
+  SettingsStore::OpenSoon();
+  SettingsStore::OpenSoon();  // already under way
+  SettingsStore::SetInt("ScreenCount", 3);
+  SettingsStore::Close();
+  EXPECT_TRUE(fs::is_regular_file(data.path / "settings.db"));
+  for (int i = 0; i < 20; ++i) {
+    SettingsStore::OpenSoon();
+    if (i % 2) SettingsStore::Close();  // at once, while it may still be opening
+    EXPECT_EQ(SettingsStore::GetInt("ScreenCount"), 3);
+    EXPECT_FALSE(SettingsStore::IsInMemory());
+  }
+  SettingsStore::OpenSoon();
+  engine::Platform::SetDataDir(dir.path.string());
+  EXPECT_FALSE(SettingsStore::HasKey("ScreenCount")) << "the folder switched to";
+}
+
 // Another data folder is another child's settings: nothing read from the one before.
 TEST_F(SettingsStoreTest, AnotherDataFolderHasItsOwnSettings) {
   TempDir a, b;

@@ -1,7 +1,9 @@
 // UI drawn through the headless renderer: images, text, drawing order and canvas stacking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -542,6 +544,57 @@ TEST_F(UiRender, AHugeTextIsCutToWhatItsBoxOrTheScreenCanShow) {
   EXPECT_LE(label->RenderedTexture()->Width(), std::max(kW, int(std::ceil(800 * kScale))));
   EXPECT_LE(label->RenderedTexture()->Height(), std::max(kH, int(std::ceil(300 * kScale))));
   EXPECT_EQ(log.Count("Text too large to draw in full"), 1);
+}
+
+// Ten million characters of any shape show exactly what a short start of them shows: only
+// what the box can show is laid out (the benchmark has the time and memory that saves).
+TEST_F(UiRender, ATextOfAnyLengthIsLaidOutOnlyAsFarAsItShows) {
+  struct Case {
+    const char* name;
+    std::string unit;  // repeated to the length
+    bool wrapping;
+    TextAnchor alignment;
+  } cases[] = {
+      {"words, wrapped", "the quick brown fox jumps over the lazy dog ", true, TextAnchor::UpperLeft},
+      {"Arabic words, wrapped", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83 ", true, TextAnchor::UpperRight},
+      {"one word, wrapped", "abcdefghij", true, TextAnchor::MiddleCenter},
+      {"combining marks, wrapped", "a\xcc\x81\xcc\x82\xcc\x83", true, TextAnchor::UpperLeft},
+      {"one line, unwrapped", "one line going on and on ", false, TextAnchor::MiddleLeft},
+      {"short lines", "a line\n", true, TextAnchor::UpperCenter},
+      {"empty lines", "\n", true, TextAnchor::UpperLeft},
+  };
+  auto repeat = [](const std::string& unit, size_t length) {
+    std::string text;
+    text.reserve(length + unit.size());
+    while (text.size() < length) text += unit;
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text* label = MakeText("Label", root, {0, 0}, {800, 300}, "");
+    label->fontSize = 60;
+    label->wrapping = c.wrapping;
+    label->alignment = c.alignment;
+    auto frameOf = [&](const std::string& text) {
+      label->text = text;
+      return Frame();
+    };
+    auto start = frameOf(repeat(c.unit, 20000));
+    testsupport::LogWatch log;
+    auto huge = frameOf(repeat(c.unit, 10'000'000));
+    ASSERT_TRUE(start && huge);
+    EXPECT_TRUE(std::equal(start->Pixels(), start->Pixels() + size_t(start->Pitch()) * kH, huge->Pixels()))
+        << "the long text shows otherwise than its start";
+    if (c.unit != "\n") {
+      ASSERT_TRUE(label->RenderedTexture());
+      EXPECT_LE(label->RenderedTexture()->Width(), std::max(kW, int(std::ceil(800 * kScale))));
+      EXPECT_LE(label->RenderedTexture()->Height(), std::max(kH, int(std::ceil(300 * kScale))));
+      EXPECT_GT(Ink(*huge, 0, 0, kW - 1, kH - 1), 0);
+      EXPECT_EQ(log.Count("Text too large to draw in full"), 1);
+    }
+    Destroy(label->GetGameObject());
+    Frame();
+  }
 }
 
 TEST_F(UiRender, OddTextInputDrawsSafely) {
