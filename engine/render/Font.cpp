@@ -120,6 +120,11 @@ std::shared_ptr<Font> Font::Arabic() {
   return font;
 }
 
+const std::string& Font::ColorEmojiFile() {
+  static const std::string file = kNoto + "NotoColorEmoji.ttf";
+  return file;
+}
+
 void Font::RegisterResourceLoader() {
   Resources::RegisterLoader<Font>({".ttf", ".otf"}, [](const std::string& file) { return Font::FromFile(file); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A font file (TTF/OTF) opened through SDL_ttf, one TTF_Font per pixel size, opened on first
 // use and kept until the Font goes. Shared through shared_ptr by Texts and the resource
-// cache ("fonts/rounded" finds assets/fonts/rounded.ttf or .otf). Default() and Arabic() find
-// system fonts from Debian's font packages. Main thread only.
+// cache ("fonts/rounded" finds assets/fonts/rounded.ttf or .otf). Default(), Arabic() and
+// ColorEmojiFile() find system fonts from Debian's font packages. Main thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +35,9 @@ class Font {
   static std::shared_ptr<Font> DefaultBold();
   // Noto Sans Arabic, else Noto Naskh Arabic, else Default().
   static std::shared_ptr<Font> Arabic();
+  // Where the colour emoji font (Noto Color Emoji) is installed; the path even when it is
+  // not, so that whoever opens it can say what is missing.
+  static const std::string& ColorEmojiFile();
   // Lets Resources::Load<Font>(path) open .ttf and .otf assets; done at start-up, safe to
   // call again.
   static void RegisterResourceLoader();

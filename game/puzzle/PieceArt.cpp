@@ -1,14 +1,11 @@
 #include "game/puzzle/PieceArt.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/render/Font.h"
-#include "engine/base/Log.h"
+#include "engine/render/EmojiPictures.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -69,19 +66,8 @@ std::shared_ptr<Sprite> Cached(Cache& cache, const std::string& key, float world
 }  // namespace
 
 std::shared_ptr<Picture> PieceArt::Glyph(const std::string& utf8) {
-  static std::shared_ptr<Font> font = Font::FromFile("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
-  // A bitmap font: it renders at its one native size.
-  TTF_Font* ttf = font ? font->AtSize(109) : nullptr;
-  if (!ttf) {
-    Log::Warning("Emoji font missing: puzzle piece " + utf8 + " not made / falta la fuente emoji");
-    return nullptr;
-  }
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(ttf, utf8.c_str(), SDL_Color{255, 255, 255, 255});
-  auto raw = surface ? Picture::Adopt(surface) : nullptr;
-  if (!raw) {
-    Log::Warning("Emoji " + utf8 + " could not be rendered / no se pudo dibujar");
-    return nullptr;
-  }
+  auto raw = EmojiPictures::Glyph(utf8);
+  if (!raw) return nullptr;
   // Cut to the drawn pixels, then leave room for the edge all round.
   int x0 = raw->Width(), y0 = raw->Height(), x1 = -1, y1 = -1;
   for (int y = 0; y < raw->Height(); ++y)

@@ -13,8 +13,12 @@
 #include <string>
 
 #include "engine/core/Picture.h"
+#include "engine/base/Log.h"
+#include "engine/render/EmojiPictures.h"
+#include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
 #include "game/draw/SpritePictures.h"
+#include "game/puzzle/PieceArt.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -205,4 +209,52 @@ TEST_F(PictureCacheTest, AStickerEmojiIsDrawnOnceAndReadBackAfter) {
   ASSERT_TRUE(a && b);
   EXPECT_GT(a->Width(), 100);
   EXPECT_TRUE(SamePixels(*a, *b));
+}
+
+// Stickers and puzzle pieces draw their emoji through one maker: the first asks the font, every
+// later one (for either) reads the same cache entry back.
+TEST_F(PictureCacheTest, AnEmojiIsDrawnOnceForStickersAndPuzzlePiecesAlike) {
+  if (!fs::exists(engine::Font::ColorEmojiFile())) GTEST_SKIP() << "no emoji font";
+  engine::Renderer renderer{{.headless = true, .width = 64, .height = 64}};
+  auto start = PictureCache::Totals();
+  auto glyph = engine::EmojiPictures::Glyph("🐮");
+  ASSERT_TRUE(glyph);
+  EXPECT_EQ(Since(start).rasterised, 1);
+  EXPECT_TRUE(fs::is_regular_file(PictureCache::EntryPath("emoji:🐮", engine::EmojiPictures::kSize, 0)));
+  auto again = engine::EmojiPictures::Glyph("🐮");
+  auto piece = PieceArt::Glyph("🐮");
+  auto sticker = Assets::Scripts::Draw::SpritePictures::Emoji("🐮");
+  ASSERT_TRUE(again && piece && sticker);
+  EXPECT_EQ(Since(start).rasterised, 1);
+  EXPECT_EQ(Since(start).read, 3);
+  EXPECT_TRUE(SamePixels(*glyph, *again));
+  EXPECT_TRUE(SamePixels(*glyph, *Assets::Scripts::Draw::SpritePictures::Of(sticker)));
+  // The piece is the glyph cut to what it draws, with room for its edge.
+  EXPECT_LT(piece->Width(), glyph->Width() + 2 * (PieceArt::kEdge + PieceArt::kRim + 2));
+  EXPECT_GT(piece->Width(), 60);
+}
+
+// A missing emoji font, or a file that is no font, says so once a run however many glyphs are
+// asked for; every glyph is then left out (null) and nothing is written to the cache.
+TEST_F(PictureCacheTest, WithoutAnEmojiFontEachGlyphIsLeftOutAfterOneLogLine) {
+  testsupport::WriteFile(dir / "fonts/broken.ttf", "not a font at all");
+  struct Case {
+    std::string file, said;
+  };
+  for (const Case& c : {Case{dir / "fonts/none.ttf", "No colour emoji font at"},
+                        Case{dir / "fonts/broken.ttf", "Could not open the font"}}) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> warnings;
+    engine::Log::SetHook([&](engine::LogLevel level, std::string_view m) {
+      if (level >= engine::LogLevel::Warning) warnings.emplace_back(m);
+    });
+    auto start = PictureCache::Totals();
+    for (const char* glyph : {"🐸", "🐮", "🐸"}) EXPECT_EQ(engine::EmojiPictures::Glyph(glyph, c.file), nullptr);
+    engine::Log::SetHook(nullptr);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(c.said, 0), 0u) << warnings[0];
+    EXPECT_NE(warnings[0].find(c.file), std::string::npos);
+    EXPECT_EQ(Since(start).rasterised, 0);
+    EXPECT_FALSE(fs::exists(PictureCache::EntryPath("emoji:🐸", engine::EmojiPictures::kSize, 0)));
+  }
 }
