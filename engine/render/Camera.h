@@ -30,9 +30,6 @@ class Camera : public Behaviour {
 
   // The output size the helpers above use.
   static void ScreenSize(int& w, int& h);
-
- private:
-  uint64_t creation_;
 };
 
 }  // namespace engine
