@@ -35,8 +35,8 @@ std::unique_ptr<DabMask> Build(DabShape shape, float diameter, int qx, int qy) {
   m->data.assign(size_t(m->stride) * m->size, 0);
   m->spans.resize(size_t(m->size));
   float radius = diameter / 2;
-  float cx = m->size / 2 + 0.5f + (qx + 0.5f) / BrushMask::kSubpixel;
-  float cy = m->size / 2 + 0.5f + (qy + 0.5f) / BrushMask::kSubpixel;
+  float cx = float(m->size / 2) + 0.5f + (float(qx) + 0.5f) / BrushMask::kSubpixel;
+  float cy = float(m->size / 2) + 0.5f + (float(qy) + 0.5f) / BrushMask::kSubpixel;
   // Each value averages k x k samples of its pixel, so small dabs are round too; big ones
   // need fewer samples and would otherwise take long to build.
   const int k = diameter < 24 ? 4 : diameter < 96 ? 2 : 1;
@@ -47,7 +47,7 @@ std::unique_ptr<DabMask> Build(DabShape shape, float diameter, int qx, int qy) {
       float sum = 0;
       for (int sy = 0; sy < k; ++sy)
         for (int sx = 0; sx < k; ++sx) {
-          float px = x + (sx + 0.5f) / k - cx, py = y + (sy + 0.5f) / k - cy;
+          float px = float(x) + (float(sx) + 0.5f) / float(k) - cx, py = float(y) + (float(sy) + 0.5f) / float(k) - cy;
           sum += ShapeValue(shape, std::sqrt(px * px + py * py), radius);
         }
       // Rounds to the nearest byte, so the solid core is exactly 255.
@@ -77,9 +77,9 @@ std::vector<float> TilingNoise(int size, int cell, uint32_t seed, int cellY = 0)
   std::vector<float> out(size_t(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      float fx = float(x) / cell, fy = float(y) / cellY;
+      float fx = float(x) / float(cell), fy = float(y) / float(cellY);
       int ix = int(fx), iy = int(fy);
-      float tx = Smoothstep(fx - ix), ty = Smoothstep(fy - iy);
+      float tx = Smoothstep(fx - float(ix)), ty = Smoothstep(fy - float(iy));
       auto at = [&](int i, int j) { return lattice[size_t((j % ny) * nx + (i % nx))]; };
       float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
       float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
@@ -141,8 +141,8 @@ const DabMask& BrushMask::Get(DabShape shape, float diameter, int qx, int qy) {
   auto it = cache.find(key);
   if (it != cache.end()) return *it->second;
   // Each diameter keeps its 16 offsets; drop everything when far too many sizes pile up.
-  if (cache.size() > 64 * kSubpixel * kSubpixel) cache.clear();
-  return *cache.emplace(key, Build(shape, quarters / 4.0f, qx, qy)).first->second;
+  if (cache.size() > size_t{64} * kSubpixel * kSubpixel) cache.clear();
+  return *cache.emplace(key, Build(shape, float(quarters) / 4.0f, qx, qy)).first->second;
 }
 
 void BrushMask::ClearCache() { Cache().clear(); }

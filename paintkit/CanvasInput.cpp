@@ -13,9 +13,10 @@ engine::Vec2 CanvasInput::ScreenToWorld(engine::Vec2 screen) {
   // No camera: the engine's default view, centred, with the expand match.
   int w, h;
   engine::Camera::ScreenSize(w, h);
-  float ppu = std::min(w / 2208.0f, h / 1242.0f);
+  const float fw = float(w), fh = float(h);
+  float ppu = std::min(fw / 2208.0f, fh / 1242.0f);
   if (ppu <= 0) ppu = 1;
-  return {(screen.x - w / 2.0f) / ppu, (h / 2.0f - screen.y) / ppu};
+  return {(screen.x - fw / 2.0f) / ppu, (fh / 2.0f - screen.y) / ppu};
 }
 
 PaintingCanvas* CanvasInput::Target() {

@@ -20,7 +20,7 @@ void CanvasSnapshot::CompositeRows(int y0, int y1, uint8_t* out, int pitch) cons
     const int ty = y / kTileSize, ry = y % kTileSize;
     for (int tx = 0; tx < tilesX; ++tx) {
       int x0 = tx * kTileSize, n = std::min(kTileSize, width - x0);
-      std::memcpy(row + x0 * 4, tiles[size_t(ty * tilesX + tx)]->Row(ry), size_t(n) * 4);
+      std::memcpy(row + size_t(x0) * 4, tiles[size_t(ty * tilesX + tx)]->Row(ry), size_t(n) * 4);
     }
     if (hasOutline) RowBlend::Over(row, outline->Pixels() + size_t(y) * outline->Pitch(), width);
   }

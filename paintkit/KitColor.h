@@ -19,7 +19,7 @@ struct KitColor {
   static constexpr KitColor NewWhite() { return {1, 1, 1, 1}; }
   static constexpr KitColor NewBlack() { return {0, 0, 0, 1}; }
   static constexpr KitColor FromBytes(int r, int g, int b, int a = 255) {
-    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    return {float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f};
   }
 
   constexpr engine::Color ToColor() const { return {r, g, b, a}; }

@@ -227,7 +227,7 @@ void PaintCanvas::EndAllStrokes() {
 
 engine::Vec2 PaintCanvas::ClampPoint(const Stroke& s, engine::Vec2 p) const {
   float m = s.diameter + 2;
-  return {std::clamp(p.x, -m, width_ + m), std::clamp(p.y, -m, height_ + m)};
+  return {std::clamp(p.x, -m, float(width_) + m), std::clamp(p.y, -m, float(height_) + m)};
 }
 
 void PaintCanvas::Dab(Stroke& s, float cx, float cy) {
@@ -253,8 +253,8 @@ bool PlaceDab(DabShape shape, float diameter, float cx, float cy, int height, in
   // The pixel whose centre is at or up-left of the dab centre, and the quarter-pixel offset.
   float fx = cx - 0.5f, fy = cy - 0.5f;
   int ix = FloorInt(fx), iy = FloorInt(fy);
-  int qx = std::clamp(int((fx - ix) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
-  int qy = std::clamp(int((fy - iy) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
+  int qx = std::clamp(int((fx - float(ix)) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
+  int qy = std::clamp(int((fy - float(iy)) * BrushMask::kSubpixel), 0, BrushMask::kSubpixel - 1);
   const DabMask& m = BrushMask::Get(shape, diameter, qx, qy);
   out.mask = &m;
   out.ox = ix - m.size / 2, out.oy = iy - m.size / 2;
@@ -275,10 +275,10 @@ struct BisectorCut {
   // Narrows row y's columns [x0, x1) to those ahead.
   void Clip(int y, int& x0, int& x1) const {
     if (side == 1) {
-      x0 = std::max(x0, FloorInt(k0 + k1 * y));
+      x0 = std::max(x0, FloorInt(k0 + k1 * float(y)));
     } else if (side == -1) {
-      x1 = std::min(x1, CeilInt(k0 + k1 * y) + 1);
-    } else if (side == 2 && !(y * vy > rowLimit)) {
+      x1 = std::min(x1, CeilInt(k0 + k1 * float(y)) + 1);
+    } else if (side == 2 && !(float(y) * vy > rowLimit)) {
       x1 = x0;
     }
   }
@@ -360,12 +360,12 @@ bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0,
   const DabMask& m = *at.mask;
   const int lx = lo - tileX0;
   CoverageRun run;
-  run.cov = cov + (first - tileY0) * kTileSize + lx;
+  run.cov = cov + size_t(first - tileY0) * kTileSize + lx;
   run.mask = m.Row(first - at.oy) + (lo - at.ox);
   run.factor = nullptr;
   run.factorPitch = 0;
   if (f.grainTable) {
-    run.factor = f.grainTable + (first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize + (lo & (BrushMask::kGrainSize - 1));
+    run.factor = f.grainTable + size_t(first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize + (lo & (BrushMask::kGrainSize - 1));
     run.factorPitch = BrushMask::kGrainSize;
   }
   run.covPitch = kTileSize;
@@ -379,7 +379,7 @@ bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0,
   one.rows = 1;
   for (int y = first; y <= last; ++y) {
     one.spans = spans + (y - first);
-    one.cov = cov + (y - tileY0) * kTileSize + lx;
+    one.cov = cov + size_t(y - tileY0) * kTileSize + lx;
     one.mask = m.Row(y - at.oy) + (lo - at.ox);
     one.factor = f.pattern + size_t(y % f.patternH) * f.patternRowLength + size_t(lo % f.patternW);
     rose |= RowBlend::RaiseCoverage(one, f.grain, f.alpha);
@@ -443,10 +443,10 @@ void PaintCanvas::ResolveStroke(Stroke& s) {
     const Tile* before = before_[size_t(index)];
     const int tileX0 = (index % tilesX_) * kTileSize, tileY0 = (index / tilesX_) * kTileSize;
     ResolveRun run;
-    run.dst = tile->Row(r.y) + r.x * 4;
-    run.base = style.fromBase ? before->Row(r.y) + r.x * 4 : nullptr;
-    run.cov = c->cov + r.y * kTileSize + r.x;
-    run.resolved = c->resolved + r.y * kTileSize + r.x;
+    run.dst = tile->Row(r.y) + size_t(r.x) * 4;
+    run.base = style.fromBase ? before->Row(r.y) + size_t(r.x) * 4 : nullptr;
+    run.cov = c->cov + size_t(r.y) * kTileSize + r.x;
+    run.resolved = c->resolved + size_t(r.y) * kTileSize + r.x;
     run.dstPitch = kTilePitch;
     run.basePitch = kTilePitch;
     run.covPitch = kTileSize;
@@ -477,7 +477,7 @@ void PaintCanvas::ResolvePending() const {
 void PaintCanvas::StickerDab(Stroke& s, float cx, float cy) {
   const Prepared* st = s.prepared;
   if (!st) return;
-  const int ox = int(std::lround(cx - st->w / 2.0f)), oy = int(std::lround(cy - st->h / 2.0f));
+  const int ox = int(std::lround(cx - float(st->w) / 2.0f)), oy = int(std::lround(cy - float(st->h) / 2.0f));
   const int y0 = std::max(oy, 0), y1 = std::min(oy + st->h, height_);
   const int x0 = std::max(ox, 0), x1 = std::min(ox + st->w, width_);
   if (y0 >= y1 || x0 >= x1) return;
@@ -491,7 +491,7 @@ void PaintCanvas::StickerDab(Stroke& s, float cx, float cy) {
       bool changed = false;
       for (int y = ry0; y < ry1; ++y) {
         const uint8_t* src = st->rgba.data() + (size_t(y - oy) * st->w + size_t(lo - ox)) * 4;
-        changed |= RowBlend::Over(tile->Row(y - ty * kTileSize) + (lo - tileX0) * 4, src, hi - lo);
+        changed |= RowBlend::Over(tile->Row(y - ty * kTileSize) + size_t(lo - tileX0) * 4, src, hi - lo);
       }
       if (changed) {
         MarkDirty(index, {lo, ry0, hi - lo, ry1 - ry0});
@@ -714,7 +714,7 @@ uint32_t PaintCanvas::PaintPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
   const Tile& t = *tiles_[size_t((y / kTileSize) * tilesX_ + x / kTileSize)];
   uint32_t v;
-  std::memcpy(&v, t.Row(y % kTileSize) + (x % kTileSize) * 4, 4);
+  std::memcpy(&v, t.Row(y % kTileSize) + size_t(x % kTileSize) * 4, 4);
   return v;
 }
 
@@ -746,7 +746,7 @@ void PaintCanvas::CopyPaint(PixelRect rect, uint8_t* out, int pitch) const {
     for (int x = r.x; x < r.XMax();) {
       int tx = x / kTileSize, end = std::min(r.XMax(), (tx + 1) * kTileSize);
       const Tile& t = *tiles_[size_t((y / kTileSize) * tilesX_ + tx)];
-      std::memcpy(row + size_t(x - r.x) * 4, t.Row(y % kTileSize) + (x % kTileSize) * 4, size_t(end - x) * 4);
+      std::memcpy(row + size_t(x - r.x) * 4, t.Row(y % kTileSize) + size_t(x % kTileSize) * 4, size_t(end - x) * 4);
       x = end;
     }
   }
@@ -797,7 +797,7 @@ std::vector<PaintCanvas::DirtyPiece> PaintCanvas::TakeDirty() {
     PixelRect& r = dirtyRects_[size_t(index)];
     const Tile& t = *tiles_[size_t(index)];
     int lx = r.x - (index % tilesX_) * kTileSize, ly = r.y - (index / tilesX_) * kTileSize;
-    out.push_back({r, t.Row(ly) + lx * 4, kTilePitch});
+    out.push_back({r, t.Row(ly) + size_t(lx) * 4, kTilePitch});
     r = {};
   }
   dirtyList_.clear();

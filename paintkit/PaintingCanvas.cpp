@@ -191,18 +191,18 @@ engine::Vec2 PaintingCanvas::WorldToCanvas(engine::Vec2 world) const {
   engine::Vec2 size = WorldSize();
   engine::Vec3 local = GetTransform()->InverseTransformPoint(world);
   // The canvas is centred on its object, y up in the world and down in its pixels.
-  return {(local.x / size.x + 0.5f) * pixelWidth, (0.5f - local.y / size.y) * pixelHeight};
+  return {(local.x / size.x + 0.5f) * float(pixelWidth), (0.5f - local.y / size.y) * float(pixelHeight)};
 }
 
 engine::Vec2 PaintingCanvas::CanvasToWorld(engine::Vec2 px) const {
   engine::Vec2 size = WorldSize();
-  engine::Vec3 local{(px.x / pixelWidth - 0.5f) * size.x, (0.5f - px.y / pixelHeight) * size.y, 0};
+  engine::Vec3 local{(px.x / float(pixelWidth) - 0.5f) * size.x, (0.5f - px.y / float(pixelHeight)) * size.y, 0};
   return GetTransform()->TransformPoint(local).XY();
 }
 
 bool PaintingCanvas::ContainsWorld(engine::Vec2 world) const {
   engine::Vec2 p = WorldToCanvas(world);
-  return p.x >= 0 && p.y >= 0 && p.x < pixelWidth && p.y < pixelHeight;
+  return p.x >= 0 && p.y >= 0 && p.x < float(pixelWidth) && p.y < float(pixelHeight);
 }
 
 // ---- display --------------------------------------------------------------------------
@@ -219,7 +219,7 @@ bool PaintingCanvas::EnsureTextures() {
     return false;
   }
   engine::Vec2 size = WorldSize();
-  float ppu = pixelWidth / size.x;
+  float ppu = float(pixelWidth) / size.x;
   // Sized by width; a world height out of proportion is drawn as a vertical scale.
   paintSprite_ = engine::Sprite::FromTexture(paintTexture_, {0.5f, 0.5f}, ppu);
   if (auto& outline = canvas_->Outline()) {
@@ -271,7 +271,7 @@ void PaintingCanvas::Draw(const engine::RenderContext& context) {
   engine::Affine2D world = GetTransform()->LocalToWorld();
   engine::Vec2 size = WorldSize();
   // Sprites are sized by width; a world height out of proportion is a vertical scale.
-  float sy = (size.y / size.x) * (float(pixelWidth) / pixelHeight);
+  float sy = (size.y / size.x) * (float(pixelWidth) / float(pixelHeight));
   if (std::fabs(sy - 1) > 1e-4f) world = world * engine::Affine2D::TRS({0, 0, 0}, 0, {1, sy, 1});
   if (DrawFromLayer(context, context.worldToScreen * world)) return;
   context.DrawSprite(*paintSprite_, world, engine::Color::White());

@@ -108,7 +108,7 @@ void Opaque(const Resample::Rows& rows, int sw, int sh, uint8_t* dst, int dw, in
       acc = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << 14)), 15);
       acc = _mm_packs_epi32(acc, acc);
       int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(acc, acc));
-      std::memcpy(out + ox * 4, &four, 4);
+      std::memcpy(out + size_t(ox) * 4, &four, 4);
 #else
       uint32_t sum[4] = {0, 0, 0, 0};
       for (int k = 0; k < n; ++k, p += 4)

@@ -81,11 +81,12 @@ bool ResolveScalar(const ResolveRun& run, const PaintStyle& st) {
       if (c1 == c0) continue;
       resolved[x] = c1;
       any = true;
-      const uint8_t* src = pattern ? pattern + x * 4 : solid;
+      const size_t at = size_t(x) * 4;
+      const uint8_t* src = pattern ? pattern + at : solid;
       if (st.fromBase)
-        BlendPixel(dst + x * 4, run.base + size_t(y) * run.basePitch + x * 4, src, c1);
+        BlendPixel(dst + at, run.base + size_t(y) * run.basePitch + at, src, c1);
       else
-        BlendPixel(dst + x * 4, dst + x * 4, src, RiseAlpha(c0, c1));
+        BlendPixel(dst + at, dst + at, src, RiseAlpha(c0, c1));
     }
   }
   return any;
@@ -97,7 +98,8 @@ bool OverScalar(uint8_t* dst, const uint8_t* src, int n) {
     uint8_t a = src[i * 4 + 3];
     if (a == 0) continue;
     any = true;
-    BlendPixel(dst + i * 4, dst + i * 4, src + i * 4, a);
+    const size_t at = size_t(i) * 4;
+    BlendPixel(dst + at, dst + at, src + at, a);
   }
   return any;
 }
@@ -201,7 +203,8 @@ bool ResolveSse2(const ResolveRun& run, const PaintStyle& st) {
       if (AllEqual(c1, c0)) continue;
       _mm_store_si128(rp, c1);
       any = true;
-      __m128i* d = reinterpret_cast<__m128i*>(dst + x * 4);
+      const size_t at = size_t(x) * 4;
+      __m128i* d = reinterpret_cast<__m128i*>(dst + at);
       if (!Pattern && FromBase && AllEqual(c1, full)) {
         for (int q = 0; q < 4; ++q) _mm_storeu_si128(d + q, solid);  // the solid inside of a line
         continue;
@@ -214,11 +217,11 @@ bool ResolveSse2(const ResolveRun& run, const PaintStyle& st) {
       __m128i a2l = _mm_unpacklo_epi8(a, a), a2h = _mm_unpackhi_epi8(a, a);
       __m128i aq[4] = {_mm_unpacklo_epi16(a2l, a2l), _mm_unpackhi_epi16(a2l, a2l), _mm_unpacklo_epi16(a2h, a2h),
                        _mm_unpackhi_epi16(a2h, a2h)};
-      const __m128i* from = FromBase ? reinterpret_cast<const __m128i*>(base + x * 4) : d;
+      const __m128i* from = FromBase ? reinterpret_cast<const __m128i*>(base + at) : d;
       for (int q = 0; q < 4; ++q) {
         __m128i s = solid;
         if constexpr (Pattern)
-          s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + x * 4) + q), opaque);
+          s = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + at) + q), opaque);
         _mm_storeu_si128(d + q, Blend4(_mm_loadu_si128(from + q), s, aq[q]));
       }
     }
@@ -232,14 +235,15 @@ bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
   const __m128i z = _mm_setzero_si128();
   const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
   for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+    const size_t at = size_t(i) * 4;
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + at));
     // Each pixel's alpha byte spread over its four channels.
     __m128i a = _mm_srli_epi32(s, 24);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 8));
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
     if (AllEqual(a, z)) continue;
     any = true;
-    __m128i* p = reinterpret_cast<__m128i*>(dst + i * 4);
+    __m128i* p = reinterpret_cast<__m128i*>(dst + at);
     s = _mm_or_si128(s, opaque);
     if (AllEqual(a, _mm_set1_epi8(char(-1)))) {
       _mm_storeu_si128(p, s);
@@ -247,7 +251,7 @@ bool OverSse2(uint8_t* dst, const uint8_t* src, int n) {
     }
     _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), s, a));
   }
-  return OverScalar(dst + i * 4, src + i * 4, n - i) || any;
+  return OverScalar(dst + size_t(i) * 4, src + size_t(i) * 4, n - i) || any;
 }
 
 #if WIMBLY_SIMD_AVX2
@@ -328,7 +332,8 @@ bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
       if (AllEqual(c1, _mm_load_si128(rp))) continue;
       _mm_store_si128(rp, c1);
       any = true;
-      __m256i* d = reinterpret_cast<__m256i*>(dst + x * 4);
+      const size_t at = size_t(x) * 4;
+      __m256i* d = reinterpret_cast<__m256i*>(dst + at);
       if (!Pattern && AllEqual(c1, full)) {
         _mm256_storeu_si256(d, solid);
         _mm256_storeu_si256(d + 1, solid);
@@ -336,10 +341,10 @@ bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
       }
       __m256i cc = _mm256_broadcastsi128_si256(c1);
       __m256i a0 = _mm256_shuffle_epi8(cc, spreadLo), a1 = _mm256_shuffle_epi8(cc, spreadHi);
-      const __m256i* from = reinterpret_cast<const __m256i*>(base + x * 4);
+      const __m256i* from = reinterpret_cast<const __m256i*>(base + at);
       __m256i s0 = solid, s1 = solid;
       if constexpr (Pattern) {
-        const __m256i* p = reinterpret_cast<const __m256i*>(pattern + x * 4);
+        const __m256i* p = reinterpret_cast<const __m256i*>(pattern + at);
         s0 = _mm256_or_si256(_mm256_loadu_si256(p), opaque);
         s1 = _mm256_or_si256(_mm256_loadu_si256(p + 1), opaque);
       }

@@ -54,8 +54,8 @@ struct alignas(64) Tile {
     std::memcpy(t->px, px, kTileBytes);
     return t;
   }
-  uint8_t* Row(int y) { return px + y * kTilePitch; }
-  const uint8_t* Row(int y) const { return px + y * kTilePitch; }
+  uint8_t* Row(int y) { return px + size_t(y) * kTilePitch; }
+  const uint8_t* Row(int y) const { return px + size_t(y) * kTilePitch; }
 };
 
 using TilePtr = std::shared_ptr<Tile>;

@@ -27,13 +27,13 @@ Camera* Camera::Main() {
 
 float Camera::PixelsPerUnit(int screenW, int screenH) const {
   if (referenceWidth <= 0 || referenceHeight <= 0 || screenW <= 0 || screenH <= 0) return 1;
-  return std::min(screenW / referenceWidth, screenH / referenceHeight);
+  return std::min(float(screenW) / referenceWidth, float(screenH) / referenceHeight);
 }
 
 Affine2D Camera::WorldToScreenMatrix(int screenW, int screenH) const {
   float ppu = PixelsPerUnit(screenW, screenH);
   Vec3 eye = GetGameObject() ? GetTransform()->Position() : Vec3{};
-  return {ppu, 0, 0, -ppu, screenW * 0.5f - eye.x * ppu, screenH * 0.5f + eye.y * ppu, 0};
+  return {ppu, 0, 0, -ppu, float(screenW) * 0.5f - eye.x * ppu, float(screenH) * 0.5f + eye.y * ppu, 0};
 }
 
 void Camera::ScreenSize(int& w, int& h) {
@@ -68,7 +68,7 @@ Rect Camera::VisibleWorldRect() const {
   ScreenSize(w, h);
   float ppu = PixelsPerUnit(w, h);
   Vec3 eye = GetGameObject() ? GetTransform()->Position() : Vec3{};
-  float vw = w / ppu, vh = h / ppu;
+  float vw = float(w) / ppu, vh = float(h) / ppu;
   return {eye.x - vw / 2, eye.y - vh / 2, vw, vh};
 }
 

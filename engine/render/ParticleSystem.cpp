@@ -51,9 +51,9 @@ std::shared_ptr<Picture> MakeDot() {
   uint8_t* pixels = picture->Pixels();
   float centre = kDotSize / 2.0f;
   for (int y = 0; y < kDotSize; ++y) {
-    uint8_t* row = pixels + y * picture->Pitch();
+    uint8_t* row = pixels + size_t(y) * picture->Pitch();
     for (int x = 0; x < kDotSize; ++x) {
-      float dx = (x + 0.5f - centre) / centre, dy = (y + 0.5f - centre) / centre;
+      float dx = (float(x) + 0.5f - centre) / centre, dy = (float(y) + 0.5f - centre) / centre;
       float t = Clamp01((std::sqrt(dx * dx + dy * dy) - 0.5f) / 0.5f);
       float alpha = 1 - t * t * (3 - 2 * t);
       row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;

@@ -271,14 +271,14 @@ struct Gradient {
 
 void GradientFill(uint32_t* out, int64_t lo, int64_t hi, int row, const Gradient& g) {
   const double yc = row + 0.5;
-  for (int64_t col = lo; col < hi; ++col) out[col] = Over(Solid(g.ColorAt(col + 0.5, yc), g.lanes), out[col]);
+  for (int64_t col = lo; col < hi; ++col) out[col] = Over(Solid(g.ColorAt(double(col) + 0.5, yc), g.lanes), out[col]);
 }
 
 void GradientTextured(uint32_t* out, int64_t lo, int64_t hi, int row, int64_t fu, int64_t fv, int64_t du, int64_t dv,
                       const Image& image, const TexelBox& box, const Gradient& g) {
   const double yc = row + 0.5;
   for (int64_t col = lo; col < hi; ++col, fu += du, fv += dv)
-    out[col] = Over(Apply(MakeTint(g.ColorAt(col + 0.5, yc), g.lanes), ClampedSample(image, box, fu, fv)), out[col]);
+    out[col] = Over(Apply(MakeTint(g.ColorAt(double(col) + 0.5, yc), g.lanes), ClampedSample(image, box, fu, fv)), out[col]);
 }
 
 }  // namespace
@@ -348,7 +348,7 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
       continue;
     }
     // Texel centres sit at +0.5: sample at (u - 0.5, v - 0.5) in 16.16 fixed point.
-    const double yc = row + 0.5, x0 = spanStart + 0.5;
+    const double yc = row + 0.5, x0 = double(spanStart) + 0.5;
     int64_t fu = Round((pu.At(x0, yc) - 0.5) * 65536), fv = Round((pv.At(x0, yc) - 0.5) * 65536);
     fu += (lo - spanStart) * du;
     fv += (lo - spanStart) * dv;

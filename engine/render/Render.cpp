@@ -78,7 +78,7 @@ struct CpuImage {
   // the quick way instead of holding each tap to it.
   std::vector<uint32_t> padded;
   // A second copy of bigger ones would weigh on memory: UI pictures are drawn 1:1 anyway.
-  static constexpr int64_t kMaxPadded = 64 * 64;
+  static constexpr int64_t kMaxPadded = int64_t{64} * 64;
 
   // Brings the padded copy up to date where area (texels) changed.
   void Pad(SDL_Rect area) {
@@ -316,7 +316,7 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
   if (it != LiveTextures().end() && it->second.cpu) {
     // rgba starts at the requested corner; clipping may have moved it.
     int ox = area ? part.x - area->x : 0, oy = area ? part.y - area->y : 0;
-    CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + ox * 4, pitch, part);
+    CopyPixels(*it->second.cpu, static_cast<const uint8_t*>(rgba) + size_t(oy) * pitch + size_t(ox) * 4, pitch, part);
     if (!it->second.cpu->padded.empty()) it->second.cpu->Pad(part);
   }
   MarkChanged(part);
@@ -533,8 +533,9 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
   const Rect& r = sprite.rect;
   SDL_Color c = ToSdl(tint);
   auto [bl, br, tr, tl] = CornersOf(sprite, screen);
-  float u0 = r.x / tex.Width(), u1 = (r.x + r.width) / tex.Width();
-  float vTop = r.y / tex.Height(), vBottom = (r.y + r.height) / tex.Height();
+  const float texW = float(tex.Width()), texH = float(tex.Height());
+  float u0 = r.x / texW, u1 = (r.x + r.width) / texW;
+  float vTop = r.y / texH, vBottom = (r.y + r.height) / texH;
   SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, vTop}}, {{tr.x, tr.y}, c, {u1, vTop}},
                      {{br.x, br.y}, c, {u1, vBottom}}, {{bl.x, bl.y}, c, {u0, vBottom}}};
   SdlClip scope(sdl, want);

@@ -268,8 +268,9 @@ RenderContext Renderer::Context() const {
   if (Camera* cam = Camera::Main()) {
     context.worldToScreen = cam->WorldToScreenMatrix(context.screenWidth, context.screenHeight);
   } else {
-    float ppu = std::min(context.screenWidth / 2208.0f, context.screenHeight / 1242.0f);
-    context.worldToScreen = {ppu, 0, 0, -ppu, context.screenWidth * 0.5f, context.screenHeight * 0.5f, 0};
+    const float w = float(context.screenWidth), h = float(context.screenHeight);
+    float ppu = std::min(w / 2208.0f, h / 1242.0f);
+    context.worldToScreen = {ppu, 0, 0, -ppu, w * 0.5f, h * 0.5f, 0};
   }
   return context;
 }

@@ -44,8 +44,8 @@ bool SpriteRenderer::OnScreen(const RenderContext& context) const {
   Rect world = WorldBounds();
   Vec2 a = context.WorldToScreen({world.x, world.y, 0}), b = context.WorldToScreen({world.XMax(), world.YMax(), 0});
   // A pixel to spare: a quad's filtered edge reaches half a texel beyond it.
-  return std::max(a.x, b.x) > -1 && std::min(a.x, b.x) < context.screenWidth + 1 && std::max(a.y, b.y) > -1 &&
-         std::min(a.y, b.y) < context.screenHeight + 1;
+  return std::max(a.x, b.x) > -1 && std::min(a.x, b.x) < float(context.screenWidth + 1) && std::max(a.y, b.y) > -1 &&
+         std::min(a.y, b.y) < float(context.screenHeight + 1);
 }
 
 void SpriteRenderer::Draw(const RenderContext& context) {
