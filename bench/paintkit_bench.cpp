@@ -7,8 +7,12 @@
 //  - main-thread cost of the stroke end that starts a save; < 0.5 ms;
 //  - a whole save (drawing + thumbnail) over libjpeg-turbo's bare encode of the same
 //    pixels; < 1.3x.
-#include <benchmark/benchmark.h>
+// jpeglib.h wants FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>

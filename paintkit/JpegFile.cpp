@@ -1,5 +1,11 @@
 #include "paintkit/JpegFile.h"
 
+// jpeglib.h wants FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +16,6 @@
 #include <new>
 #include <vector>
 
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include "engine/core/Picture.h"
 #include "engine/base/Platform.h"

@@ -1,13 +1,17 @@
 // Picture::DecodeFitting: a PNG or JPEG decoded straight to the size it is shown at. The
 // decoder's rows go one by one through an area-average shrinker into the small picture, so a
 // 4000 x 4000 creative shown in a 1280 x 720 window never takes its 64 MB in memory.
+// jpeglib.h wants FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "engine/core/Picture.h"

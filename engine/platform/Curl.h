@@ -7,9 +7,12 @@
 namespace engine::Curl {
 
 // The libcurl functions the app calls, each named without its "curl_".
+// The formatter lays this list out differently at each pass.
+// clang-format off
 #define WIMBLY_CURL_FUNCTIONS(X)                                                                   \
   X(easy_init) X(easy_setopt) X(easy_perform) X(easy_getinfo) X(easy_cleanup) X(easy_strerror)    \
   X(slist_append) X(slist_free_all) X(url) X(url_set) X(url_get) X(url_cleanup) X(free)
+// clang-format on
 
 struct Api {
 #define WIMBLY_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;

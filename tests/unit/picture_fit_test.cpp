@@ -1,6 +1,11 @@
 // Pictures decoded straight to the size they are shown at, from every kind of PNG and JPEG a
 // server may send (written here with libpng and libjpeg): the size, the colours of each half,
 // the transparency, and damage refused.
+// jpeglib.h wants FILE and size_t declared before it.
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
 
 #include "engine/core/Picture.h"
