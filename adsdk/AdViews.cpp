@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
-#include "engine/ui/Image.h"
 #include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Render.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Render.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace engine;
 
 namespace adsdk {
 namespace {
 
-constexpr int kBannerOrder = 900;        // above every scene overlay
+constexpr int kBannerOrder = 900;         // above every scene overlay
 constexpr int kInterstitialOrder = 1000;  // above the banner
 constexpr double kShortestCloseDelay = 2;
 
@@ -94,16 +94,17 @@ GameObject* BannerView::View() const { return view_.Get(); }
 
 void BannerView::LoadAd(AdRequest request) {
   std::weak_ptr<BannerView*> weak = self_;
-  MobileAds::LoadContent(unitId_, request, {size_.width, size_.height}, [weak](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
-    auto self = weak.lock();
-    BannerView* banner = self ? *self : nullptr;
-    if (!banner) return;
-    if (error) {
-      if (banner->OnBannerAdLoadFailed) banner->OnBannerAdLoadFailed(*error);
-      return;
-    }
-    banner->LoadAd(std::move(content));
-  });
+  MobileAds::LoadContent(unitId_, request, {size_.width, size_.height},
+                         [weak](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
+                           auto self = weak.lock();
+                           BannerView* banner = self ? *self : nullptr;
+                           if (!banner) return;
+                           if (error) {
+                             if (banner->OnBannerAdLoadFailed) banner->OnBannerAdLoadFailed(*error);
+                             return;
+                           }
+                           banner->LoadAd(std::move(content));
+                         });
 }
 
 void BannerView::LoadAd(std::shared_ptr<AdContent> content) {
@@ -189,16 +190,20 @@ class InterstitialOverlay : public Behaviour {
  protected:
   void Update() override {
     shownFor += Time::UnscaledDeltaTime();
-    if (GameObject* close = closeButton.Get(); close && !close->ActiveSelf() && shownFor >= delay) close->SetActive(true);
+    if (GameObject* close = closeButton.Get(); close && !close->ActiveSelf() && shownFor >= delay)
+      close->SetActive(true);
   }
 };
 
 void InterstitialAd::Load(const std::string& adUnitId, AdRequest request, LoadDone done) {
   // Shown over the whole screen, at most.
-  MobileAds::LoadContent(adUnitId, request, {ScreenWidth(), ScreenHeight()}, [done = std::move(done)](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
-    if (error) done(nullptr, error);
-    else done(std::make_shared<InterstitialAd>(std::move(content)), std::nullopt);
-  });
+  MobileAds::LoadContent(adUnitId, request, {ScreenWidth(), ScreenHeight()},
+                         [done = std::move(done)](std::shared_ptr<AdContent> content, std::optional<AdError> error) {
+                           if (error)
+                             done(nullptr, error);
+                           else
+                             done(std::make_shared<InterstitialAd>(std::move(content)), std::nullopt);
+                         });
 }
 
 InterstitialAd::~InterstitialAd() {

@@ -11,7 +11,6 @@
 #include "adsdk/MobileAds.h"
 #include "engine/core/GameObject.h"
 
-
 namespace adsdk {
 
 enum class AdPosition { Bottom };

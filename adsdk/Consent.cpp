@@ -17,10 +17,14 @@ void Store(ConsentStatus status) { engine::SettingsStore::SetString(kKey, Consen
 
 const char* ConsentStatusName(ConsentStatus status) {
   switch (status) {
-    case ConsentStatus::NotRequired: return "NotRequired";
-    case ConsentStatus::Required: return "Required";
-    case ConsentStatus::Obtained: return "Obtained";
-    default: return "Unknown";
+    case ConsentStatus::NotRequired:
+      return "NotRequired";
+    case ConsentStatus::Required:
+      return "Required";
+    case ConsentStatus::Obtained:
+      return "Obtained";
+    default:
+      return "Unknown";
   }
 }
 
@@ -33,16 +37,17 @@ ConsentStatus ConsentInformation::Status() {
 
 bool ConsentInformation::RegionNeedsConsent(const std::string& region) {
   // The EEA (the EU and Iceland, Liechtenstein, Norway), the UK and Switzerland.
-  static const char* const kRegions[] = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE", "GR",
-                                         "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT", "RO", "SK",
-                                         "SI", "ES", "SE", "IS", "LI", "NO", "GB", "UK", "CH"};
+  static const char* const kRegions[] = {"AT", "BE", "BG", "HR", "CY", "CZ", "DK", "EE", "FI", "FR", "DE",
+                                         "GR", "HU", "IE", "IT", "LV", "LT", "LU", "MT", "NL", "PL", "PT",
+                                         "RO", "SK", "SI", "ES", "SE", "IS", "LI", "NO", "GB", "UK", "CH"};
   std::string code;
   for (char c : region) code += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return std::any_of(std::begin(kRegions), std::end(kRegions), [&](const char* r) { return code == r; });
 }
 
 void ConsentInformation::Update(const ConsentRequestParameters&, std::function<void(std::optional<FormError>)> done) {
-  if (Status() != ConsentStatus::Obtained) Store(RegionNeedsConsent(region_) ? ConsentStatus::Required : ConsentStatus::NotRequired);
+  if (Status() != ConsentStatus::Obtained)
+    Store(RegionNeedsConsent(region_) ? ConsentStatus::Required : ConsentStatus::NotRequired);
   MobileAds::RunOnMainThread([done = std::move(done)] {
     if (done) done(std::nullopt);
   });
@@ -64,7 +69,8 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(std::function<void(std::optio
   }
   presenter_([done = std::move(done)](bool answered) {
     if (answered) Store(ConsentStatus::Obtained);
-    if (done) done(answered ? std::nullopt : std::optional<FormError>(FormError{"The consent form was closed unanswered"}));
+    if (done)
+      done(answered ? std::nullopt : std::optional<FormError>(FormError{"The consent form was closed unanswered"}));
   });
 }
 

@@ -1,20 +1,19 @@
 #include "adsdk/MobileAds.h"
 
-#include "adsdk/Consent.h"
+#include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <SDL.h>
-
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/platform/Links.h"
+#include "adsdk/Consent.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/core/Picture.h"
+#include "engine/platform/Links.h"
 #include "engine/platform/WebRequest.h"
 
 namespace adsdk {
@@ -44,7 +43,9 @@ std::map<std::string, unsigned>& Rotation() {
   return r;
 }
 
-uint32_t BigEndian32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // Width and height from a PNG's IHDR or a JPEG's first frame header, without decoding.
 bool ReadSize(const std::string& bytes, int& w, int& h) {
@@ -61,7 +62,10 @@ bool ReadSize(const std::string& bytes, int& w, int& h) {
   while (i + 4 <= n) {
     if (b[i] != 0xFF) return false;
     unsigned char marker = b[i + 1];
-    if (marker == 0xFF) { ++i; continue; }
+    if (marker == 0xFF) {
+      ++i;
+      continue;
+    }
     size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
     if (length < 2) return false;
     bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -146,11 +150,13 @@ bool MobileAds::ReadAdList(const std::string& body, unsigned pick, AdListEntry& 
 
 std::string MobileAds::ListFileName(const std::string& unitId) {
   std::string name;
-  for (char c : unitId) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
+  for (char c : unitId)
+    name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ? c : '_';
   return name + ".json";
 }
 
-std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& bytes, std::string* why, ShownSize shownAt) {
+std::shared_ptr<engine::Picture> MobileAds::DecodeCreative(const std::string& bytes, std::string* why,
+                                                           ShownSize shownAt) {
   int w = 0, h = 0;
   auto fail = [why](std::string reason) {
     if (why) *why = std::move(reason);
@@ -207,17 +213,19 @@ void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus
 void MobileAds::RunOnMainThread(std::function<void()> action) { engine::MainThread::Post(std::move(action)); }
 
 void MobileAds::Click(const std::string& link, std::function<void()> done) {
-  if (click_) click_(link, std::move(done));
-  else if (done) done();
+  if (click_)
+    click_(link, std::move(done));
+  else if (done)
+    done();
 }
 
 void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request, ShownSize shownAt,
                             std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done) {
-  std::string why = serverUrl_.empty()                                          ? "No ad server configured"
-                    : !started_                                                 ? "The ad client has not started"
+  std::string why = serverUrl_.empty()                                        ? "No ad server configured"
+                    : !started_                                               ? "The ad client has not started"
                     : ConsentInformation::Status() == ConsentStatus::Required ? "Consent is required and not given"
-                    : unitId.empty()                                            ? "Invalid request: empty ad unit id"
-                                                                                : "";
+                    : unitId.empty()                                          ? "Invalid request: empty ad unit id"
+                                                                              : "";
   if (!why.empty()) {
     RunOnMainThread([done = std::move(done), why] { done(nullptr, AdError{why}); });
     return;
@@ -238,8 +246,10 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     auto content = Fetch(server, unitId, nonPersonalized, shownAt, error, abort);
     if (!abort->load())  // shutting down: nobody is waiting
       engine::MainThread::Post([content, error, done = std::move(done)] {
-        if (content) done(content, std::nullopt);
-        else done(nullptr, AdError{error});
+        if (content)
+          done(content, std::nullopt);
+        else
+          done(nullptr, AdError{error});
       });
     SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
     *finished = true;

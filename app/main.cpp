@@ -7,8 +7,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -21,20 +21,22 @@
 #include <string_view>
 #include <vector>
 
+#include "adsdk/MobileAds.h"
 #include "engine/app/AppRunner.h"
+#include "engine/app/ObjectDump.h"
+#include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Links.h"
-#include "engine/base/Log.h"
-#include "engine/app/ObjectDump.h"
-#include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/core/Tween.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
-#include "game/helpers/RandomHelper.h"
 #include "game/core/StoreLinks.h"
+#include "game/helpers/RandomHelper.h"
+#include "game/monetisation/AdsManager.h"
 #include "paintkit/SaveQueue.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
@@ -45,8 +47,6 @@
 #include "scenes/sandbox/Sandbox.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
-#include "adsdk/MobileAds.h"
-#include "game/monetisation/AdsManager.h"
 #include "services/ServicesClient.h"
 
 namespace {
@@ -348,14 +348,16 @@ bool WriteSnapshotObjects(const std::string& path) {
     auto* text = go.GetComponent<engine::Text>();
     if (!text || !text->IsActiveAndEnabled()) continue;
     nlohmann::json entry = {{"name", go.Name()}, {"path", go.HierarchyPath()}, {"text", text->text}};
-    if (auto r = engine::ObjectDump::ScreenRectOf(go)) entry["rect"] = {{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}};
+    if (auto r = engine::ObjectDump::ScreenRectOf(go))
+      entry["rect"] = {{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}};
     objects.push_back(entry);
   }
   return engine::Platform::WriteFileAtomic(path, engine::ObjectDump::Format(objects));
 }
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // The app takes no typed text, so X's table of compose sequences is of no use to it: SDL's

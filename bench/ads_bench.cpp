@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "adsdk/AdViews.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 
@@ -58,7 +58,8 @@ void BM_FullFrame(benchmark::State& state) {
   AdFrame f;
   std::unique_ptr<adsdk::BannerView> banner;
   if (state.range(0)) {
-    banner = std::make_unique<adsdk::BannerView>("bench", adsdk::AdSize::Anchored(false, 1280, 720), adsdk::AdPosition::Bottom);
+    banner = std::make_unique<adsdk::BannerView>("bench", adsdk::AdSize::Anchored(false, 1280, 720),
+                                                 adsdk::AdPosition::Bottom);
     banner->LoadAd(AdFrame::Content(1440, 180));
   }
   int i = 0;

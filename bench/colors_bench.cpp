@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "game/colors/ColorsGameManager.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
@@ -46,7 +46,8 @@ ColorsGameManager* Manager() {
 // Args: width, height, and 1 to drop every cached picture and sound first (a first visit).
 void BM_OpenColorsGameFromTheHub(benchmark::State& state) {
   static Setup setup;
-  Renderer renderer({.headless = true, .width = static_cast<int>(state.range(0)), .height = static_cast<int>(state.range(1))});
+  Renderer renderer(
+      {.headless = true, .width = static_cast<int>(state.range(0)), .height = static_cast<int>(state.range(1))});
   World world;
   renderer.Attach(world);
   Register(world);
@@ -68,7 +69,8 @@ BENCHMARK(BM_OpenColorsGameFromTheHub)
     ->Args({1280, 720, 0})
     ->Args({1280, 720, 1})
     ->Args({2208, 1242, 1})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RoundFrameWithConfettiFromThreeBags(benchmark::State& state) {
   static Setup setup;

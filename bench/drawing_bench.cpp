@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "paintkit/JpegFile.h"
@@ -126,7 +126,8 @@ void BM_DrawingScreenFullFrame(benchmark::State& state) {
   if (!page) return state.SkipWithError("no page");
   for (int s = 0; s < 3; ++s) {
     int id = page->BeginStroke(page->CanvasToWorld({200.0f + s * 300, 200}));
-    for (int k = 1; k <= 20; ++k) page->MoveStroke(id, page->CanvasToWorld({200.0f + s * 300 + k * 10, 200.0f + k * 35}));
+    for (int k = 1; k <= 20; ++k)
+      page->MoveStroke(id, page->CanvasToWorld({200.0f + s * 300 + k * 10, 200.0f + k * 35}));
     page->EndStroke(id);
   }
   world.Step(1.0 / 60);

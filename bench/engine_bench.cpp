@@ -15,6 +15,7 @@ constexpr int kItems = 10000;
 class Spinner : public Behaviour {
  public:
   float angle = 0;
+
  protected:
   void Update() override { angle += Time::DeltaTime(); }
 };
@@ -30,7 +31,8 @@ void BM_BehaviourUpdate(benchmark::State& state) {
   for (int i = 0; i < kItems; ++i) CreateGameObject("B")->AddComponent<Spinner>();
   world.Step(1.0 / 60);
   for (auto _ : state) world.Step(1.0 / 60);
-  state.counters["ns_per_item"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] =
+      benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BehaviourUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -44,7 +46,8 @@ void BM_RunningTweens(benchmark::State& state) {
   restart();
   world.Step(1.0 / 60);
   for (auto _ : state) world.Step(1.0 / 60);
-  state.counters["ns_per_item"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] =
+      benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunningTweens)->Unit(benchmark::kMicrosecond);
 
@@ -57,7 +60,8 @@ void BM_WaitingSequences(benchmark::State& state) {
   }
   world.Step(1.0 / 60);
   for (auto _ : state) world.Step(1.0 / 60);
-  state.counters["ns_per_item"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_item"] =
+      benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WaitingSequences)->Unit(benchmark::kMicrosecond);
 

@@ -7,19 +7,19 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/Button.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/input/Input.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 

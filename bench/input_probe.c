@@ -162,7 +162,8 @@ static int Spokes(double rate, double cx, double cy, double r, const char *shot)
   for (int k = 0; k < kSpokes; ++k) {
     double a = 2 * M_PI * k / kSpokes;
     for (int i = 1; i <= kSteps; ++i) xy[n++] = cx + cos(a) * r * i / kSteps, xy[n++] = cy - sin(a) * r * i / kSteps;
-    for (int i = kSteps - 1; i >= 0; --i) xy[n++] = cx + cos(a) * r * i / kSteps, xy[n++] = cy - sin(a) * r * i / kSteps;
+    for (int i = kSteps - 1; i >= 0; --i)
+      xy[n++] = cx + cos(a) * r * i / kSteps, xy[n++] = cy - sin(a) * r * i / kSteps;
   }
   Move(cx, cy);
   Settle(0.2);
@@ -207,7 +208,7 @@ static int Stray(double rate, double cx, double cy, const char *shot) {
     Button(1);
     Settle(0.05);
     Path(xy, n / 2, rate);
-    Button(0);  /* released at x1, and the hand goes on at once */
+    Button(0); /* released at x1, and the hand goes on at once */
     n = 0;
     for (int i = 1; i <= kSteps; ++i) xy[n++] = x1 + (x2 - x1) * i / kSteps, xy[n++] = y;
     Path(xy, n / 2, rate);
@@ -247,7 +248,7 @@ static int Latency(double cx, double cy, int n) {
   Settle(0.2);
   for (int i = 0; i < n; ++i) {
     Settle(0.02 + (rand() % 60) / 1000.0); /* random pauses: no locking onto the frame loop */
-    x += 40; /* clear of the last dab */
+    x += 40;                               /* clear of the last dab */
     if (x > cx + 300) x = cx - 300, y += 45;
     double sent = Now();
     Move(x, y);
@@ -265,8 +266,10 @@ static int Latency(double cx, double cy, int n) {
   }
   Button(0);
   qsort(ms, (size_t)got, sizeof *ms, Cmp);
-  if (got) printf("latency median %.1f ms p90 %.1f ms (%d of %d moves seen)\n", ms[got / 2], ms[got * 9 / 10], got, n);
-  else printf("latency: no move showed on screen\n");
+  if (got)
+    printf("latency median %.1f ms p90 %.1f ms (%d of %d moves seen)\n", ms[got / 2], ms[got * 9 / 10], got, n);
+  else
+    printf("latency: no move showed on screen\n");
   free(ms);
   return 0;
 }
@@ -295,8 +298,10 @@ int main(int argc, char **argv) {
   Window child;
   XTranslateCoordinates(dpy, w, root, 0, 0, &ox, &oy, &child);
   const char *mode = argv[1];
-  if (!strcmp(mode, "spokes") && argc >= 6) return Spokes(atof(argv[2]), atof(argv[3]), atof(argv[4]), atof(argv[5]), argc > 6 ? argv[6] : NULL);
-  if (!strcmp(mode, "stray") && argc >= 5) return Stray(atof(argv[2]), atof(argv[3]), atof(argv[4]), argc > 5 ? argv[5] : NULL);
+  if (!strcmp(mode, "spokes") && argc >= 6)
+    return Spokes(atof(argv[2]), atof(argv[3]), atof(argv[4]), atof(argv[5]), argc > 6 ? argv[6] : NULL);
+  if (!strcmp(mode, "stray") && argc >= 5)
+    return Stray(atof(argv[2]), atof(argv[3]), atof(argv[4]), argc > 5 ? argv[5] : NULL);
   if (!strcmp(mode, "latency") && argc >= 5) return Latency(atof(argv[2]), atof(argv[3]), atoi(argv[4]));
   fprintf(stderr, "input_probe: bad arguments\n");
   return 2;

@@ -22,13 +22,13 @@
 #include <random>
 #include <vector>
 
-#include "engine/render/Camera.h"
-#include "engine/input/Input.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/simd/Simd.h"
-#include "engine/core/World.h"
 #include "paintkit/BrushMask.h"
 #include "paintkit/CanvasInput.h"
 #include "paintkit/PageFiles.h"

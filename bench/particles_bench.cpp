@@ -3,10 +3,10 @@
 // rasterising of them (most of that time is the rasteriser's).
 #include <benchmark/benchmark.h>
 
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 

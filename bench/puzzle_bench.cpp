@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/render/Camera.h"
-#include "engine/input/Input.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/PuzzleGameManager.h"

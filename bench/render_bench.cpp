@@ -6,13 +6,13 @@
 #include <cmath>
 #include <random>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RasterSpans.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/simd/Simd.h"
-#include "engine/core/World.h"
 
 using namespace engine;
 
@@ -62,7 +62,8 @@ void BM_RenderOneSpriteMoves(benchmark::State& state) {
   world.CreateObject("Main Camera")->AddComponent<Camera>();
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> x(-1000, 1000), y(-560, 560);
-  auto sprite = Sprite::FromTexture(renderer.CreateTexture(*Picture::Create(64, 64, Color::FromBytes(200, 120, 40, 255))));
+  auto sprite =
+      Sprite::FromTexture(renderer.CreateTexture(*Picture::Create(64, 64, Color::FromBytes(200, 120, 40, 255))));
   Transform* moving = nullptr;
   for (int i = 0; i < kSprites; ++i) {
     GameObject* go = world.CreateObject("s");

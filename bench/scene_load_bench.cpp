@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/input/Input.h"
-#include "engine/core/PictureCache.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/PictureCache.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"
@@ -75,12 +75,17 @@ void SceneLoad(benchmark::State& state, const char* from, const char* scene) {
   }
   // Per round trip: what still had to be rasterised, and what the cache gave back.
   auto after = PictureCache::Totals();
-  state.counters["rasterised"] = benchmark::Counter(after.rasterised - before.rasterised, benchmark::Counter::kAvgIterations);
+  state.counters["rasterised"] =
+      benchmark::Counter(after.rasterised - before.rasterised, benchmark::Counter::kAvgIterations);
   state.counters["read"] = benchmark::Counter(after.read - before.read, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK_CAPTURE(SceneLoad, OpenGallery, "TottleMainMenu", "DrawingMenu")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(SceneLoad, OpenGallery, "TottleMainMenu", "DrawingMenu")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(SceneLoad, OpenPage, "DrawingMenu", "Draw")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(SceneLoad, BackToMainMenu, "DrawingMenu", "TottleMainMenu")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(SceneLoad, BackToMainMenu, "DrawingMenu", "TottleMainMenu")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

@@ -16,13 +16,13 @@
 #include <string>
 #include <thread>
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/base/Platform.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"
@@ -128,7 +128,9 @@ void BM_ServicesFrame(benchmark::State& state) {
       services::Analytics::LogEvent("screen_views", {{"screen_count", int64_t{1}}});
     }
   }
-  state.SetLabel(state.range(0) == kIdle ? "idle" : state.range(0) == kFetching ? "fetch in flight" : "upload in flight");
+  state.SetLabel(state.range(0) == kIdle       ? "idle"
+                 : state.range(0) == kFetching ? "fetch in flight"
+                                               : "upload in flight");
   services::Client::Shutdown();
   FirebaseManager::SetInstance(nullptr);
   FirebaseWrapperAndroid::ResetForTests();

@@ -45,10 +45,18 @@ std::string MakeText(Shape shape) {
   const std::string arabic = "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 ";
   while (text.size() < kChars) {
     switch (shape) {
-      case kWords: text += text.size() % 7 ? words : arabic; break;
-      case kOneWord: text += "abcdefghij"; break;
-      case kOneLine: text += words; break;
-      case kManyLines: text += "line of text\n"; break;
+      case kWords:
+        text += text.size() % 7 ? words : arabic;
+        break;
+      case kOneWord:
+        text += "abcdefghij";
+        break;
+      case kOneLine:
+        text += words;
+        break;
+      case kManyLines:
+        text += "line of text\n";
+        break;
     }
   }
   return text;

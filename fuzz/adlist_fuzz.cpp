@@ -2,8 +2,8 @@
 #include <SDL.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "adsdk/MobileAds.h"

@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "engine/base/Log.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/input/InputScript.h"
 #include "engine/base/Log.h"
+#include "engine/input/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool quiet = (engine::Log::SetStderr(false), true);

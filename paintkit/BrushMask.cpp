@@ -15,7 +15,8 @@ float Smoothstep(float t) {
 
 float ShapeValue(DabShape shape, float r, float radius) {
   switch (shape) {
-    case DabShape::Hard: return std::clamp(radius - r + 0.5f, 0.0f, 1.0f);
+    case DabShape::Hard:
+      return std::clamp(radius - r + 0.5f, 0.0f, 1.0f);
     case DabShape::Soft:
     case DabShape::Medium: {
       float core = shape == DabShape::Soft ? 0.55f : 0.8f;

@@ -1,9 +1,9 @@
 #include "paintkit/CanvasInput.h"
 
-#include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "paintkit/PaintingCanvas.h"
 
 namespace paintkit {
@@ -21,7 +21,8 @@ engine::Vec2 CanvasInput::ScreenToWorld(engine::Vec2 screen) {
 
 PaintingCanvas* CanvasInput::Target() {
   if (!canvas) {
-    if (engine::GameObject* go = engine::GameObject::Find("PaintingCanvas")) canvas = go->GetComponent<PaintingCanvas>();
+    if (engine::GameObject* go = engine::GameObject::Find("PaintingCanvas"))
+      canvas = go->GetComponent<PaintingCanvas>();
   }
   PaintingCanvas* c = canvas.Get();
   return c && c->IsActiveAndEnabled() ? c : nullptr;
@@ -37,8 +38,10 @@ void CanvasInput::Follow(PaintingCanvas& target, int& stroke, const std::vector<
     bool main = s.button == 0;
     switch (s.phase) {
       case engine::TouchPhase::Began:
-        if (main && !stroke && mayBegin()) stroke = target.BeginStroke(world);
-        else if (stroke) target.MoveStroke(stroke, world);
+        if (main && !stroke && mayBegin())
+          stroke = target.BeginStroke(world);
+        else if (stroke)
+          target.MoveStroke(stroke, world);
         break;
       case engine::TouchPhase::Ended:
       case engine::TouchPhase::Canceled:
@@ -86,8 +89,10 @@ void CanvasInput::Update() {
       continue;
     }
     Follow(*target, stroke, samples, [] { return true; });
-    if (stroke) fingers_[t.fingerId] = stroke;
-    else fingers_.erase(t.fingerId);
+    if (stroke)
+      fingers_[t.fingerId] = stroke;
+    else
+      fingers_.erase(t.fingerId);
   }
   // A finger that vanished without an end (input reset) ends where it was.
   for (auto it = fingers_.begin(); it != fingers_.end();) {

@@ -9,10 +9,10 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/input/Input.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/input/Input.h"
 
 namespace paintkit {
 

@@ -17,7 +17,7 @@ namespace paintkit {
 struct CanvasSnapshot {
   int width = 0, height = 0;
   int tilesX = 0;
-  std::vector<ConstTilePtr> tiles;  // row-major, tilesX per row
+  std::vector<ConstTilePtr> tiles;                 // row-major, tilesX per row
   std::shared_ptr<const engine::Picture> outline;  // canvas-sized RGBA, or null
 
   bool Valid() const { return width > 0 && height > 0 && !tiles.empty(); }

@@ -16,9 +16,8 @@
 #include <new>
 #include <vector>
 
-
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 
 namespace paintkit {
 namespace {
@@ -317,8 +316,8 @@ std::shared_ptr<engine::Picture> JpegFile::DecodeScaled(const void* bytes, size_
   auto header = ReadHeader(bytes, size, error);
   if (!header) return nullptr;
   // The header decides before a single pixel is decoded: a picture bomb costs nothing.
-  if (header->width <= 0 || header->height <= 0 || header->width > limits.maxSide ||
-      header->height > limits.maxSide || int64_t(header->width) * header->height > limits.maxPixels) {
+  if (header->width <= 0 || header->height <= 0 || header->width > limits.maxSide || header->height > limits.maxSide ||
+      int64_t(header->width) * header->height > limits.maxPixels) {
     Set(error, "too large (" + std::to_string(header->width) + " x " + std::to_string(header->height) + ")");
     return nullptr;
   }
@@ -354,7 +353,8 @@ std::shared_ptr<engine::Picture> JpegFile::DecodeScaled(const void* bytes, size_
   return picture;
 }
 
-std::optional<std::string> JpegFile::ReadBounded(const std::string& path, std::string* error, const JpegLimits& limits) {
+std::optional<std::string> JpegFile::ReadBounded(const std::string& path, std::string* error,
+                                                 const JpegLimits& limits) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     Set(error, "missing");

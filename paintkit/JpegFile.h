@@ -24,7 +24,6 @@ struct JpegLimits {
 
 class JpegFile {
  public:
-
   // RGBA rows (alpha ignored), full-resolution color (4:4:4). False on failure, with why.
   static bool Encode(const uint8_t* rgba, int width, int height, int pitch, int quality, std::string& out,
                      std::string* error = nullptr);

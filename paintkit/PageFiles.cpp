@@ -7,17 +7,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 #include "paintkit/AtomicFile.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"
@@ -185,9 +185,10 @@ bool PageFiles::Save(const SaveRequest& request, std::string* errorOut, bool* dr
     ok = file.Open();
     if (ok) {
       // Composited a strip at a time, as the encoder takes them.
-      ok = JpegFile::Encode([&](int y, int count, uint8_t* out, int pitch) { s.CompositeRows(y, y + count, out, pitch); },
-                            s.width, s.height, request.quality,
-                            [&](const uint8_t* bytes, size_t size) { return file.Write(bytes, size); }, &error);
+      ok = JpegFile::Encode(
+          [&](int y, int count, uint8_t* out, int pitch) { s.CompositeRows(y, y + count, out, pitch); }, s.width,
+          s.height, request.quality, [&](const uint8_t* bytes, size_t size) { return file.Write(bytes, size); },
+          &error);
       ok = ok && file.Flush();
     }
     if (!ok && !file.Error().empty()) error = file.Error();

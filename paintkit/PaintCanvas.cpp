@@ -156,7 +156,9 @@ PaintCanvas::StrokeId PaintCanvas::BeginStroke(const LineConfiguration& line, en
       s->grain = GrainMode::Wax;
       s->grainTable = BrushMask::CrayonGrain();
       break;
-    case BrushKind::HardMarker: s->shape = DabShape::Hard; break;
+    case BrushKind::HardMarker:
+      s->shape = DabShape::Hard;
+      break;
     case BrushKind::Chalk:
       s->shape = DabShape::Medium;
       s->grain = GrainMode::Multiply;
@@ -355,8 +357,8 @@ struct DabFactor {
 // Mask then blend: the dab's mask (times the factor) raises a tile's coverage (kTileSize a
 // row, cov at the tile's top-left) over rows [first, last] from canvas column lo; true when
 // any of it rose.
-bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0, int tileY0, int lo, int first, int last,
-               const BlockSpan* spans) {
+bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0, int tileY0, int lo, int first,
+               int last, const BlockSpan* spans) {
   const DabMask& m = *at.mask;
   const int lx = lo - tileX0;
   CoverageRun run;
@@ -365,7 +367,8 @@ bool RaiseTile(const DabPlace& at, const DabFactor& f, uint8_t* cov, int tileX0,
   run.factor = nullptr;
   run.factorPitch = 0;
   if (f.grainTable) {
-    run.factor = f.grainTable + size_t(first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize + (lo & (BrushMask::kGrainSize - 1));
+    run.factor = f.grainTable + size_t(first & (BrushMask::kGrainSize - 1)) * BrushMask::kGrainSize +
+                 (lo & (BrushMask::kGrainSize - 1));
     run.factorPitch = BrushMask::kGrainSize;
   }
   run.covPitch = kTileSize;
@@ -418,10 +421,12 @@ void PaintCanvas::PaintDab(Stroke& s, float cx, float cy) {
       if (rows.first < 0) continue;
       const int index = ty * tilesX_ + tx;
       CoverageTile* cov = CoverageOf(s, index);
-      if (!RaiseTile(at, factor, cov->cov, tileX0, tileY0, lo, rows.first, rows.last, spans + (rows.first - ry0))) continue;
+      if (!RaiseTile(at, factor, cov->cov, tileX0, tileY0, lo, rows.first, rows.last, spans + (rows.first - ry0)))
+        continue;
       // The pixels follow at the next resolve (a frame's end, a read, the stroke's end).
       if (cov->pending.Empty()) s.pendingTiles.push_back(index);
-      cov->pending = cov->pending.Union({rows.x0 - tileX0, rows.first - tileY0, rows.x1 - rows.x0, rows.last - rows.first + 1});
+      cov->pending =
+          cov->pending.Union({rows.x0 - tileX0, rows.first - tileY0, rows.x1 - rows.x0, rows.last - rows.first + 1});
       ++revision_;
     }
   }
@@ -515,7 +520,8 @@ void PaintCanvas::PrepareSticker(Stroke& s) {
     p->key = size;
     Resample::FitInside(pic->Width(), pic->Height(), size, size, p->w, p->h);
     p->rgba.resize(size_t(p->w) * p->h * 4);
-    Resample::Rgba(pic->Pixels(), pic->Width(), pic->Height(), pic->Pitch(), p->rgba.data(), p->w, p->h, p->w * 4, true);
+    Resample::Rgba(pic->Pixels(), pic->Width(), pic->Height(), pic->Pitch(), p->rgba.data(), p->w, p->h, p->w * 4,
+                   true);
     sticker_ = std::move(p);
   }
   s.prepared = sticker_.get();

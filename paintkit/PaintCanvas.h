@@ -90,7 +90,7 @@ class PaintCanvas {
   // Pixels as RGBA bytes packed little-endian (r | g << 8 | b << 16 | a << 24).
   uint32_t PaintPixel(int x, int y) const;
   uint32_t CompositePixel(int x, int y) const;
-  std::vector<uint8_t> PaintPixels() const;      // Width() * Height() * 4
+  std::vector<uint8_t> PaintPixels() const;  // Width() * Height() * 4
   // The paint of a rectangle (clipped to the canvas) into out, row by row.
   void CopyPaint(PixelRect rect, uint8_t* out, int pitch) const;
   std::vector<uint8_t> CompositePixels() const;  // outline over paint

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "paintkit/LineConfiguration.h"
 #include "paintkit/PageFiles.h"
 #include "paintkit/PreviewIcon.h"
@@ -82,8 +82,8 @@ void PaintingCanvas::Open() {
   if (kept && canvas_->LoadSnapshot(*kept)) {
     std::string why;
     if (SaveQueue::Failed(savePath_, &why))
-      engine::Log::Warning("Page '" + page->Id() + "' opens with its drawing from memory; it is not saved yet (" +
-                           why + ")");
+      engine::Log::Warning("Page '" + page->Id() + "' opens with its drawing from memory; it is not saved yet (" + why +
+                           ")");
   } else if (auto drawing = PageFiles::LoadDrawing(*page, pixelWidth, pixelHeight)) {
     canvas_->LoadPaint(drawing->Pixels(), drawing->Pitch());
   }
@@ -109,9 +109,7 @@ void PaintingCanvas::OnDestroy() {
                        "); its drawing stays in memory while the app runs and is saved at the next chance");
 }
 
-bool PaintingCanvas::HasUnsavedChanges() const {
-  return canvas_ && page && canvas_->Revision() != savedRevision_;
-}
+bool PaintingCanvas::HasUnsavedChanges() const { return canvas_ && page && canvas_->Revision() != savedRevision_; }
 
 void PaintingCanvas::SaveNow() {
   if (!HasUnsavedChanges() || canvas_->ActiveStrokeCount() > 0) return;
@@ -285,7 +283,8 @@ void PaintingCanvas::LeavingPage() {
 }
 
 void PaintingCanvas::ShowLayer(const engine::RenderContext& context) const {
-  context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0}, engine::Color::White());
+  context.DrawSpriteScreen(*layerSprite_, {1, 0, 0, -1, float(layerArea_.x), float(layerArea_.y), 0},
+                           engine::Color::White());
 }
 
 void PaintingCanvas::DropLayer() {
@@ -325,7 +324,8 @@ bool PaintingCanvas::DrawFromLayer(const engine::RenderContext& context, const e
     layerScreen_ = screen;
     part = bounds;
   } else if (!layerDirty_.Empty()) {
-    part = context.SpriteTexelsOnScreen(*paintSprite_, screen, {layerDirty_.x, layerDirty_.y, layerDirty_.w, layerDirty_.h});
+    part = context.SpriteTexelsOnScreen(*paintSprite_, screen,
+                                        {layerDirty_.x, layerDirty_.y, layerDirty_.w, layerDirty_.h});
   }
   layerDirty_ = {};
   if (part.w > 0 && part.h > 0 && !context.DrawLayer(*layerTexture_, layerArea_, part, parts)) {

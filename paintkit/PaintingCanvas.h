@@ -10,8 +10,8 @@
 
 #include "engine/base/Math.h"
 #include "engine/render/Render.h"
-#include "paintkit/PaintCanvas.h"
 #include "paintkit/PageConfiguration.h"
+#include "paintkit/PaintCanvas.h"
 
 namespace engine {
 class World;
@@ -102,10 +102,10 @@ class PaintingCanvas : public engine::Renderable {
   std::shared_ptr<engine::Texture> layerTexture_;
   std::shared_ptr<engine::Sprite> layerSprite_;
   SDL_Rect layerArea_{0, 0, 0, 0};  // the screen pixels the layer holds
-  engine::Affine2D layerScreen_;     // the page's placement it was drawn for
-  PixelRect layerDirty_;             // canvas pixels changed since it was drawn
-  bool layerRefused_ = false;        // the page is not opaque: drawn as it is from then on
-  bool leaving_ = false;             // LeavingPage was called
+  engine::Affine2D layerScreen_;    // the page's placement it was drawn for
+  PixelRect layerDirty_;            // canvas pixels changed since it was drawn
+  bool layerRefused_ = false;       // the page is not opaque: drawn as it is from then on
+  bool leaving_ = false;            // LeavingPage was called
   engine::World* world_ = nullptr;
   int hook_ = 0;
   uint64_t savedRevision_ = 0;

@@ -17,12 +17,14 @@ using engine::simd::Level;
 inline uint8_t MulU8(uint8_t a, uint8_t b) { return uint8_t(Div255Round(uint32_t(a) * b)); }
 inline uint8_t Shape(GrainMode grain, uint8_t m, const uint8_t* factor, int i) {
   switch (grain) {
-    case GrainMode::None: return m;
+    case GrainMode::None:
+      return m;
     case GrainMode::Edge: {
       uint8_t p = MulU8(uint8_t(255 - m), factor[i]);
       return m > p ? uint8_t(m - p) : 0;
     }
-    case GrainMode::Multiply: return MulU8(m, factor[i]);
+    case GrainMode::Multiply:
+      return MulU8(m, factor[i]);
     case GrainMode::Wax: {
       int p = 2 * MulU8(uint8_t(255 - m), factor[i]);
       int cap = 255 - std::min(255, 3 * std::max(int(factor[i]) - kWaxPit, 0));
@@ -44,8 +46,8 @@ inline void BlendPixel(uint8_t* d, const uint8_t* from, const uint8_t* s, uint8_
 }
 
 const uint8_t* PatternRow(const ResolveRun& run, int y) {
-  return run.pattern + 4 * (size_t((run.patternY + y) % run.patternH) * run.patternRowLength +
-                            size_t(run.patternX % run.patternW));
+  return run.pattern +
+         4 * (size_t((run.patternY + y) % run.patternH) * run.patternRowLength + size_t(run.patternX % run.patternW));
 }
 
 bool RaiseScalar(const CoverageRun& run, GrainMode grain, uint8_t alpha) {
@@ -316,8 +318,8 @@ bool ResolveAvx2(const ResolveRun& run, const PaintStyle& st) {
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i solid = _mm256_set1_epi32(int(st.color | 0xFF000000u));
   // Spreads 16 alphas over their pixels' channels: pixels 0-7, then 8-15.
-  const __m256i spreadLo = _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6,
-                                            6, 6, 6, 7, 7, 7, 7);
+  const __m256i spreadLo =
+      _mm256_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
   const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi8(8));
   bool any = false;
   for (int y = 0; y < run.rows; ++y) {
@@ -369,19 +371,27 @@ bool RowBlend::RaiseCoverage(const CoverageRun& run, GrainMode grain, uint8_t al
 #if WIMBLY_SIMD_AVX2
   if (level >= Level::Avx2) {
     switch (grain) {
-      case GrainMode::None: return RaiseAvx2<GrainMode::None>(run, alpha);
-      case GrainMode::Edge: return RaiseAvx2<GrainMode::Edge>(run, alpha);
-      case GrainMode::Multiply: return RaiseAvx2<GrainMode::Multiply>(run, alpha);
-      case GrainMode::Wax: return RaiseAvx2<GrainMode::Wax>(run, alpha);
+      case GrainMode::None:
+        return RaiseAvx2<GrainMode::None>(run, alpha);
+      case GrainMode::Edge:
+        return RaiseAvx2<GrainMode::Edge>(run, alpha);
+      case GrainMode::Multiply:
+        return RaiseAvx2<GrainMode::Multiply>(run, alpha);
+      case GrainMode::Wax:
+        return RaiseAvx2<GrainMode::Wax>(run, alpha);
     }
   }
 #endif
   if (level >= Level::Sse2) {
     switch (grain) {
-      case GrainMode::None: return RaiseSse2<GrainMode::None>(run, alpha);
-      case GrainMode::Edge: return RaiseSse2<GrainMode::Edge>(run, alpha);
-      case GrainMode::Multiply: return RaiseSse2<GrainMode::Multiply>(run, alpha);
-      case GrainMode::Wax: return RaiseSse2<GrainMode::Wax>(run, alpha);
+      case GrainMode::None:
+        return RaiseSse2<GrainMode::None>(run, alpha);
+      case GrainMode::Edge:
+        return RaiseSse2<GrainMode::Edge>(run, alpha);
+      case GrainMode::Multiply:
+        return RaiseSse2<GrainMode::Multiply>(run, alpha);
+      case GrainMode::Wax:
+        return RaiseSse2<GrainMode::Wax>(run, alpha);
     }
   }
 #endif

@@ -52,7 +52,7 @@ struct ResolveRun {
 };
 
 struct PaintStyle {
-  uint32_t color = 0;     // RGBA packed little-endian (alpha ignored), unless pattern
+  uint32_t color = 0;  // RGBA packed little-endian (alpha ignored), unless pattern
   bool pattern = false;
   bool fromBase = false;  // the only stroke painting: lerp(base, source, c) directly
 };

@@ -39,9 +39,7 @@ struct Kept {
 
 // Waits between tries grow from a few seconds to a minute: a disk that stays full costs an
 // encode a minute, one that got room back is noticed soon.
-Clock::duration RetryDelay(int tries) {
-  return std::chrono::seconds(std::min(60, 5 << std::min(tries - 1, 4)));
-}
+Clock::duration RetryDelay(int tries) { return std::chrono::seconds(std::min(60, 5 << std::min(tries - 1, 4))); }
 
 std::string PageName(const SaveRequest& r) {
   if (!r.page.empty()) return r.page;
@@ -86,8 +84,10 @@ struct Queue {
         auto next = Clock::time_point::max();
         for (auto& [key, k] : kept)
           if (!k.queued) next = std::min(next, k.next);
-        if (next == Clock::time_point::max()) changed.wait(lock);
-        else changed.wait_until(lock, next);
+        if (next == Clock::time_point::max())
+          changed.wait(lock);
+        else
+          changed.wait_until(lock, next);
       }
       Job job = std::move(waiting.front());
       waiting.pop_front();
@@ -140,9 +140,12 @@ struct Queue {
       if (!line.empty()) {
         // Still busy: whoever waits for this page reads the log with the line in it.
         lock.unlock();
-        if (lineIsError) engine::Log::Error(line);
-        else if (ok) engine::Log::Info(line);
-        else engine::Log::Debug(line);
+        if (lineIsError)
+          engine::Log::Error(line);
+        else if (ok)
+          engine::Log::Info(line);
+        else
+          engine::Log::Debug(line);
         lock.lock();
       }
       busy = false;

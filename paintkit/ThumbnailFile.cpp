@@ -97,8 +97,8 @@ std::shared_ptr<engine::Picture> ThumbnailFile::Load(const std::string& path, in
   const int ox = (boxWidth - fw) / 2, oy = (boxHeight - fh) / 2;
   uint8_t* at = box->Pixels() + size_t(oy) * box->Pitch() + size_t(ox) * 4;
   if (!png) {  // opaque: straight into the box
-    Resample::Rgba(decoded->Pixels(), decoded->Width(), decoded->Height(), decoded->Pitch(), at, fw, fh,
-                   box->Pitch(), false);
+    Resample::Rgba(decoded->Pixels(), decoded->Width(), decoded->Height(), decoded->Pitch(), at, fw, fh, box->Pitch(),
+                   false);
     return box;
   }
   // A PNG may be see-through: scaled with its alpha, then laid on the white.

@@ -32,7 +32,9 @@ struct TileAllocator {
   T* allocate(size_t n) { return static_cast<T*>(TilePool::Take(n * sizeof(T), alignof(T))); }
   void deallocate(T* p, size_t n) { TilePool::Give(p, n * sizeof(T), alignof(T)); }
   template <class U>
-  bool operator==(const TileAllocator<U>&) const { return true; }
+  bool operator==(const TileAllocator<U>&) const {
+    return true;
+  }
 };
 
 struct alignas(64) Tile {

@@ -1,12 +1,11 @@
 #include "services/Analytics.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "engine/base/Log.h"
@@ -24,7 +23,7 @@ constexpr size_t kMaxBatchBytes = 512 * 1024;
 constexpr double kLongestRoundDelay = 3600;
 
 struct State {
-  std::mutex mutex;  // guards everything below
+  std::mutex mutex;                  // guards everything below
   std::vector<std::string> waiting;  // before the store opens
   int64_t count = -1;                // rows in the queue, -1 until the store is open
   bool enabled = false;              // decided when the store opens
@@ -41,7 +40,8 @@ State& S() {
 }
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // 128 random bits in hex. One generator seeded from the system's entropy: the ids of events,
@@ -68,7 +68,8 @@ std::string RandomId() {
 int64_t CountRows(sqlite3* db) {
   sqlite3_stmt* st = nullptr;
   int64_t n = 0;
-  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+  if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW)
     n = sqlite3_column_int64(st, 0);
   sqlite3_finalize(st);
   return n;
@@ -222,7 +223,7 @@ void RemoveSent(sqlite3* db, const Batch& batch) {
 struct Failure {
   std::string kind;  // what is said once while it lasts
   std::string text;
-  bool retryNow;     // within this round
+  bool retryNow;  // within this round
 };
 
 Failure Classify(const HttpResult& r) {
@@ -247,8 +248,10 @@ void Report(const std::string& url, const Failure& f) {
     repeat = S().failure == f.kind;
     S().failure = f.kind;
   }
-  if (repeat) Log::Debug(line);
-  else Log::Warning(line + " (said once while it lasts; the rounds space out up to an hour)");
+  if (repeat)
+    Log::Debug(line);
+  else
+    Log::Warning(line + " (said once while it lasts; the rounds space out up to an hour)");
 }
 
 void EndRound(const std::string& url, bool failed) {
@@ -428,7 +431,8 @@ void Analytics::OnStoreOpened() {
         dropped = 0;
     } else {
       // Events from before events had ids were queued whether or not upload was on.
-      if (Run(db, "DELETE FROM events WHERE CASE WHEN json_valid(body) THEN json_extract(body, '$.id') IS NULL ELSE 1 END"))
+      if (Run(db,
+              "DELETE FROM events WHERE CASE WHEN json_valid(body) THEN json_extract(body, '$.id') IS NULL ELSE 1 END"))
         idless = sqlite3_changes(db);
       InstallIdLocked();
     }
@@ -436,11 +440,13 @@ void Analytics::OnStoreOpened() {
     if (enabled && !waiting.empty()) InsertLocked(db, waiting);
   }
   if (!url.empty() && !enabled)
-    Log::Warning("Analytics: AnalyticsUrl " + UrlForLog(url) + " is refused (" + why + "); nothing is recorded or sent");
+    Log::Warning("Analytics: AnalyticsUrl " + UrlForLog(url) + " is refused (" + why +
+                 "); nothing is recorded or sent");
   if (dropped > 0)
     Log::Info("Analytics is off: deleted the " + std::to_string(dropped) + " events earlier runs had queued");
   if (idless > 0)
-    Log::Info("Analytics: deleted " + std::to_string(idless) + " events queued by an older version, which queued them even with upload off");
+    Log::Info("Analytics: deleted " + std::to_string(idless) +
+              " events queued by an older version, which queued them even with upload off");
   if (enabled) {
     // Pending events go up at start, then every interval.
     Client::Post(UploadRound, Lane::Upload);

@@ -28,8 +28,8 @@ struct Key {
 
 const std::vector<Key>& Keys() {
   // ShowAds: a school that wrote something meant to turn ads off.
-  static const std::vector<Key> keys{{"RemoteConfigUrl"}, {"AnalyticsUrl"}, {"AdServerUrl"}, {"ProbeUrl"},
-                                     {"ShowAds", true, false, "ads stay off"}};
+  static const std::vector<Key> keys{
+      {"RemoteConfigUrl"}, {"AnalyticsUrl"}, {"AdServerUrl"}, {"ProbeUrl"}, {"ShowAds", true, false, "ads stay off"}};
   return keys;
 }
 
@@ -183,7 +183,8 @@ std::vector<std::string> ConfigFile::DefaultPaths(const char* xdgConfigHome, con
 void ConfigFile::LoadForApp(const std::string& file) {
   if (!file.empty()) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) engine::Log::Warning("Config: cannot read " + file + "; no services configured");
+    if (!std::filesystem::exists(file, ec))
+      engine::Log::Warning("Config: cannot read " + file + "; no services configured");
     Load({file});
     return;
   }

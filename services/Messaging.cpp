@@ -1,10 +1,9 @@
 #include "services/Messaging.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 
@@ -125,7 +124,8 @@ void Messaging::PollInbox() {
     std::optional<FirebaseMessage> message;
     // Only a regular file is read: a link is never followed, so nothing it points at is read
     // or logged.
-    if (auto text = engine::Platform::ReadRegularFile(file.string(), kMaxMessageBytes, &why)) message = Parse(*text, &why);
+    if (auto text = engine::Platform::ReadRegularFile(file.string(), kMaxMessageBytes, &why))
+      message = Parse(*text, &why);
     if (!message) {
       // Kept aside for whoever wrote it, and never read again (a link is renamed, not its target).
       fs::rename(file, file.string() + ".bad", ec);
@@ -141,7 +141,8 @@ void Messaging::PollInbox() {
     fs::remove(file, ec);
     if (ec) {
       skip(name);
-      engine::Log::Warning("Push inbox: " + name + " could not be removed (" + ec.message() + "); it is not read again this run");
+      engine::Log::Warning("Push inbox: " + name + " could not be removed (" + ec.message() +
+                           "); it is not read again this run");
     }
     if (handler) handler(*message);
   }

@@ -1,11 +1,10 @@
 #include "services/RemoteConfig.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/base/Log.h"
@@ -150,7 +149,8 @@ void DoFetch(int64_t cacheExpiration, const std::function<void(TaskResult)>& don
     return fail(FetchFailure::Error, "Refused", r.refused);
   }
   if (!r.response.ok) {
-    Log::Warning("Remote configuration: no answer from " + where + " (" + r.response.error + "); the values in force stay");
+    Log::Warning("Remote configuration: no answer from " + where + " (" + r.response.error +
+                 "); the values in force stay");
     return fail(FetchFailure::Error, "Network", r.response.error);
   }
   // An answer counts as a request for the throttle; a failed connection does not.
@@ -174,7 +174,8 @@ void DoFetch(int64_t cacheExpiration, const std::function<void(TaskResult)>& don
     return Finish(info, TaskResult::Done(), done);
   }
   if (status < 200 || status >= 300) {
-    Log::Warning("Remote configuration: HTTP " + std::to_string(status) + " from " + where + "; the values in force stay");
+    Log::Warning("Remote configuration: HTTP " + std::to_string(status) + " from " + where +
+                 "; the values in force stay");
     return fail(FetchFailure::Error, "HttpStatus", "HTTP " + std::to_string(status));
   }
   auto document = ReadAgainstDefaults(r.response.body);
@@ -272,7 +273,8 @@ void RemoteConfig::FetchAsync(int64_t cacheExpirationSeconds, std::function<void
     std::lock_guard lock(S().mutex);
     S().info.LastFetchStatus = FetchStatus::Pending;
   }
-  Client::Post([cacheExpirationSeconds, doneOnMain = std::move(doneOnMain)] { DoFetch(cacheExpirationSeconds, doneOnMain); });
+  Client::Post(
+      [cacheExpirationSeconds, doneOnMain = std::move(doneOnMain)] { DoFetch(cacheExpirationSeconds, doneOnMain); });
 }
 
 void RemoteConfig::ActivateAsync(std::function<void(TaskResult, bool)> doneOnWorker) {

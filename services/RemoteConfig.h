@@ -37,7 +37,7 @@ enum class FetchStatus { Success, Failure, Pending };
 enum class FetchFailure { Invalid, Throttled, Error };
 
 struct ConfigInfo {
-  int64_t FetchTime = 0;       // seconds since 1970 of the last successful fetch, 0 if none
+  int64_t FetchTime = 0;  // seconds since 1970 of the last successful fetch, 0 if none
   int64_t ThrottledEndTime = 0;
   FetchStatus LastFetchStatus = FetchStatus::Pending;
   FetchFailure LastFetchFailure = FetchFailure::Invalid;

@@ -1,9 +1,9 @@
 #include "services/ServicesClient.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <exception>
@@ -43,8 +43,8 @@ struct State {
 
   std::mutex storeMutex;  // guards the three below
   sqlite3* db = nullptr;
-  bool inMemory = false;      // the file could not be used; tried again every storeRetry
-  std::string storeProblem;   // what was last said about it, so a retry repeats nothing
+  bool inMemory = false;     // the file could not be used; tried again every storeRetry
+  std::string storeProblem;  // what was last said about it, so a retry repeats nothing
 };
 
 void StopAtExit();
@@ -150,7 +150,8 @@ void CloseUntouched(sqlite3* db) {
 OpenResult OpenDb(const std::string& path, sqlite3** out, std::string& error) {
   *out = nullptr;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   const char* schema =
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; PRAGMA cache_size=-256;"
       "CREATE TABLE IF NOT EXISTS meta(name TEXT PRIMARY KEY, value TEXT NOT NULL);"
@@ -164,7 +165,8 @@ OpenResult OpenDb(const std::string& path, sqlite3** out, std::string& error) {
     rc = sqlite3_exec(db, schema, nullptr, nullptr, &message);
   }
   // A store of some other shape is as useless to us as a damaged one.
-  for (const char* probe : {"SELECT id, body FROM events", "SELECT key, value FROM config", "SELECT name, value FROM meta"}) {
+  for (const char* probe :
+       {"SELECT id, body FROM events", "SELECT key, value FROM config", "SELECT name, value FROM meta"}) {
     if (rc != SQLITE_OK) break;
     sqlite3_stmt* st = nullptr;
     rc = sqlite3_prepare_v2(db, probe, -1, &st, nullptr);
@@ -191,7 +193,10 @@ OpenResult OpenDb(const std::string& path, sqlite3** out, std::string& error) {
     *out = db;
     return OpenResult::Ok;
   }
-  error = message ? message : rc == SQLITE_CORRUPT && !verdict.empty() ? verdict : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  error = message                                    ? message
+          : rc == SQLITE_CORRUPT && !verdict.empty() ? verdict
+          : db                                       ? sqlite3_errmsg(db)
+                                                     : sqlite3_errstr(rc);
   sqlite3_free(message);
   if (wrongShape || IsDamage(rc)) {
     *out = db;
@@ -209,20 +214,25 @@ bool MoveAside(const std::string& path, const std::string& aside, std::string& w
   auto move = [&](const std::string& from, const std::string& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) why = "renaming " + from + " failed: " + ec.message();
-    else moved.emplace_back(from, to);
+    if (ec)
+      why = "renaming " + from + " failed: " + ec.message();
+    else
+      moved.emplace_back(from, to);
     return !ec;
   };
   bool ok = move(path, aside);
   for (const char* suffix : {"-wal", "-shm"}) {
     std::error_code ec;
-    if (ok && fs::symlink_status(path + suffix, ec).type() != fs::file_type::not_found) ok = move(path + suffix, aside + suffix);
+    if (ok && fs::symlink_status(path + suffix, ec).type() != fs::file_type::not_found)
+      ok = move(path + suffix, aside + suffix);
   }
   if (ok) return true;
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
     std::error_code ec;
     fs::rename(it->second, it->first, ec);
-    if (ec) engine::Log::Error("Services store: could not put " + it->second + " back as " + it->first + " (" + ec.message() + ")");
+    if (ec)
+      engine::Log::Error("Services store: could not put " + it->second + " back as " + it->first + " (" + ec.message() +
+                         ")");
   }
   return false;
 }
@@ -257,7 +267,8 @@ bool CopyRows(sqlite3* from, const char* select, sqlite3* to, const char* insert
   int rc = SQLITE_DONE;
   while (ok && (rc = sqlite3_step(read)) == SQLITE_ROW) {
     for (int i = 0; i < sqlite3_column_count(read); ++i)
-      sqlite3_bind_text(write, i + 1, reinterpret_cast<const char*>(sqlite3_column_text(read, i)), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(write, i + 1, reinterpret_cast<const char*>(sqlite3_column_text(read, i)), -1,
+                        SQLITE_TRANSIENT);
     ok = sqlite3_step(write) == SQLITE_DONE;
     sqlite3_reset(write);
     if (ok && copied) ++*copied;
@@ -272,7 +283,8 @@ bool CopyRows(sqlite3* from, const char* select, sqlite3* to, const char* insert
 // what the run fetched and when it asked. The file's own install id stays.
 bool MoveMemoryInto(sqlite3* memory, sqlite3* disk, int64_t& events) {
   bool ok = sqlite3_exec(disk, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  ok = ok && CopyRows(memory, "SELECT body FROM events ORDER BY id", disk, "INSERT INTO events(body) VALUES(?)", &events);
+  ok = ok &&
+       CopyRows(memory, "SELECT body FROM events ORDER BY id", disk, "INSERT INTO events(body) VALUES(?)", &events);
   ok = ok && CopyRows(memory, "SELECT name, value FROM meta WHERE name NOT IN ('install_id', 'upload_batch')", disk,
                       "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)");
   ok = ok && CopyRows(memory, "SELECT name, value FROM meta WHERE name = 'install_id'", disk,
@@ -314,8 +326,9 @@ bool OpenStore(const std::string& path) {
   if (!onDisk) {
     char again[32];
     std::snprintf(again, sizeof again, "%g", Client::Options().storeRetry);
-    engine::Log::Error("Services store " + path + " cannot be used now (" + error + "); it is kept as it is and tried again every " +
-                       std::string(again) + " s; until then this run's services data stays in memory");
+    engine::Log::Error("Services store " + path + " cannot be used now (" + error +
+                       "); it is kept as it is and tried again every " + std::string(again) +
+                       " s; until then this run's services data stays in memory");
     if (OpenDb(":memory:", &db, error) != OpenResult::Ok) {
       CloseUntouched(db);
       engine::Log::Error("Services store: not even memory can be had (" + error + ")");
@@ -363,7 +376,8 @@ void RetryStore() {
   if (disk) CloseUntouched(disk);
   {
     std::lock_guard lock(s.storeMutex);
-    if (error != s.storeProblem) engine::Log::Warning("Services store " + path + " still cannot be used (" + error + ")");
+    if (error != s.storeProblem)
+      engine::Log::Warning("Services store " + path + " still cannot be used (" + error + ")");
     s.storeProblem = error;
   }
   RetryStoreLater();
@@ -373,9 +387,12 @@ void RetryStore() {
 
 const char* DependencyStatusName(DependencyStatus status) {
   switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
   }
   return "UnavailableOther";
 }
@@ -438,7 +455,8 @@ void Client::PostAfter(double seconds, std::function<void()> job, Lane lane) {
   {
     std::lock_guard lock(s.mutex);
     if (!s.running || s.stopping) return;
-    auto delay = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+    auto delay =
+        std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
     WorkerOf(lane).jobs.push_back({SteadyClock::now() + delay, std::move(job)});
   }
   s.wake.notify_all();
@@ -446,7 +464,8 @@ void Client::PostAfter(double seconds, std::function<void()> job, Lane lane) {
 
 bool Client::WaitIdle(double maxSeconds) {
   State& s = S();
-  auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(maxSeconds));
+  auto deadline =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(maxSeconds));
   std::unique_lock lock(s.mutex);
   return s.idle.wait_until(lock, deadline, [&s] {
     return !s.running || (WorkerIdle(WorkerOf(Lane::General)) && WorkerIdle(WorkerOf(Lane::Upload)));
@@ -456,7 +475,8 @@ bool Client::WaitIdle(double maxSeconds) {
 bool Client::SleepOnWorker(double seconds) {
   State& s = S();
   std::unique_lock lock(s.mutex);
-  auto until = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+  auto until =
+      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
   // Leaving, a pause before another try would only outlast the wait at exit.
   s.wake.wait_until(lock, until, [&s] { return s.stopping || s.leaving; });
   return !s.stopping && !s.leaving;
@@ -536,8 +556,8 @@ std::string Client::MetaGet(const char* name) {
 
 void Client::MetaSet(const char* name, const std::string& value) {
   sqlite3_stmt* st = nullptr;
-  if (S().db &&
-      sqlite3_prepare_v2(S().db, "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)", -1, &st, nullptr) == SQLITE_OK) {
+  if (S().db && sqlite3_prepare_v2(S().db, "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)", -1, &st, nullptr) ==
+                    SQLITE_OK) {
     sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);

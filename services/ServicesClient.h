@@ -15,20 +15,20 @@
 namespace services {
 
 struct ClientOptions {
-  std::string storePath;   // "" : DataDir()/services.db
-  std::string inboxDir;    // "" : DataDir()/inbox
-  std::string remoteConfigUrl, analyticsUrl;  // "" : from the config file at Start
-  int64_t minFetchInterval = 3600;  // seconds between real remote-configuration requests
+  std::string storePath;                            // "" : DataDir()/services.db
+  std::string inboxDir;                             // "" : DataDir()/inbox
+  std::string remoteConfigUrl, analyticsUrl;        // "" : from the config file at Start
+  int64_t minFetchInterval = 3600;                  // seconds between real remote-configuration requests
   double connectTimeout = 5, transferTimeout = 10;  // seconds, per request
   size_t maxConfigBody = 64 * 1024;
   int maxQueuedEvents = 5000;
   int uploadBatch = 100;
-  double uploadInterval = 60;     // seconds; 0: only when asked (tests)
-  int uploadAttempts = 4;         // per upload round
+  double uploadInterval = 60;                 // seconds; 0: only when asked (tests)
+  int uploadAttempts = 4;                     // per upload round
   double retryDelay = 2, retryDelayMax = 30;  // seconds, doubling
-  double inboxInterval = 2;       // seconds; 0: only when asked (tests)
-  double exitWait = 2;            // at most this long for the last upload at exit
-  double storeRetry = 60;         // seconds between tries of a store that could not be opened
+  double inboxInterval = 2;                   // seconds; 0: only when asked (tests)
+  double exitWait = 2;                        // at most this long for the last upload at exit
+  double storeRetry = 60;                     // seconds between tries of a store that could not be opened
 };
 
 // The worker a job runs on.

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <thread>
 
-#include "engine/audio/Audio.h"
-#include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
-#include "engine/base/Log.h"
 #include "engine/app/ObjectDump.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -122,8 +122,10 @@ bool AppRunner::Start() {
 
   // Our Input hook comes first: what the scene adds later reads this frame's input.
   pump_.SetQuitHandler([this] {
-    if (quitHandler_) quitHandler_();
-    else RequestQuit();
+    if (quitHandler_)
+      quitHandler_();
+    else
+      RequestQuit();
   });
   inputHook_ = world_->AddHook(FramePhase::Input, [this] {
     pump_.Poll();
@@ -144,9 +146,7 @@ bool AppRunner::Start() {
   callbacks.screenshot = [this](const std::string& path) {
     afterFrame_.push_back([this, path] { WriteScreenshot(path); });
   };
-  callbacks.dump = [this](const std::string& path) {
-    afterFrame_.push_back([this, path] { WriteDump(path); });
-  };
+  callbacks.dump = [this](const std::string& path) { afterFrame_.push_back([this, path] { WriteDump(path); }); };
   callbacks.quit = [this] { RequestQuit(); };
   script_.SetCallbacks(std::move(callbacks));
   // A run that was given a script it cannot read would run blind (and, headless without a
@@ -195,8 +195,8 @@ bool AppRunner::StepFrame() {
   ++frames_;
   RunAfterFrame();
   // A headless run with no end (no limit, no script) keeps real time instead of spinning.
-  const bool endless = options_.frames == 0 && options_.seconds <= 0 && options_.scriptFile.empty() &&
-                       options_.scriptText.empty();
+  const bool endless =
+      options_.frames == 0 && options_.seconds <= 0 && options_.scriptFile.empty() && options_.scriptText.empty();
   const bool presented = !options_.headless && renderer_ && renderer_->LastFrameDrawn();
   if (!options_.headless || endless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt, presented);
   return !Done();

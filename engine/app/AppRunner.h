@@ -28,7 +28,7 @@ struct AppOptions {
   double seconds = 0;         // stop after this much simulated time; 0: no limit
   std::string scene;          // loaded first; "" leaves the World as it is
   std::string scriptFile;
-  std::string scriptText;     // a script given inline (tests); runs after scriptFile's lines
+  std::string scriptText;      // a script given inline (tests); runs after scriptFile's lines
   std::string screenshotFile;  // at exit
   std::string dumpFile;        // at exit
   bool audioDevice = true;     // headless never opens one

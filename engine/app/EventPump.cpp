@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/input/Input.h"
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -92,8 +92,10 @@ void EventPump::Handle(const SDL_Event& e) {
                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                           : int(e.button.button) - 1;
-      if (e.type == SDL_MOUSEBUTTONDOWN) Input::MouseDown(p, button, EventTime(e));
-      else Input::MouseUp(p, button, EventTime(e));
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        Input::MouseDown(p, button, EventTime(e));
+      else
+        Input::MouseUp(p, button, EventTime(e));
       break;
     }
     case SDL_MOUSEMOTION: {
@@ -114,8 +116,10 @@ void EventPump::Handle(const SDL_Event& e) {
       }
       break;
     case SDL_QUIT:
-      if (onQuit_) onQuit_();
-      else Log::Info("Quit requested; nobody is listening");
+      if (onQuit_)
+        onQuit_();
+      else
+        Log::Info("Quit requested; nobody is listening");
       break;
     default:
       break;

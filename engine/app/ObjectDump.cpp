@@ -6,17 +6,17 @@
 #include <memory>
 #include <typeinfo>
 
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/base/Platform.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -72,8 +72,7 @@ std::optional<ScreenRect> ObjectDump::ScreenRectOf(const GameObject& object) {
 std::string ObjectDump::KindOf(const Component& component) {
   const char* mangled = typeid(component).name();
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                   std::free);
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   std::string name = status == 0 && demangled ? demangled.get() : mangled;
   // Namespaces say nothing a reader of the dump needs.
   if (auto colon = name.rfind("::"); colon != std::string::npos && name.find('<') == std::string::npos)
@@ -91,8 +90,10 @@ nlohmann::json ObjectDump::Build() {
     nlohmann::json entry;
     entry["name"] = go.Name();
     entry["path"] = go.HierarchyPath();
-    if (auto r = ScreenRectOf(go)) entry["rect"] = {{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}};
-    else entry["rect"] = nullptr;
+    if (auto r = ScreenRectOf(go))
+      entry["rect"] = {{"x", r->x}, {"y", r->y}, {"w", r->w}, {"h", r->h}};
+    else
+      entry["rect"] = nullptr;
     nlohmann::json kinds = nlohmann::json::array();
     for (const auto& c : go.Components())
       if (!c->IsDestroying()) kinds.push_back(KindOf(*c));

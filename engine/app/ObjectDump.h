@@ -3,7 +3,6 @@
 // name, hierarchy path, screen rectangle, component kinds, and for buttons whether they are
 // interactable. Stateless; reads the current World, Renderer and main Camera.
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 

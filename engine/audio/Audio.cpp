@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 struct Channel {
-  ObjectId owner;  // none: free
+  ObjectId owner;                   // none: free
   std::shared_ptr<AudioClip> clip;  // keeps the chunk alive while it mixes
   bool oneShot = false;
   float scale = 1;
@@ -114,7 +114,8 @@ void Audio::HoldDeviceClock(bool hold) {
 }
 
 void Audio::RegisterLoaders() {
-  Resources::RegisterLoader<AudioClip>({".ogg", ".wav"}, [](const std::string& file) { return AudioClip::LoadFile(file); });
+  Resources::RegisterLoader<AudioClip>({".ogg", ".wav"},
+                                       [](const std::string& file) { return AudioClip::LoadFile(file); });
 }
 
 void Audio::SetMasterVolume(float v) {
@@ -200,8 +201,10 @@ void Audio::PauseOwn(ObjectId owner, bool pause) {
   for (int ch = 0; ch < kChannels; ++ch) {
     const Channel& c = M().channels[ch];
     if (c.Busy() && c.owner == owner && !c.oneShot) {
-      if (pause) Mix_Pause(ch);
-      else Mix_Resume(ch);
+      if (pause)
+        Mix_Pause(ch);
+      else
+        Mix_Resume(ch);
     }
   }
 }

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -105,7 +105,8 @@ std::optional<OggVorbisInfo> AudioClip::ReadOggVorbisInfo(const std::string& fil
       }
       std::vector<unsigned char> id(packet);
       if (!in.read(reinterpret_cast<char*>(id.data()), static_cast<std::streamsize>(packet))) break;
-      if (packet < 7 || id[0] != 1 || std::memcmp(id.data() + 1, "vorbis", 6) != 0) return fail("is Ogg but not Vorbis");
+      if (packet < 7 || id[0] != 1 || std::memcmp(id.data() + 1, "vorbis", 6) != 0)
+        return fail("is Ogg but not Vorbis");
       if (packet < 30) return fail("has a damaged Vorbis header");
       info.channels = id[11];
       info.rate = static_cast<int>(std::min<uint32_t>(Le32(id.data() + 12), INT32_MAX));

@@ -33,8 +33,8 @@ class AudioClip {
 
   const std::string& Name() const { return name_; }  // the file name without folder and extension
   const std::string& File() const { return file_; }
-  double Length() const { return length_; }          // seconds
-  int Frequency() const { return frequency_; }       // of the file, not of the mixer
+  double Length() const { return length_; }     // seconds
+  int Frequency() const { return frequency_; }  // of the file, not of the mixer
   int ChannelCount() const { return channels_; }
 
   // The mixer's copy; null when the mixer is closed or cannot decode it. Waits for the
@@ -44,10 +44,10 @@ class AudioClip {
  private:
   friend class Audio;
   AudioClip(std::string file, double length, int frequency, int channels);
-  void DropChunk();               // before the mixer closes
+  void DropChunk();  // before the mixer closes
   static void DropAllChunks();
   void QueueDecode();
-  static void DecodeQueued();     // the decoding thread
+  static void DecodeQueued();  // the decoding thread
   void Decoded(Mix_Chunk* chunk, const std::string& why);
   void Unqueue(std::unique_lock<std::mutex>& lock);
 

@@ -30,9 +30,7 @@ bool AudioSource::Ended(double now) const {
   return !loop && Position(now) >= length - kEndSlack;
 }
 
-bool AudioSource::Holds() const {
-  return state_ != State::Stopped && playing_ && clip == playing_ && !Ended(Now());
-}
+bool AudioSource::Holds() const { return state_ != State::Stopped && playing_ && clip == playing_ && !Ended(Now()); }
 
 bool AudioSource::IsPlaying() const { return state_ == State::Playing && Holds() && IsActiveAndEnabled(); }
 

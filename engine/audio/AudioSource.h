@@ -28,7 +28,7 @@ class AudioSource : public Behaviour {
   void Stop();
   bool IsPlaying() const;  // false when paused, stopped or past the end of a non-looping clip
   bool IsPaused() const;
-  double Time() const;     // position in the clip in seconds; 0 when stopped
+  double Time() const;  // position in the clip in seconds; 0 when stopped
 
   // Plays a clip on a free channel at volume * volumeScale, beside the source's own clip.
   void PlayOneShot(std::shared_ptr<AudioClip> shot, float volumeScale = 1);

@@ -22,10 +22,14 @@ struct State {
   State() {
     if (const char* env = std::getenv("WIMBLY_LOG_LEVEL")) {
       std::string v = env;
-      if (v == "debug") minimum = LogLevel::Debug;
-      else if (v == "info") minimum = LogLevel::Info;
-      else if (v == "warning") minimum = LogLevel::Warning;
-      else if (v == "error") minimum = LogLevel::Error;
+      if (v == "debug")
+        minimum = LogLevel::Debug;
+      else if (v == "info")
+        minimum = LogLevel::Info;
+      else if (v == "warning")
+        minimum = LogLevel::Warning;
+      else if (v == "error")
+        minimum = LogLevel::Error;
     }
   }
   ~State() {
@@ -40,10 +44,14 @@ State& S() {
 }
 const char* Tag(LogLevel level) {
   switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+      return "debug";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -54,9 +62,12 @@ void Rotate(State& s) {
   s.file = nullptr;
   std::error_code ec;
   fs::remove(s.path + "." + std::to_string(s.keep), ec);
-  for (int i = s.keep - 1; i >= 1; --i) fs::rename(s.path + "." + std::to_string(i), s.path + "." + std::to_string(i + 1), ec);
-  if (s.keep > 0) fs::rename(s.path, s.path + ".1", ec);
-  else fs::remove(s.path, ec);
+  for (int i = s.keep - 1; i >= 1; --i)
+    fs::rename(s.path + "." + std::to_string(i), s.path + "." + std::to_string(i + 1), ec);
+  if (s.keep > 0)
+    fs::rename(s.path, s.path + ".1", ec);
+  else
+    fs::remove(s.path, ec);
   s.file = std::fopen(s.path.c_str(), "w");
   s.written = 0;
 }
@@ -91,10 +102,14 @@ int DecodeUtf8(std::string_view s, char32_t& out) {
   const unsigned char lead = b(0);
   int n;
   char32_t c, min;
-  if (lead >= 0xc2 && lead <= 0xdf) n = 2, c = lead & 0x1f, min = 0x80;
-  else if (lead >= 0xe0 && lead <= 0xef) n = 3, c = lead & 0x0f, min = 0x800;
-  else if (lead >= 0xf0 && lead <= 0xf4) n = 4, c = lead & 0x07, min = 0x10000;
-  else return 0;
+  if (lead >= 0xc2 && lead <= 0xdf)
+    n = 2, c = lead & 0x1f, min = 0x80;
+  else if (lead >= 0xe0 && lead <= 0xef)
+    n = 3, c = lead & 0x0f, min = 0x800;
+  else if (lead >= 0xf0 && lead <= 0xf4)
+    n = 4, c = lead & 0x07, min = 0x10000;
+  else
+    return 0;
   if (s.size() < size_t(n)) return 0;
   for (int i = 1; i < n; ++i) {
     if ((b(i) & 0xc0) != 0x80) return 0;

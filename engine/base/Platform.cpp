@@ -47,9 +47,9 @@ std::optional<std::string> ReadAndClose(int fd, size_t sizeHint, size_t limit) {
 
 struct State {
   std::mutex mutex;
-  std::string dataDir;    // the override or the resolved default; "" until first use
+  std::string dataDir;                     // the override or the resolved default; "" until first use
   std::set<std::string> reportedDataDirs;  // each failing folder is logged once
-  std::string assetsDir;  // likewise
+  std::string assetsDir;                   // likewise
   std::string languageOverride, overrideLanguage, regionOverride;  // as given, its language, the region
   std::optional<LocaleInfo> systemLocale;
   void (*dataDirListener)() = nullptr;

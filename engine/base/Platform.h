@@ -37,15 +37,16 @@ class Platform {
   // A language code or locale ("pt", "fr-CA", "pt_BR.UTF-8") in place of the system's;
   // Language() is then its language part (in lower case). "" clears.
   static void SetLanguageOverride(const std::string& code);
-  static std::string LanguageOverride();  // as given, "" when none
-  static void SetRegionOverride(const std::string& code);    // "" clears
+  static std::string LanguageOverride();                   // as given, "" when none
+  static void SetRegionOverride(const std::string& code);  // "" clears
 
   static bool EnsureDirectory(const std::string& path);
   // nullopt when the file is missing or unreadable; the caller decides what that means.
   static std::optional<std::string> ReadFile(const std::string& path);
   // A regular file of at most maxBytes, never through a link and never waiting on a pipe: for
   // folders that others drop files into. nullopt, and why, for anything else.
-  static std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why = nullptr);
+  static std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes,
+                                                    std::string* why = nullptr);
   // Replaces the file in one step: a crash or a failure leaves the old content whole.
   static bool WriteFileAtomic(const std::string& path, std::string_view bytes);
   // Sends the log to DataDir()/wimbly.log as well.
@@ -53,8 +54,7 @@ class Platform {
 
   // The pure rules behind the defaults, exposed so tests can feed them any environment.
   // sdlLocales: (language, country) pairs in preference order; lang: the LANG variable.
-  static LocaleInfo ResolveLocale(const std::vector<std::pair<std::string, std::string>>& sdlLocales,
-                                  const char* lang);
+  static LocaleInfo ResolveLocale(const std::vector<std::pair<std::string, std::string>>& sdlLocales, const char* lang);
   static std::string ResolveDataDir(const char* xdgDataHome, const char* home);
   static std::string ResolveAssetsDir(const char* envAssets, const std::string& executableDir);
 };

@@ -1,8 +1,8 @@
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/base/Log.h"
 #include "engine/core/World.h"
 
 namespace engine {
@@ -15,8 +15,10 @@ void Behaviour::SetEnabled(bool enabled) {
   Transform::HierarchyChanged();  // what canvases draw and hit-test
   World* world = World::Current();
   if (!GetGameObject() || !GetGameObject()->ActiveInHierarchy()) return;
-  if (enabled) world->Activate(this);
-  else world->Deactivate(this);
+  if (enabled)
+    world->Activate(this);
+  else
+    world->Deactivate(this);
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
@@ -49,7 +51,8 @@ void Behaviour::StopAllCoroutines() {
 }
 
 size_t Behaviour::RunningCoroutines() const {
-  return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const Running& r) { return r.id != 0 && !r.task.Done(); }));
+  return static_cast<size_t>(
+      std::count_if(tasks_.begin(), tasks_.end(), [](const Running& r) { return r.id != 0 && !r.task.Done(); }));
 }
 
 }  // namespace engine

@@ -19,13 +19,22 @@ float InQuad(float t) { return t * t; }
 float OutQuad(float t) { return t * (2 - t); }
 float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2; }
 float InCubic(float t) { return t * t * t; }
-float OutCubic(float t) { float u = 1 - t; return 1 - u * u * u; }
+float OutCubic(float t) {
+  float u = 1 - t;
+  return 1 - u * u * u;
+}
 float InOutCubic(float t) { return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2; }
 float InQuart(float t) { return t * t * t * t; }
-float OutQuart(float t) { float u = 1 - t; return 1 - u * u * u * u; }
+float OutQuart(float t) {
+  float u = 1 - t;
+  return 1 - u * u * u * u;
+}
 float InOutQuart(float t) { return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2; }
 float InQuint(float t) { return t * t * t * t * t; }
-float OutQuint(float t) { float u = 1 - t; return 1 - u * u * u * u * u; }
+float OutQuint(float t) {
+  float u = 1 - t;
+  return 1 - u * u * u * u * u;
+}
 float InOutQuint(float t) { return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2; }
 float InSine(float t) { return 1 - std::cos(t * kPi / 2); }
 float OutSine(float t) { return std::sin(t * kPi / 2); }
@@ -43,7 +52,10 @@ float InOutCirc(float t) {
   return t < 0.5f ? (1 - std::sqrt(1 - 4 * t * t)) / 2 : (std::sqrt(1 - std::pow(-2 * t + 2, 2.0f)) + 1) / 2;
 }
 float InBack(float t) { return (kBack + 1) * t * t * t - kBack * t * t; }
-float OutBack(float t) { float u = t - 1; return 1 + (kBack + 1) * u * u * u + kBack * u * u; }
+float OutBack(float t) {
+  float u = t - 1;
+  return 1 + (kBack + 1) * u * u * u + kBack * u * u;
+}
 float InOutBack(float t) {
   return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((kBackInOut + 1) * 2 * t - kBackInOut)) / 2
                   : (std::pow(2 * t - 2, 2.0f) * ((kBackInOut + 1) * (t * 2 - 2) + kBackInOut) + 2) / 2;
@@ -67,8 +79,14 @@ float InOutElastic(float t) {
 float OutBounce(float t) {
   constexpr float n = 7.5625f, d = 2.75f;
   if (t < 1 / d) return n * t * t;
-  if (t < 2 / d) { t -= 1.5f / d; return n * t * t + 0.75f; }
-  if (t < 2.5f / d) { t -= 2.25f / d; return n * t * t + 0.9375f; }
+  if (t < 2 / d) {
+    t -= 1.5f / d;
+    return n * t * t + 0.75f;
+  }
+  if (t < 2.5f / d) {
+    t -= 2.25f / d;
+    return n * t * t + 0.9375f;
+  }
   t -= 2.625f / d;
   return n * t * t + 0.984375f;
 }
@@ -76,18 +94,27 @@ float InBounce(float t) { return 1 - OutBounce(1 - t); }
 float InOutBounce(float t) { return t < 0.5f ? (1 - OutBounce(1 - 2 * t)) / 2 : (1 + OutBounce(2 * t - 1)) / 2; }
 
 EaseFn ByName(const char* name) {
-  struct Entry { const char* name; EaseFn fn; };
+  struct Entry {
+    const char* name;
+    EaseFn fn;
+  };
   static const Entry table[] = {
-      {"Linear", Linear}, {"InQuad", InQuad}, {"OutQuad", OutQuad}, {"InOutQuad", InOutQuad},
-      {"InCubic", InCubic}, {"OutCubic", OutCubic}, {"InOutCubic", InOutCubic},
-      {"InQuart", InQuart}, {"OutQuart", OutQuart}, {"InOutQuart", InOutQuart},
-      {"InQuint", InQuint}, {"OutQuint", OutQuint}, {"InOutQuint", InOutQuint},
-      {"InSine", InSine}, {"OutSine", OutSine}, {"InOutSine", InOutSine},
-      {"InExpo", InExpo}, {"OutExpo", OutExpo}, {"InOutExpo", InOutExpo},
-      {"InCirc", InCirc}, {"OutCirc", OutCirc}, {"InOutCirc", InOutCirc},
-      {"InBack", InBack}, {"OutBack", OutBack}, {"InOutBack", InOutBack},
-      {"InElastic", InElastic}, {"OutElastic", OutElastic}, {"InOutElastic", InOutElastic},
-      {"InBounce", InBounce}, {"OutBounce", OutBounce}, {"InOutBounce", InOutBounce},
+      {"Linear", Linear},           {"InQuad", InQuad},
+      {"OutQuad", OutQuad},         {"InOutQuad", InOutQuad},
+      {"InCubic", InCubic},         {"OutCubic", OutCubic},
+      {"InOutCubic", InOutCubic},   {"InQuart", InQuart},
+      {"OutQuart", OutQuart},       {"InOutQuart", InOutQuart},
+      {"InQuint", InQuint},         {"OutQuint", OutQuint},
+      {"InOutQuint", InOutQuint},   {"InSine", InSine},
+      {"OutSine", OutSine},         {"InOutSine", InOutSine},
+      {"InExpo", InExpo},           {"OutExpo", OutExpo},
+      {"InOutExpo", InOutExpo},     {"InCirc", InCirc},
+      {"OutCirc", OutCirc},         {"InOutCirc", InOutCirc},
+      {"InBack", InBack},           {"OutBack", OutBack},
+      {"InOutBack", InOutBack},     {"InElastic", InElastic},
+      {"OutElastic", OutElastic},   {"InOutElastic", InOutElastic},
+      {"InBounce", InBounce},       {"OutBounce", OutBounce},
+      {"InOutBounce", InOutBounce},
   };
   for (const Entry& e : table)
     if (std::strcmp(e.name, name) == 0) return e.fn;

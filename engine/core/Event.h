@@ -29,7 +29,9 @@ class Event {
     subs_.push_back({++next_, owner ? owner->Id() : ObjectId{}, owner != nullptr, std::move(handler)});
     return next_;
   }
-  void Unsubscribe(SubscriptionId id) { std::erase_if(subs_, [id](const Sub& s) { return s.id == id; }); }
+  void Unsubscribe(SubscriptionId id) {
+    std::erase_if(subs_, [id](const Sub& s) { return s.id == id; });
+  }
   void UnsubscribeOwner(const Object* owner) {
     if (!owner) return;
     ObjectId o = owner->Id();

@@ -35,11 +35,14 @@ void GameObject::RefreshActiveInHierarchy() {
   // Index loops: a notification may add components or children.
   for (size_t i = 0; i < components_.size(); ++i) {
     if (auto* b = dynamic_cast<Behaviour*>(components_[i].get())) {
-      if (now) world->Activate(b);
-      else world->Deactivate(b);
+      if (now)
+        world->Activate(b);
+      else
+        world->Deactivate(b);
     }
   }
-  for (size_t i = 0; i < transform_.Children().size(); ++i) transform_.Children()[i]->GetGameObject()->RefreshActiveInHierarchy();
+  for (size_t i = 0; i < transform_.Children().size(); ++i)
+    transform_.Children()[i]->GetGameObject()->RefreshActiveInHierarchy();
 }
 
 GameObject* GameObject::Find(std::string_view name) { return World::Current()->Find(name); }

@@ -32,33 +32,38 @@ class GameObject : public Object {
     Attach(std::move(owned));
     return raw;
   }
-  template <class T> T* GetComponent() const {
+  template <class T>
+  T* GetComponent() const {
     if constexpr (std::is_same_v<T, Transform>) return const_cast<Transform*>(&transform_);
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> GetComponents() const {
+  template <class T>
+  std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
     return out;
   }
   // Depth-first, this object first; inactive objects only when asked.
-  template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (T* t = GetComponent<T>()) return t;
     for (Transform* c : transform_.Children())
       if (T* t = c->GetGameObject()->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
-  template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
     CollectInChildren(out, includeInactive);
     return out;
   }
   // This object first, then its ancestors.
-  template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
     for (const Transform* t = &transform_; t; t = t->Parent()) {
       const GameObject* go = t->GetGameObject();
       if (!includeInactive && !go->activeInHierarchy_) continue;
@@ -81,7 +86,8 @@ class GameObject : public Object {
   explicit GameObject(std::string name);
   void Attach(std::unique_ptr<Component> component);
   void RefreshActiveInHierarchy();
-  template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) out.push_back(t);
@@ -97,8 +103,17 @@ class GameObject : public Object {
   bool dead_ = false;  // notified and detached; freed when the World compacts
 };
 
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool i) const { return gameObject_->GetComponentInChildren<T>(i); }
-template <class T> T* Component::GetComponentInParent(bool i) const { return gameObject_->GetComponentInParent<T>(i); }
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool i) const {
+  return gameObject_->GetComponentInChildren<T>(i);
+}
+template <class T>
+T* Component::GetComponentInParent(bool i) const {
+  return gameObject_->GetComponentInParent<T>(i);
+}
 
 }  // namespace engine

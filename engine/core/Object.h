@@ -4,8 +4,8 @@
 // The registry is main-thread only.
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {

@@ -25,7 +25,8 @@ bool HasSvgExtension(const std::string& path) {
 
 // PNG and JPEG only: a GIF's frames may be larger than the size its header gives.
 bool IsRaster(std::string_view b) {
-  return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") || (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8);
+  return (b.size() >= 8 && b.substr(0, 8) == "\x89PNG\r\n\x1a\n") ||
+         (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xD8);
 }
 
 // Decoded by the decoder of the kind the header showed, never by guessing: bytes that are a
@@ -44,8 +45,10 @@ std::shared_ptr<Picture> WithinLimits(std::shared_ptr<Picture> p, std::string* w
   if (p && !PictureHeader::Refusal({p->Width(), p->Height()}).empty()) {
     std::string reason = "it decoded to " + std::to_string(p->Width()) + " x " + std::to_string(p->Height()) +
                          " pixels, beyond what its header declared";
-    if (why) *why = reason;
-    else Log::Warning("Picture refused: " + reason);
+    if (why)
+      *why = reason;
+    else
+      Log::Warning("Picture refused: " + reason);
     return nullptr;
   }
   return p;
@@ -94,8 +97,10 @@ std::shared_ptr<Picture> Picture::Adopt(SDL_Surface* surface) {
 // A refusal goes to why when the caller asked for reasons, else to the log.
 static bool Refused(const std::string& what, const std::string& refusal, std::string* why) {
   if (refusal.empty()) return false;
-  if (why) *why = refusal;
-  else Log::Warning("Picture " + what + " refused: " + refusal);
+  if (why)
+    *why = refusal;
+  else
+    Log::Warning("Picture " + what + " refused: " + refusal);
   return true;
 }
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 
 namespace engine {
 namespace {
@@ -78,7 +78,8 @@ struct File {
 // The entry's picture, or nullopt when there is none; null inside when it is stale or damaged
 // (damage logged).
 // The key holds the size asked for; the rasteriser may round the other side up by a pixel.
-std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const std::string& file, uint64_t sourceHash) {
+std::optional<std::shared_ptr<Picture>> ReadEntry(const std::string& path, const std::string& file,
+                                                  uint64_t sourceHash) {
   File in(std::fopen(path.c_str(), "rb"));
   if (!in.f) return std::nullopt;
   auto damaged = [&](const char* why) {
@@ -162,7 +163,8 @@ void WriteEntry(const std::string& dir, const std::string& path, const std::stri
   bool ok;
   {
     File out(std::fopen(temp.c_str(), "wb"));
-    ok = out.f && std::fwrite(&h, sizeof h, 1, out.f) == 1 && std::fwrite(file.data(), 1, file.size(), out.f) == file.size();
+    ok = out.f && std::fwrite(&h, sizeof h, 1, out.f) == 1 &&
+         std::fwrite(file.data(), 1, file.size(), out.f) == file.size();
     const size_t rowBytes = size_t(picture.Width()) * 4;
     for (int y = 0; ok && y < picture.Height(); ++y)
       ok = std::fwrite(picture.Pixels() + size_t(y) * picture.Pitch(), 1, rowBytes, out.f) == rowBytes;

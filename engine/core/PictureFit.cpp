@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
+#include <png.h>
+
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include <png.h>
 
 #include "engine/core/Picture.h"
 #include "engine/core/PictureHeader.h"
@@ -25,7 +25,11 @@ namespace {
 class RowShrinker {
  public:
   RowShrinker(int sourceWidth, int sourceHeight, Picture& out)
-      : sw_(sourceWidth), sh_(sourceHeight), out_(out), sums_(size_t(out.Width()) * 4), columnOf_(size_t(sourceWidth)),
+      : sw_(sourceWidth),
+        sh_(sourceHeight),
+        out_(out),
+        sums_(size_t(out.Width()) * 4),
+        columnOf_(size_t(sourceWidth)),
         columnCount_(size_t(out.Width())) {
     for (int x = 0; x < sw_; ++x) {
       columnOf_[size_t(x)] = int(int64_t(x) * out_.Width() / sw_);

@@ -105,9 +105,12 @@ std::optional<PictureSize> Svg(std::string_view b) {
     if (value.find('<') != std::string::npos) return std::nullopt;
     p = end + 1;
     if (p < b.size() && !std::isspace(uint8_t(b[p])) && b[p] != '>' && b[p] != '/') return std::nullopt;
-    if (name == "width") w = SvgLength(value);
-    else if (name == "height") h = SvgLength(value);
-    else if (name == "viewBox") viewBox = value;
+    if (name == "width")
+      w = SvgLength(value);
+    else if (name == "height")
+      h = SvgLength(value);
+    else if (name == "viewBox")
+      viewBox = value;
   }
   if ((!w || !h) && !viewBox.empty()) {
     for (char& c : viewBox)

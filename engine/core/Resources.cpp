@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/core/PictureCache.h"
 #include "engine/base/Platform.h"
+#include "engine/core/PictureCache.h"
 
 namespace engine {
 namespace {
@@ -118,7 +118,8 @@ struct PictureKeys {
 PictureKeys KeysOf(const std::string& path, int width, int height) {
   // The NUL cannot occur in a safe path, so sized keys never collide with plain ones.
   return {Key{typeid(Picture), path},
-          Key{typeid(Picture), path + '\0' + std::to_string(width) + "x" + std::to_string(height)}, width > 0 || height > 0};
+          Key{typeid(Picture), path + '\0' + std::to_string(width) + "x" + std::to_string(height)},
+          width > 0 || height > 0};
 }
 
 // A cached copy (the sized one, or for raster files the plain one), else decoded from its

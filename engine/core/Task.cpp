@@ -30,14 +30,22 @@ bool ResumeOnce(Task::Handle h) {
 bool Ready(Task::promise_type& p, const TaskClock& c) {
   if (c.endOfFrame) return p.wait == WaitKind::EndOfFrame;
   switch (p.wait) {
-    case WaitKind::None: return true;
-    case WaitKind::Scaled: return c.frame > p.frameSet && c.time >= p.until;
-    case WaitKind::Unscaled: return c.frame > p.frameSet && c.unscaledTime >= p.until;
-    case WaitKind::NextFrame: return c.frame > p.frameSet;
-    case WaitKind::EndOfFrame: return false;
-    case WaitKind::Until: return c.frame > p.frameSet && (!p.predicate || p.predicate());
-    case WaitKind::Tween: return !detail::TweenRunning(p.tween);
-    case WaitKind::Child: return false;
+    case WaitKind::None:
+      return true;
+    case WaitKind::Scaled:
+      return c.frame > p.frameSet && c.time >= p.until;
+    case WaitKind::Unscaled:
+      return c.frame > p.frameSet && c.unscaledTime >= p.until;
+    case WaitKind::NextFrame:
+      return c.frame > p.frameSet;
+    case WaitKind::EndOfFrame:
+      return false;
+    case WaitKind::Until:
+      return c.frame > p.frameSet && (!p.predicate || p.predicate());
+    case WaitKind::Tween:
+      return !detail::TweenRunning(p.tween);
+    case WaitKind::Child:
+      return false;
   }
   return true;
 }

@@ -13,8 +13,8 @@ class Time {
   static void SetTimeScale(float scale);  // negative values count as 0
   static float FixedDeltaTime();          // the physics step
   static void SetFixedDeltaTime(float seconds);
-  static double SinceStart();          // scaled seconds since start
-  static double UnscaledSinceStart();  // unscaled seconds since start
+  static double SinceStart();            // scaled seconds since start
+  static double UnscaledSinceStart();    // unscaled seconds since start
   static double RealtimeSinceStartup();  // wall clock since the process started
   static uint64_t FrameCount();
 

@@ -14,9 +14,7 @@ Affine2D Transform::LocalToWorld() const {
 
 Vec3 Transform::Position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::SetPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-}
+void Transform::SetPosition(Vec3 world) { localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world; }
 
 float Transform::Rotation() const {
   float r = localRotation_;
@@ -28,7 +26,8 @@ void Transform::SetRotation(float degrees) { localRotation_ = degrees - (parent_
 
 Vec3 Transform::LossyScale() const {
   Vec3 s = localScale_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  for (const Transform* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
   return s;
 }
 

@@ -21,8 +21,10 @@ class MoveProperty : public TweenProperty {
   }
   void Apply(Object* o, float e, float) override {
     auto* t = static_cast<Transform*>(o);
-    if (local_) t->SetLocalPosition(Lerp(from_, to_, e));
-    else t->SetPosition(Lerp(from_, to_, e));
+    if (local_)
+      t->SetLocalPosition(Lerp(from_, to_, e));
+    else
+      t->SetPosition(Lerp(from_, to_, e));
   }
 
  private:
@@ -113,7 +115,8 @@ class TintProperty : public TweenProperty {
 
 class ValueProperty : public TweenProperty {
  public:
-  ValueProperty(float from, float to, std::function<void(float)> setter) : from_(from), to_(to), setter_(std::move(setter)) {}
+  ValueProperty(float from, float to, std::function<void(float)> setter)
+      : from_(from), to_(to), setter_(std::move(setter)) {}
   void Begin(Object*) override {}
   void Apply(Object*, float e, float) override {
     if (setter_) setter_(Lerp(from_, to_, e));
@@ -247,12 +250,18 @@ size_t TweenSystem::Running() const {
 
 // ---- Tween ------------------------------------------------------------------------------
 
-Tween Tween::Move(Transform* t, Vec3 to, double d) { return Sys().Add(t, std::make_unique<MoveProperty>(to, false), d); }
-Tween Tween::MoveLocal(Transform* t, Vec3 to, double d) { return Sys().Add(t, std::make_unique<MoveProperty>(to, true), d); }
+Tween Tween::Move(Transform* t, Vec3 to, double d) {
+  return Sys().Add(t, std::make_unique<MoveProperty>(to, false), d);
+}
+Tween Tween::MoveLocal(Transform* t, Vec3 to, double d) {
+  return Sys().Add(t, std::make_unique<MoveProperty>(to, true), d);
+}
 Tween Tween::Scale(Transform* t, Vec3 to, double d) { return Sys().Add(t, std::make_unique<ScaleProperty>(to), d); }
 Tween Tween::Rotate(Transform* t, float to, double d) { return Sys().Add(t, std::make_unique<RotateProperty>(to), d); }
 Tween Tween::ShakeRotation(Transform* t, double d, Vec3 strength, int vibrato, float randomness, bool fadeOut) {
-  return Sys().Add(t, std::make_unique<ShakeProperty>(d, strength.z, vibrato, randomness, fadeOut), d).SetEase(Ease::Linear);
+  return Sys()
+      .Add(t, std::make_unique<ShakeProperty>(d, strength.z, vibrato, randomness, fadeOut), d)
+      .SetEase(Ease::Linear);
 }
 Tween Tween::TintOf(Object* owner, Colored* target, Color to, double d) {
   return Sys().Add(owner, std::make_unique<TintProperty>(target, to, false), d);
@@ -266,7 +275,9 @@ Tween Tween::Value(Object* owner, float from, float to, double d, std::function<
 Tween Tween::Call(Object* owner, double delay, std::function<void()> action) {
   return Sys().Add(owner, std::make_unique<NoProperty>(), 0).SetDelay(delay).OnComplete(std::move(action));
 }
-Tween Tween::Custom(Object* target, std::unique_ptr<TweenProperty> p, double d) { return Sys().Add(target, std::move(p), d); }
+Tween Tween::Custom(Object* target, std::unique_ptr<TweenProperty> p, double d) {
+  return Sys().Add(target, std::move(p), d);
+}
 
 Tween Tween::SetEase(EaseFn ease) const {
   if (auto* s = Sys().Find(serial_)) s->ease = ease ? ease : Ease::OutQuad;
@@ -304,8 +315,10 @@ bool Tween::IsRunning() const { return serial_ && World::Current() && Sys().Find
 
 void Tween::Stop(bool complete) const {
   if (auto* s = Sys().Find(serial_)) {
-    if (complete) Sys().Finish(*s);
-    else s->dead = true;
+    if (complete)
+      Sys().Finish(*s);
+    else
+      s->dead = true;
   }
 }
 

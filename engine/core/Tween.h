@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Ease.h"
 #include "engine/base/Math.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
@@ -51,12 +51,14 @@ class Tween {
   static void SeedShakes(uint32_t seed);
   // Shakes the rotation about its start and comes back to it: strength in degrees per axis
   // (only z turns in 2D), vibrato shakes a second, randomness 0..180 degrees of spread.
-  static Tween ShakeRotation(Transform* target, double duration, Vec3 strength, int vibrato = 10,
-                             float randomness = 90, bool fadeOut = true);
-  template <class T> static Tween Tint(T* target, Color to, double duration) {
+  static Tween ShakeRotation(Transform* target, double duration, Vec3 strength, int vibrato = 10, float randomness = 90,
+                             bool fadeOut = true);
+  template <class T>
+  static Tween Tint(T* target, Color to, double duration) {
     return TintOf(target, target, to, duration);
   }
-  template <class T> static Tween Fade(T* target, float alpha, double duration) {
+  template <class T>
+  static Tween Fade(T* target, float alpha, double duration) {
     return FadeOf(target, target, alpha, duration);
   }
   // A float driven from `from` to `to`; stops with owner.
@@ -76,7 +78,7 @@ class Tween {
   void Stop(bool complete = false) const;
   uint64_t Serial() const { return serial_; }
 
-  static void StopAll();                      // where they stand, no completions
+  static void StopAll();                       // where they stand, no completions
   static int StopById(const std::string& id);  // how many were stopped
   static int StopTarget(const Object* target);
   static size_t RunningCount();

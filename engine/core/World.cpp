@@ -60,8 +60,10 @@ void World::OnAttached(Component* c) {
   auto* b = dynamic_cast<Behaviour*>(c);
   if (!b) return;
   behaviours_.push_back(b);
-  if (Building()) pendingAwake_.push_back(b);
-  else if (c->GetGameObject()->ActiveInHierarchy()) Activate(b);
+  if (Building())
+    pendingAwake_.push_back(b);
+  else if (c->GetGameObject()->ActiveInHierarchy())
+    Activate(b);
 }
 
 void World::EndBuild() {
@@ -351,4 +353,3 @@ void Destroy(Component* component) { World::Current()->Destroy(component); }
 void DontDestroyOnLoad(GameObject* object) { World::Current()->DontDestroyOnLoad(object); }
 
 }  // namespace engine
-

@@ -16,11 +16,11 @@ namespace engine {
 class TweenSystem;
 
 enum class FramePhase {
-  Input,       // first: touches, pointer and window events
-  FixedStep,   // zero or more times a frame, every fixed physics step of scaled time
-  EndOfFrame,  // after LateUpdate and end-of-frame sequences, before deferred destruction
-  SceneLoaded, // a scene was built (and awoken) in place of the one before
-  Render,      // last; not in a frame that built a scene (its objects start in the next)
+  Input,        // first: touches, pointer and window events
+  FixedStep,    // zero or more times a frame, every fixed physics step of scaled time
+  EndOfFrame,   // after LateUpdate and end-of-frame sequences, before deferred destruction
+  SceneLoaded,  // a scene was built (and awoken) in place of the one before
+  Render,       // last; not in a frame that built a scene (its objects start in the next)
 };
 
 class World {

@@ -31,7 +31,7 @@ struct PendingEvent {
 
 struct FingerState {
   Touch touch;
-  Vec2 lastFramePosition;  // where it was when the previous frame began
+  Vec2 lastFramePosition;              // where it was when the previous frame began
   std::vector<PointerSample> samples;  // applied this frame
 };
 
@@ -204,8 +204,12 @@ bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && S().d
 bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().up[button]; }
 bool Input::GetKeyDown(int sdlKeycode) { return S().keysDown.count(sdlKeycode) != 0; }
 
-void Input::FingerDown(int fingerId, Vec2 position, When time) { Push(EventKind::FingerDown, fingerId, position, time); }
-void Input::FingerMove(int fingerId, Vec2 position, When time) { Push(EventKind::FingerMove, fingerId, position, time); }
+void Input::FingerDown(int fingerId, Vec2 position, When time) {
+  Push(EventKind::FingerDown, fingerId, position, time);
+}
+void Input::FingerMove(int fingerId, Vec2 position, When time) {
+  Push(EventKind::FingerMove, fingerId, position, time);
+}
 void Input::FingerUp(int fingerId, Vec2 position, bool canceled, When time) {
   Push(canceled ? EventKind::FingerCancel : EventKind::FingerUp, fingerId, position, time);
 }
@@ -252,8 +256,10 @@ void Input::BeginFrame() {
     if (f.touch.phase == TouchPhase::Began) f.touch.deltaPosition = {};
     s.touches.push_back(f.touch);
   }
-  if (!s.touches.empty()) s.pointer = s.touches.front().position;
-  else if (s.mouseEventThisFrame) s.pointer = s.mouse;
+  if (!s.touches.empty())
+    s.pointer = s.touches.front().position;
+  else if (s.mouseEventThisFrame)
+    s.pointer = s.mouse;
 }
 
 void Input::Reset() { S() = State{}; }

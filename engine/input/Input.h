@@ -25,9 +25,9 @@ struct Touch {
 // and up, or a mouse button (`button`) being pressed and released; Moved is any motion.
 struct PointerSample {
   TouchPhase phase = TouchPhase::Moved;
-  Vec2 position;      // window pixels
-  double time = 0;    // seconds: the pump's on Time::RealtimeSinceStartup, a script's on its own
-  int button = 0;     // mouse only
+  Vec2 position;    // window pixels
+  double time = 0;  // seconds: the pump's on Time::RealtimeSinceStartup, a script's on its own
+  int button = 0;   // mouse only
 };
 
 class Input {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/input/Input.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/input/Input.h"
 
 namespace engine {
 
@@ -76,7 +76,8 @@ void InputScript::ParseLine(const std::string& raw, int number) {
 
   Command c;
   c.line = number;
-  if (!ParseNumber(tokens[0], c.time) || c.time < 0) return Error(number, "'" + tokens[0] + "' is not a time in seconds");
+  if (!ParseNumber(tokens[0], c.time) || c.time < 0)
+    return Error(number, "'" + tokens[0] + "' is not a time in seconds");
   if (tokens.size() < 2) return Error(number, "a command is missing after the time");
   const std::string& name = tokens[1];
   size_t i = 2;
@@ -172,13 +173,17 @@ void InputScript::Press(int finger, Vec2 p, double time) {
 }
 
 void InputScript::MoveTo(int finger, Vec2 p, double time) {
-  if (finger >= 0) Input::FingerMove(finger, p, time);
-  else Input::MouseMove(p, time);
+  if (finger >= 0)
+    Input::FingerMove(finger, p, time);
+  else
+    Input::MouseMove(p, time);
 }
 
 void InputScript::Release(int finger, Vec2 p, double time) {
-  if (finger >= 0) Input::FingerUp(finger, p, false, time);
-  else Input::MouseUp(p, 0, time);
+  if (finger >= 0)
+    Input::FingerUp(finger, p, false, time);
+  else
+    Input::MouseUp(p, 0, time);
 }
 
 // A drag's moves due by `now`, short of its end: one a frame, or every 1/rate seconds.
@@ -221,12 +226,16 @@ void InputScript::Run(const Command& c, double now) {
       Input::KeyDown(c.key);
       return;
     case Kind::Screenshot:
-      if (callbacks_.screenshot) callbacks_.screenshot(c.text);
-      else Log::Warning("script line " + std::to_string(c.line) + ": screenshots are not available here");
+      if (callbacks_.screenshot)
+        callbacks_.screenshot(c.text);
+      else
+        Log::Warning("script line " + std::to_string(c.line) + ": screenshots are not available here");
       return;
     case Kind::Dump:
-      if (callbacks_.dump) callbacks_.dump(c.text);
-      else Log::Warning("script line " + std::to_string(c.line) + ": dumps are not available here");
+      if (callbacks_.dump)
+        callbacks_.dump(c.text);
+      else
+        Log::Warning("script line " + std::to_string(c.line) + ": dumps are not available here");
       return;
     case Kind::Quit:
       if (callbacks_.quit) callbacks_.quit();

@@ -11,10 +11,10 @@ class GameObject;
 
 struct PointerEventData {
   int pointerId = -1;
-  Vec2 position;       // window pixels, origin top-left
-  Vec2 pressPosition;  // where the press began
-  Vec2 delta;          // since the previous notification
-  Vec3 worldPosition;  // position on the main camera's plane z = 0
+  Vec2 position;                  // window pixels, origin top-left
+  Vec2 pressPosition;             // where the press began
+  Vec2 delta;                     // since the previous notification
+  Vec3 worldPosition;             // position on the main camera's plane z = 0
   GameObject* pressed = nullptr;  // what received the press
   bool dragging = false;
 };

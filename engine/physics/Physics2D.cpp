@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -38,7 +38,8 @@ std::vector<Attachment>& Attachments() {
   return list;
 }
 
-template <class T> void Unregister(std::vector<T*>& list, T* item) {
+template <class T>
+void Unregister(std::vector<T*>& list, T* item) {
   auto it = std::find(list.begin(), list.end(), item);
   if (it != list.end()) list.erase(it);
 }
@@ -97,14 +98,18 @@ float Rigidbody2D::EffectiveMass() const {
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
   if (bodyType != RigidbodyType2D::Dynamic) return;
-  if (mode == ForceMode2D::Impulse) velocity += force / EffectiveMass();
-  else force_ += force;
+  if (mode == ForceMode2D::Impulse)
+    velocity += force / EffectiveMass();
+  else
+    force_ += force;
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
   if (bodyType != RigidbodyType2D::Dynamic) return;
-  if (mode == ForceMode2D::Impulse) angularVelocity += torque / EffectiveMass();
-  else torque_ += torque;
+  if (mode == ForceMode2D::Impulse)
+    angularVelocity += torque / EffectiveMass();
+  else
+    torque_ += torque;
 }
 
 void Rigidbody2D::MovePosition(Vec2 position) {

@@ -5,8 +5,8 @@
 // Bodies do not collide with each other: the app only throws and drops things for effect.
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 

@@ -74,8 +74,7 @@ std::optional<ParsedUrl> Links::ParseUrl(const std::string& url) {
     return parsed;
   }
   size_t authorityEnd = rest.find_first_of("/?", 2);
-  std::string authority = rest.substr(2, authorityEnd == std::string::npos ? std::string::npos
-                                                                            : authorityEnd - 2);
+  std::string authority = rest.substr(2, authorityEnd == std::string::npos ? std::string::npos : authorityEnd - 2);
   parsed.pathAndQuery = authorityEnd == std::string::npos ? "" : rest.substr(authorityEnd);
 
   size_t at = authority.rfind('@');
@@ -91,8 +90,7 @@ std::optional<ParsedUrl> Links::ParseUrl(const std::string& url) {
     portText = authority.substr(portColon + 1);
     authority = authority.substr(0, portColon);
     if (portText.empty() || portText.size() > 5) return std::nullopt;
-    if (!std::all_of(portText.begin(), portText.end(),
-                     [](unsigned char c) { return std::isdigit(c); }))
+    if (!std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c); }))
       return std::nullopt;
     parsed.port = std::stoi(portText);
     if (parsed.port > 65535) return std::nullopt;
@@ -101,9 +99,8 @@ std::optional<ParsedUrl> Links::ParseUrl(const std::string& url) {
   } else if (parsed.scheme == "http") {
     parsed.port = 80;
   }
-  if (!std::all_of(authority.begin(), authority.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '-' || c == '.';
-      }))
+  if (!std::all_of(authority.begin(), authority.end(),
+                   [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '.'; }))
     return std::nullopt;
   parsed.host = Lower(authority);
   return parsed;
@@ -130,8 +127,7 @@ bool Links::Open(const std::string& url) {
   Opener open;
   {
     std::lock_guard lock(stateMutex);
-    allowed = std::find(allowedHosts.begin(), allowedHosts.end(), parsed->host) !=
-              allowedHosts.end();
+    allowed = std::find(allowedHosts.begin(), allowedHosts.end(), parsed->host) != allowedHosts.end();
     open = opener;
   }
   if (!allowed) return Refuse("host '" + parsed->host + "' is not allowed");

@@ -82,8 +82,7 @@ class Store {
     }
     if (result != OpenResult::Ok) {
       CloseLocked();
-      Log::Error("Settings file " + path + " cannot be used (" + error +
-                 "); settings are kept in memory this run");
+      Log::Error("Settings file " + path + " cannot be used (" + error + "); settings are kept in memory this run");
       OpenMemoryLocked();
     }
   }
@@ -144,8 +143,8 @@ class Store {
       error = "folder " + folder + " cannot be created";
       return OpenResult::Unusable;
     }
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, error);
     sqlite3_busy_timeout(db_, 5000);
     if (sqlite3_db_readonly(db_, "main") == 1) {
@@ -311,8 +310,10 @@ void SettingsStore::SetFloat(const std::string& key, float value) {
   auto lock = Locked();
   // SQLite turns NaN into NULL, so NULL is how a stored NaN reads back.
   S().Put(key, kFloat, [&](sqlite3_stmt* s) {
-    if (std::isnan(value)) sqlite3_bind_null(s, 3);
-    else sqlite3_bind_double(s, 3, value);
+    if (std::isnan(value))
+      sqlite3_bind_null(s, 3);
+    else
+      sqlite3_bind_double(s, 3, value);
   });
 }
 
@@ -322,8 +323,10 @@ float SettingsStore::GetFloat(const std::string& key, float def) {
   S().Lookup(key, [&](int kind, sqlite3_stmt* s) {
     if (kind != kFloat) return;
     int type = sqlite3_column_type(s, 1);
-    if (type == SQLITE_NULL) result = std::numeric_limits<float>::quiet_NaN();
-    else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER) result = float(sqlite3_column_double(s, 1));
+    if (type == SQLITE_NULL)
+      result = std::numeric_limits<float>::quiet_NaN();
+    else if (type == SQLITE_FLOAT || type == SQLITE_INTEGER)
+      result = float(sqlite3_column_double(s, 1));
   });
   return result;
 }

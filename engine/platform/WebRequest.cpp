@@ -1,9 +1,8 @@
 #include "engine/platform/WebRequest.h"
 
-
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -37,8 +36,7 @@ std::string ForLog(const std::string& url) {
 long ToMilliseconds(double seconds, double fallback, const char* what) {
   // curl reads 0 as "no limit", which is never what a caller asking for a time-out meant.
   if (!std::isfinite(seconds) || seconds <= 0) {
-    Log::Warning(std::string("Web request: invalid ") + what + ", using " +
-                 std::to_string(fallback) + " s");
+    Log::Warning(std::string("Web request: invalid ") + what + ", using " + std::to_string(fallback) + " s");
     seconds = fallback;
   }
   return std::max(1L, std::lround(std::min(seconds, 3600.0) * 1000));
@@ -129,14 +127,11 @@ WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
   c->easy_setopt(curl, CURLOPT_HEADERDATA, &t);
   // Worker threads must not take signals (the resolver's alarm otherwise).
   c->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
-                   ToMilliseconds(options.connectTimeout, 5, "connect time-out"));
-  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                   ToMilliseconds(options.totalTimeout, 10, "total time-out"));
+  c->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(options.connectTimeout, 5, "connect time-out"));
+  c->easy_setopt(curl, CURLOPT_TIMEOUT_MS, ToMilliseconds(options.totalTimeout, 10, "total time-out"));
   // Refuses early when the server announces a size; OnWrite catches the rest.
   constexpr auto kLargest = static_cast<size_t>(std::numeric_limits<curl_off_t>::max());
-  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
-                   static_cast<curl_off_t>(std::min(options.maxBody, kLargest)));
+  c->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min(options.maxBody, kLargest)));
   c->easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
   c->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   c->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
@@ -165,12 +160,13 @@ WebResponse PerformOne(const std::string& url, const WebRequestOptions& options,
     response.error = c->easy_strerror(rc);
     if (errorBuffer[0]) response.error += std::string(": ") + errorBuffer;
   }
-  if (rc != CURLE_ABORTED_BY_CALLBACK)
-    Log::Warning("Web request failed: " + ForLog(url) + ": " + response.error);
+  if (rc != CURLE_ABORTED_BY_CALLBACK) Log::Warning("Web request failed: " + ForLog(url) + ": " + response.error);
   return response;
 }
 
-bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -182,9 +178,12 @@ std::string Lower(std::string s) {
 bool IsLoopbackV4(const std::string& host) {
   std::vector<std::string> parts{""};
   for (char c : host) {
-    if (c == '.') parts.emplace_back();
-    else if (std::isdigit(static_cast<unsigned char>(c))) parts.back() += c;
-    else return false;
+    if (c == '.')
+      parts.emplace_back();
+    else if (std::isdigit(static_cast<unsigned char>(c)))
+      parts.back() += c;
+    else
+      return false;
   }
   if (parts.size() != 4 || parts[0] != "127") return false;
   for (const std::string& p : parts)
@@ -193,8 +192,8 @@ bool IsLoopbackV4(const std::string& host) {
 }
 
 // The request and the redirects it follows, each address held to the rule first.
-WebResponse Perform(const std::string& url, const WebRequestOptions& options,
-                    const std::atomic<unsigned>* generation, unsigned startedIn) {
+WebResponse Perform(const std::string& url, const WebRequestOptions& options, const std::atomic<unsigned>* generation,
+                    unsigned startedIn) {
   WebRequestOptions hop = options;
   std::string at = url;
   for (long redirects = 0;; ++redirects) {
@@ -230,8 +229,7 @@ struct Workers {
 
   void ReapFinished() {  // caller holds the mutex
     for (auto id : finished) {
-      auto it = std::find_if(running.begin(), running.end(),
-                             [id](const std::thread& th) { return th.get_id() == id; });
+      auto it = std::find_if(running.begin(), running.end(), [id](const std::thread& th) { return th.get_id() == id; });
       if (it != running.end()) {
         it->join();  // the thread is past its last use of this state
         running.erase(it);
@@ -312,8 +310,7 @@ WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& op
   return Perform(url, options, nullptr, 0);
 }
 
-void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done,
-                          WebRequestOptions options) {
+void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done, WebRequestOptions options) {
   Curl::Get();  // loaded before any worker, so threads never race on first use
   Workers& w = W();
   std::lock_guard lock(w.mutex);
@@ -327,8 +324,7 @@ void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse
       return;
     }
     // Checked again on the main thread: Shutdown may come between Post and RunPending.
-    MainThread::Post([&w, generation, done = std::move(done),
-                      response = std::move(response)]() mutable {
+    MainThread::Post([&w, generation, done = std::move(done), response = std::move(response)]() mutable {
       if (w.generation.load() == generation) done(std::move(response));
     });
   };

@@ -13,10 +13,10 @@
 namespace engine {
 
 struct WebResponse {
-  bool ok = false;    // the transfer completed, whatever the HTTP status
-  long status = 0;    // HTTP status, 0 when none was received
-  std::string body;   // empty unless ok
-  std::string error;  // why it failed, empty when ok
+  bool ok = false;           // the transfer completed, whatever the HTTP status
+  long status = 0;           // HTTP status, 0 when none was received
+  std::string body;          // empty unless ok
+  std::string error;         // why it failed, empty when ok
   bool requestSent = false;  // some of the request went out: a failed one may still have arrived
   // Set when the network rule refused an address (nothing was sent to it), or a redirect
   // chain went on too long: the address and why. The caller logs it.
@@ -31,11 +31,11 @@ struct WebResponse {
 };
 
 struct WebRequestOptions {
-  double connectTimeout = 5;  // seconds
-  double totalTimeout = 10;   // seconds, the whole transfer
+  double connectTimeout = 5;         // seconds
+  double totalTimeout = 10;          // seconds, the whole transfer
   size_t maxBody = 4 * 1024 * 1024;  // larger bodies fail the request
-  std::string method = "GET";      // GET or POST
-  std::string body;                // sent with POST
+  std::string method = "GET";        // GET or POST
+  std::string body;                  // sent with POST
   std::vector<std::string> headers;  // "Name: value" lines
   // Followed by hand, at most 3, each hop held to the network rule (a 303 turns into a GET).
   // false: a 3xx comes back as it is, Location in headers.
@@ -59,8 +59,7 @@ class WebRequest {
   static WebResponse Send(const std::string& url, const WebRequestOptions& options);
   // Runs the transfer on a worker thread; `done` is called later on the thread that runs
   // MainThread::RunPending.
-  static void GetAsync(const std::string& url, std::function<void(WebResponse)> done,
-                       WebRequestOptions options = {});
+  static void GetAsync(const std::string& url, std::function<void(WebResponse)> done, WebRequestOptions options = {});
   // The address without its query (which may carry tokens), printable, for log lines.
   static std::string ForLog(const std::string& url);
   // Aborts running transfers and joins their threads. Callbacks of requests that had not been

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 

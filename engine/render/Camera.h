@@ -2,8 +2,8 @@
 // An orthographic 2D camera on a GameObject: its transform's x, y is the centre of the view,
 // world y points up, and the scale is the "expand" match to a 2208 x 1242 reference canvas
 // (wider or taller screens see more). The main camera is the first active, enabled one.
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 

@@ -92,8 +92,8 @@ std::shared_ptr<Font> Font::FromFile(const std::string& file) {
 
 std::shared_ptr<Font> Font::Default() {
   static std::shared_ptr<Font> font = [] {
-    auto found = FirstOf({kQuicksand + "Quicksand-Medium.ttf", kNoto + "NotoSans-Regular.ttf", kDejaVu + "DejaVuSans.ttf",
-                          "/usr/share/fonts/truetype/freefont/FreeSans.ttf"});
+    auto found = FirstOf({kQuicksand + "Quicksand-Medium.ttf", kNoto + "NotoSans-Regular.ttf",
+                          kDejaVu + "DejaVuSans.ttf", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"});
     if (found) return found;
     Log::Error("No system font found (install fonts-noto-core or fonts-dejavu-core); text will not show");
     return std::make_shared<Font>("");
@@ -103,7 +103,8 @@ std::shared_ptr<Font> Font::Default() {
 
 std::shared_ptr<Font> Font::DefaultBold() {
   static std::shared_ptr<Font> font = [] {
-    auto found = FirstOf({kQuicksand + "Quicksand-Bold.ttf", kNoto + "NotoSans-Bold.ttf", kDejaVu + "DejaVuSans-Bold.ttf"});
+    auto found =
+        FirstOf({kQuicksand + "Quicksand-Bold.ttf", kNoto + "NotoSans-Bold.ttf", kDejaVu + "DejaVuSans-Bold.ttf"});
     return found ? found : Default();
   }();
   return font;
@@ -111,8 +112,8 @@ std::shared_ptr<Font> Font::DefaultBold() {
 
 std::shared_ptr<Font> Font::Arabic() {
   static std::shared_ptr<Font> font = [] {
-    auto found = FirstOf({kNoto + "NotoSansArabic-Regular.ttf", kNoto + "NotoNaskhArabic-Regular.ttf",
-                          kDejaVu + "DejaVuSans.ttf"});
+    auto found = FirstOf(
+        {kNoto + "NotoSansArabic-Regular.ttf", kNoto + "NotoNaskhArabic-Regular.ttf", kDejaVu + "DejaVuSans.ttf"});
     if (found) return found;
     Log::Warning("No Arabic font found (install fonts-noto-core); using the default font");
     return Default();

@@ -107,17 +107,37 @@ std::optional<std::string> Probe() {
 }
 
 // What the environment may tell GL (and SDL's choice of GL) to do differently.
-constexpr const char* kGlEnvironment[] = {
-    "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_VIDEO_GL_DRIVER", "SDL_OPENGL_LIBRARY",
-    "SDL_VIDEO_X11_FORCE_EGL", "SDL_VIDEO_EGL_DRIVER", "LIBGL_ALWAYS_SOFTWARE", "LIBGL_ALWAYS_INDIRECT",
-    "LIBGL_DRIVERS_PATH", "GALLIUM_DRIVER", "MESA_LOADER_DRIVER_OVERRIDE", "DRI_PRIME",
-    "__GLX_VENDOR_LIBRARY_NAME", "__EGL_VENDOR_LIBRARY_FILENAMES", "__EGL_VENDOR_LIBRARY_DIRS",
-    "__NV_PRIME_RENDER_OFFLOAD", "LD_LIBRARY_PATH", "LD_PRELOAD"};
+constexpr const char* kGlEnvironment[] = {"DISPLAY",
+                                          "WAYLAND_DISPLAY",
+                                          "SDL_VIDEODRIVER",
+                                          "SDL_VIDEO_GL_DRIVER",
+                                          "SDL_OPENGL_LIBRARY",
+                                          "SDL_VIDEO_X11_FORCE_EGL",
+                                          "SDL_VIDEO_EGL_DRIVER",
+                                          "LIBGL_ALWAYS_SOFTWARE",
+                                          "LIBGL_ALWAYS_INDIRECT",
+                                          "LIBGL_DRIVERS_PATH",
+                                          "GALLIUM_DRIVER",
+                                          "MESA_LOADER_DRIVER_OVERRIDE",
+                                          "DRI_PRIME",
+                                          "__GLX_VENDOR_LIBRARY_NAME",
+                                          "__EGL_VENDOR_LIBRARY_FILENAMES",
+                                          "__EGL_VENDOR_LIBRARY_DIRS",
+                                          "__NV_PRIME_RENDER_OFFLOAD",
+                                          "LD_LIBRARY_PATH",
+                                          "LD_PRELOAD"};
 // The GL stack as installed beside SDL: the dispatchers, the vendors' libraries and Mesa's
 // driver folder (an upgrade replaces its files, which changes the folder).
-constexpr const char* kGlFiles[] = {"libGL.so.1",       "libGLX.so.0",       "libGLdispatch.so.0", "libGLX_mesa.so.0",
-                                    "libGLX_nvidia.so.0", "libEGL.so.1",      "libEGL_mesa.so.0",   "libEGL_nvidia.so.0",
-                                    "dri",              "/usr/share/glvnd/egl_vendor.d"};
+constexpr const char* kGlFiles[] = {"libGL.so.1",
+                                    "libGLX.so.0",
+                                    "libGLdispatch.so.0",
+                                    "libGLX_mesa.so.0",
+                                    "libGLX_nvidia.so.0",
+                                    "libEGL.so.1",
+                                    "libEGL_mesa.so.0",
+                                    "libEGL_nvidia.so.0",
+                                    "dri",
+                                    "/usr/share/glvnd/egl_vendor.d"};
 
 std::string Stamp(const std::string& path) {
   struct stat st {};

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
@@ -69,9 +69,7 @@ SDL_Renderer* gDotOwner = nullptr;
 
 }  // namespace
 
-float ParticleRange::Pick(std::mt19937& rng) const {
-  return Uniform(rng, std::min(min, max), std::max(min, max));
-}
+float ParticleRange::Pick(std::mt19937& rng) const { return Uniform(rng, std::min(min, max), std::max(min, max)); }
 
 Color ParticleColor::Pick(std::mt19937& rng) const {
   if (!twoColors) return a;

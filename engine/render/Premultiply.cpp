@@ -25,8 +25,8 @@ inline __m128i PremultiplyPair(__m128i px, bool swapRB) {
 // Bytes R, G, B, A of each pixel to B, G, R, A.
 inline __m128i SwapRB(__m128i px) {
   const __m128i ga = _mm_set1_epi32(int(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
-  return _mm_or_si128(_mm_and_si128(px, ga),
-                      _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low), _mm_slli_epi32(_mm_and_si128(px, low), 16)));
+  return _mm_or_si128(_mm_and_si128(px, ga), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(px, 16), low),
+                                                          _mm_slli_epi32(_mm_and_si128(px, low), 16)));
 }
 #endif
 
@@ -50,7 +50,8 @@ void PremultiplyRow(const uint8_t* rgba, uint32_t* out, size_t n, const Lanes& l
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, opaque)) == 0xFFFF) {
         if (rgbaOrder && inPlace) continue;
         result = rgbaOrder ? px : SwapRB(px);
-      } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) result = zero;
+      } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF)
+        result = zero;
       else
         result = _mm_packus_epi16(PremultiplyPair(_mm_unpacklo_epi8(px, zero), bgraOrder),
                                   PremultiplyPair(_mm_unpackhi_epi8(px, zero), bgraOrder));

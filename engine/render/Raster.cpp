@@ -90,9 +90,12 @@ enum class TintKind { None, Uniform, PerLane };
 
 template <TintKind K>
 [[gnu::always_inline]] inline uint32_t TintPixel(const Tint& t, uint32_t p) {
-  if constexpr (K == TintKind::None) return p;
-  else if constexpr (K == TintKind::Uniform) return ScaleAll(p, t.lane[0]);
-  else return Apply(t, p);
+  if constexpr (K == TintKind::None)
+    return p;
+  else if constexpr (K == TintKind::Uniform)
+    return ScaleAll(p, t.lane[0]);
+  else
+    return Apply(t, p);
 }
 
 // ---- coverage: which pixels of a row the polygon owns -----------------------------------
@@ -173,11 +176,15 @@ bool SetupCoverage(const Vertex* v, int n, const SDL_Rect& clip, Coverage& out) 
       w.level = true, w.cc = cc, w.ccStep = step;
     } else if (kk > 0) {  // lo = ceil(-C / K), or floor(-C / K) + 1 when the edge is not ours
       w.lower = true;
-      if (e.inclusive) w.walk.Start(cc, step, kk), w.negate = true;
-      else w.walk.Start(-cc, -step, kk), w.plus = 1;
+      if (e.inclusive)
+        w.walk.Start(cc, step, kk), w.negate = true;
+      else
+        w.walk.Start(-cc, -step, kk), w.plus = 1;
     } else {  // hi = floor(C / -K) + 1, or ceil(C / -K)
-      if (e.inclusive) w.walk.Start(cc, step, -kk), w.plus = 1;
-      else w.walk.Start(-cc, -step, -kk), w.negate = true;
+      if (e.inclusive)
+        w.walk.Start(cc, step, -kk), w.plus = 1;
+      else
+        w.walk.Start(-cc, -step, -kk), w.negate = true;
     }
   }
   return true;
@@ -201,8 +208,10 @@ inline void RowCoverage(const Coverage& c, int64_t& lo, int64_t& hi) {
 inline void NextRow(Coverage& c) {
   for (int k = 0; k < c.n; ++k) {
     EdgeWalk& w = c.edges[k];
-    if (w.level) w.cc += w.ccStep;
-    else w.walk.Next();
+    if (w.level)
+      w.cc += w.ccStep;
+    else
+      w.walk.Next();
   }
 }
 
@@ -221,7 +230,7 @@ inline void NextRow(Coverage& c) {
 
 template <TintKind K>
 void SetTint(const Tint& tint, RasterSpans::TintKind& kind, uint32_t (&lanes)[4]) {
-  kind = K == TintKind::None ? RasterSpans::TintKind::None
+  kind = K == TintKind::None      ? RasterSpans::TintKind::None
          : K == TintKind::Uniform ? RasterSpans::TintKind::Uniform
                                   : RasterSpans::TintKind::PerLane;
   for (int i = 0; i < 4; ++i) lanes[i] = tint.lane[i];
@@ -229,9 +238,11 @@ void SetTint(const Tint& tint, RasterSpans::TintKind& kind, uint32_t (&lanes)[4]
 
 // One texel per pixel, centres aligned: the texels as they are, the box's edge repeated beyond it.
 template <TintKind K>
-void CopySpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, const Image& image, const TexelBox& box, const Tint& tint) {
+void CopySpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, const Image& image, const TexelBox& box,
+              const Tint& tint) {
   const uint32_t* line = image.px + std::clamp<int64_t>(fv >> 16, box.y0, box.y1) * image.w;
-  int64_t first = fu >> 16, a = std::clamp<int64_t>(box.x0 - first, 0, n), b = std::clamp<int64_t>(box.x1 + 1 - first, a, n);
+  int64_t first = fu >> 16, a = std::clamp<int64_t>(box.x0 - first, 0, n),
+          b = std::clamp<int64_t>(box.x1 + 1 - first, a, n);
   for (int64_t k = 0; k < a; ++k) out[k] = Over(TintPixel<K>(tint, line[box.x0]), out[k]);
   if (b > a) {
     RasterSpans::Copy copy{out + a, b - a, line + first + a, RasterSpans::TintKind::None, {}};
@@ -244,8 +255,8 @@ void CopySpan(uint32_t* out, int64_t n, int64_t fu, int64_t fv, const Image& ima
 // A polygon's rows of bilinear samples (16.16 texel positions, centres at whole numbers), the
 // taps held to the box: all but the row's place and start are set up once.
 RasterSpans::Span RowsOf(const Image& image, const TexelBox& box, const Tint& tint, int64_t du, int64_t dv) {
-  RasterSpans::Span span{nullptr, 0, 0, 0, du, dv, image.px, image.w, RasterSpans::TintKind::None, {},
-                         {box.x0, box.y0, box.x1, box.y1}};
+  RasterSpans::Span span{
+      nullptr, 0, 0, 0, du, dv, image.px, image.w, RasterSpans::TintKind::None, {}, {box.x0, box.y0, box.x1, box.y1}};
   if (image.padded && box.x0 == 0 && box.y0 == 0 && box.x1 == image.w - 1 && box.y1 == image.h - 1) {
     // Held to the padding's edge, which repeats the texture's: the same taps, and those one
     // texel past an edge need no holding.
@@ -253,9 +264,12 @@ RasterSpans::Span RowsOf(const Image& image, const TexelBox& box, const Tint& ti
     span.tex = image.padded + span.w + 1;
     span.box = {-1, -1, image.w, image.h};
   }
-  if (tint.identity) SetTint<TintKind::None>(tint, span.kind, span.tint);
-  else if (tint.uniform) SetTint<TintKind::Uniform>(tint, span.kind, span.tint);
-  else SetTint<TintKind::PerLane>(tint, span.kind, span.tint);
+  if (tint.identity)
+    SetTint<TintKind::None>(tint, span.kind, span.tint);
+  else if (tint.uniform)
+    SetTint<TintKind::Uniform>(tint, span.kind, span.tint);
+  else
+    SetTint<TintKind::PerLane>(tint, span.kind, span.tint);
   return span;
 }
 
@@ -278,7 +292,8 @@ void GradientTextured(uint32_t* out, int64_t lo, int64_t hi, int row, int64_t fu
                       const Image& image, const TexelBox& box, const Gradient& g) {
   const double yc = row + 0.5;
   for (int64_t col = lo; col < hi; ++col, fu += du, fv += dv)
-    out[col] = Over(Apply(MakeTint(g.ColorAt(double(col) + 0.5, yc), g.lanes), ClampedSample(image, box, fu, fv)), out[col]);
+    out[col] =
+        Over(Apply(MakeTint(g.ColorAt(double(col) + 0.5, yc), g.lanes), ClampedSample(image, box, fu, fv)), out[col]);
 }
 
 }  // namespace
@@ -288,7 +303,8 @@ uint32_t Solid(SDL_Color c, const Lanes& l) {
   return Premultiplied(rgba, l);
 }
 
-void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, int n, const Image* image, TexelBox box) {
+void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, int n, const Image* image,
+                 TexelBox box) {
   Coverage cover;
   if (!SetupCoverage(vin, n, clip, cover)) return;
 
@@ -298,7 +314,8 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
   if (!PlaneThrough(p, us, pu) || !PlaneThrough(p, vs, pv)) return;
 
   bool sameColor = true;
-  for (int i = 1; i < n; ++i) sameColor = sameColor && std::memcmp(&vin[i].color, &vin[0].color, sizeof(SDL_Color)) == 0;
+  for (int i = 1; i < n; ++i)
+    sameColor = sameColor && std::memcmp(&vin[i].color, &vin[0].color, sizeof(SDL_Color)) == 0;
   const Lanes& lanes = target.lanes;
   Gradient gradient;
   gradient.lanes = lanes;
@@ -343,8 +360,10 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
       for (int64_t bytes = 0; bytes < (hi - lo) * 4 + 64; bytes += 64) __builtin_prefetch(ahead + bytes, 1);
     }
     if (!image) {
-      if (sameColor) RasterSpans::Run(RasterSpans::Fill{out + lo, hi - lo, solid});
-      else GradientFill(out, lo, hi, row, gradient);
+      if (sameColor)
+        RasterSpans::Run(RasterSpans::Fill{out + lo, hi - lo, solid});
+      else
+        GradientFill(out, lo, hi, row, gradient);
       continue;
     }
     // Texel centres sit at +0.5: sample at (u - 0.5, v - 0.5) in 16.16 fixed point.
@@ -355,9 +374,12 @@ void FillPolygon(const Target& target, const SDL_Rect& clip, const Vertex* vin, 
     if (!sameColor) {
       GradientTextured(out, lo, hi, row, fu, fv, du, dv, *image, box, gradient);
     } else if (copies && (fu & 0xFFFF) == 0 && (fv & 0xFFFF) == 0) {
-      if (tint.identity) CopySpan<TintKind::None>(out + lo, hi - lo, fu, fv, *image, box, tint);
-      else if (tint.uniform) CopySpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, *image, box, tint);
-      else CopySpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      if (tint.identity)
+        CopySpan<TintKind::None>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else if (tint.uniform)
+        CopySpan<TintKind::Uniform>(out + lo, hi - lo, fu, fv, *image, box, tint);
+      else
+        CopySpan<TintKind::PerLane>(out + lo, hi - lo, fu, fv, *image, box, tint);
     } else {
       batch[batched++] = {out + lo, hi - lo, fu, fv};
       if (batched == kBatch) RasterSpans::Run(rows, batch, batched), batched = 0;

@@ -34,7 +34,9 @@ inline uint32_t Tinted(TintKind kind, const uint32_t* tint, uint32_t p) {
 }
 
 // Whether both taps of a row and both rows of a pixel at (iu, iv) lie inside the box.
-inline bool TapsInside(const Box& b, int64_t iu, int64_t iv) { return iu >= b.x0 && iu < b.x1 && iv >= b.y0 && iv < b.y1; }
+inline bool TapsInside(const Box& b, int64_t iu, int64_t iv) {
+  return iu >= b.x0 && iu < b.x1 && iv >= b.y0 && iv < b.y1;
+}
 
 // The four taps of a pixel whose taps reach beyond the box, each moved onto its edge.
 inline void HeldTaps(const Span& s, int64_t iu, int64_t iv, uint32_t t[4]) {
@@ -197,7 +199,8 @@ void Sse2(const Fill& f) {
   int64_t k = 0;
   for (; k + 4 <= f.n; k += 4) {
     __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.out + k));
-    __m128i under = _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), inv), Scaled255(_mm_unpackhi_epi8(dst, zero), inv));
+    __m128i under =
+        _mm_packus_epi16(Scaled255(_mm_unpacklo_epi8(dst, zero), inv), Scaled255(_mm_unpackhi_epi8(dst, zero), inv));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(f.out + k), _mm_add_epi32(src, under));
   }
   for (; k < f.n; ++k) f.out[k] = Over(f.src, f.out[k]);
@@ -234,10 +237,9 @@ void Avx2(const Span& s, const Row* rows, int rowCount) {
     return;
   }
   // The four factors of a pixel as one 64-bit pattern, repeated (a cheap setup: rows are short).
-  const uint64_t factors = s.kind == TintKind::Uniform
-                               ? uint64_t(s.tint[0]) * 0x0001000100010001ull
-                               : uint64_t(s.tint[0]) | uint64_t(s.tint[1]) << 16 | uint64_t(s.tint[2]) << 32 |
-                                     uint64_t(s.tint[3]) << 48;
+  const uint64_t factors = s.kind == TintKind::Uniform ? uint64_t(s.tint[0]) * 0x0001000100010001ull
+                                                       : uint64_t(s.tint[0]) | uint64_t(s.tint[1]) << 16 |
+                                                             uint64_t(s.tint[2]) << 32 | uint64_t(s.tint[3]) << 48;
   const __m256i tint = _mm256_set1_epi64x(int64_t(factors));
   const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(0xFF000000u));
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -245,10 +247,10 @@ void Avx2(const Span& s, const Row* rows, int rowCount) {
   const __m256i dvLanes = _mm256_mullo_epi32(lane, _mm256_set1_epi32(int32_t(uint32_t(s.dv))));
   // Positions to weights: byte 1 of each pixel's position, spread over its four channels,
   // pixels 0-1 and 4-5 (lo) or 2-3 and 6-7 (hi), as the taps unpack.
-  const __m256i toLo = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1, 1, -1,
-                                        5, -1, 5, -1, 5, -1, 5, -1);
-  const __m256i toHi = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1, 9, -1, 9, -1, 9, -1, 9,
-                                        -1, 13, -1, 13, -1, 13, -1, 13, -1);
+  const __m256i toLo = _mm256_setr_epi8(1, -1, 1, -1, 1, -1, 1, -1, 5, -1, 5, -1, 5, -1, 5, -1, 1, -1, 1, -1, 1, -1, 1,
+                                        -1, 5, -1, 5, -1, 5, -1, 5, -1);
+  const __m256i toHi = _mm256_setr_epi8(9, -1, 9, -1, 9, -1, 9, -1, 13, -1, 13, -1, 13, -1, 13, -1, 9, -1, 9, -1, 9, -1,
+                                        9, -1, 13, -1, 13, -1, 13, -1, 13, -1);
   auto positions = [&](int64_t at, const __m256i& steps) {
     return _mm256_add_epi32(_mm256_set1_epi32(int32_t(uint32_t(at))), steps);
   };
@@ -290,13 +292,13 @@ void Avx2(const Span& s, const Row* rows, int rowCount) {
         int64_t uu = u, vv = v;
         if (dv == 0) {  // a row of an unturned picture reads one pair of texel rows
           const uint32_t* line = tex + (v >> 16) * w;
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
           for (int i = 0; i < 8; ++i) {
             p[i] = line + (uu >> 16);
             if (i + 1 < count) uu += du;  // spare lanes repeat the last pixel
           }
         } else {
-  #pragma GCC unroll 8
+#pragma GCC unroll 8
           for (int i = 0; i < 8; ++i) {
             p[i] = tex + (vv >> 16) * w + (uu >> 16);
             if (i + 1 < count) uu += du, vv += dv;
@@ -374,7 +376,8 @@ void Avx2(const Span& s, const Row* rows, int rowCount) {
 
 void Run(const Span& s, const Row* rows, int rowCount) {
   switch (simd::Current()) {
-    case Level::Avx2: return Avx2(s, rows, rowCount);
+    case Level::Avx2:
+      return Avx2(s, rows, rowCount);
     case Level::Sse2:
       for (int r = 0; r < rowCount; ++r) Sse2(Placed(s, rows[r]));
       return;
@@ -385,9 +388,12 @@ void Run(const Span& s, const Row* rows, int rowCount) {
 
 void Run(const Span& s) {
   switch (simd::Current()) {
-    case Level::Avx2: return Avx2(s);
-    case Level::Sse2: return Sse2(s);
-    default: return Scalar(s);
+    case Level::Avx2:
+      return Avx2(s);
+    case Level::Sse2:
+      return Sse2(s);
+    default:
+      return Scalar(s);
   }
 }
 

@@ -3,8 +3,8 @@
 // premultiplied pixels, with the taps held to a box of texels; one row of texels copied one
 // for one, tinted and blended over; and one row of a plain color blended over.
 // Scalar is the reference; SSE2 and AVX2 give the same bits (Run takes simd::Current()'s).
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 
 namespace engine::RasterSpans {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Log.h"
+#include "engine/core/Picture.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FrameBands.h"
-#include "engine/base/Log.h"
 #include "engine/render/Premultiply.h"
 #include "engine/render/Raster.h"
-#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -213,14 +213,17 @@ void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba,
   image->w = texture->Width();
   image->h = texture->Height();
   image->lanes = target->lanes;
-  if (share && share->Width() == image->w && share->Height() == image->h && ReadsAsPremultiplied(*share, image->lanes)) {
+  if (share && share->Width() == image->w && share->Height() == image->h &&
+      ReadsAsPremultiplied(*share, image->lanes)) {
     image->px = reinterpret_cast<const uint32_t*>(share->Pixels());
     image->shared = std::move(share);
   } else {
     image->own.resize(size_t(image->w) * image->h);
     image->px = image->own.data();
-    if (rgba) CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
-    else std::fill(image->own.begin(), image->own.end(), 0u);
+    if (rgba)
+      CopyPixels(*image, static_cast<const uint8_t*>(rgba), pitch, {0, 0, image->w, image->h});
+    else
+      std::fill(image->own.begin(), image->own.end(), 0u);
   }
   if (!image->shared) image->Pad({0, 0, image->w, image->h});  // a shared picture may change behind our back
   entry.cpu = std::move(image);
@@ -232,8 +235,8 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
   auto it = LiveTextures().find(texture);
   const SoftTarget* target = FindSoftTarget(owner);
   if (it == LiveTextures().end() || !target || !picture || !(target->lanes == Lanes{}) ||
-      SDL_BYTEORDER != SDL_LIL_ENDIAN || picture->Width() != texture->Width() || picture->Height() != texture->Height() ||
-      picture->Pitch() != picture->Width() * 4)
+      SDL_BYTEORDER != SDL_LIL_ENDIAN || picture->Width() != texture->Width() ||
+      picture->Height() != texture->Height() || picture->Pitch() != picture->Width() * 4)
     return false;
   uint8_t* bytes = picture->Pixels();
   Raster::PremultiplyRow(bytes, reinterpret_cast<uint32_t*>(bytes), size_t(picture->Width()) * picture->Height(),
@@ -323,8 +326,10 @@ void Texture::Update(const void* rgba, int pitch, const SDL_Rect* area) {
 }
 
 void Texture::MarkChanged(const SDL_Rect& part) {
-  if (changed_.w <= 0 || changed_.h <= 0) changed_ = part;
-  else SDL_UnionRect(&changed_, &part, &changed_);
+  if (changed_.w <= 0 || changed_.h <= 0)
+    changed_ = part;
+  else
+    SDL_UnionRect(&changed_, &part, &changed_);
   version_ = ++gTextureVersions;
 }
 
@@ -410,7 +415,8 @@ bool CpuSprite(const Raster::Target& target, const SDL_Rect& clip, const Sprite&
                          {tr.x, tr.y, r.x + r.width, r.y, c},
                          {tl.x, tl.y, r.x, r.y, c}};
   const CpuImage& image = *cpu;
-  Raster::TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1), std::clamp(int(std::floor(r.y)), 0, image.h - 1),
+  Raster::TexelBox box{std::clamp(int(std::floor(r.x)), 0, image.w - 1),
+                       std::clamp(int(std::floor(r.y)), 0, image.h - 1),
                        std::clamp(int(std::ceil(r.x + r.width)) - 1, 0, image.w - 1),
                        std::clamp(int(std::ceil(r.y + r.height)) - 1, 0, image.h - 1)};
   Raster::Image pixels = ImageOf(image);
@@ -427,7 +433,8 @@ void QuadCorners(const Rect& local, const Affine2D& screen, SDL_Color c, SDL_Ver
   v[2] = corner(local.XMax(), local.y), v[3] = corner(local.x, local.y);
 }
 
-void CpuQuad(const Raster::Target& target, const SDL_Rect& clip, const Rect& local, const Affine2D& screen, Color color) {
+void CpuQuad(const Raster::Target& target, const SDL_Rect& clip, const Rect& local, const Affine2D& screen,
+             Color color) {
   SDL_Vertex v[4];
   QuadCorners(local, screen, ToSdl(color), v);
   Raster::Vertex rv[4];
@@ -536,8 +543,10 @@ void ExecSprite(SDL_Renderer* sdl, const Sprite& sprite, const Affine2D& screen,
   const float texW = float(tex.Width()), texH = float(tex.Height());
   float u0 = r.x / texW, u1 = (r.x + r.width) / texW;
   float vTop = r.y / texH, vBottom = (r.y + r.height) / texH;
-  SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, vTop}}, {{tr.x, tr.y}, c, {u1, vTop}},
-                     {{br.x, br.y}, c, {u1, vBottom}}, {{bl.x, bl.y}, c, {u0, vBottom}}};
+  SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, vTop}},
+                     {{tr.x, tr.y}, c, {u1, vTop}},
+                     {{br.x, br.y}, c, {u1, vBottom}},
+                     {{bl.x, bl.y}, c, {u0, vBottom}}};
   SdlClip scope(sdl, want);
   SDL_RenderGeometry(sdl, tex.Sdl(), v, 4, kQuadIndices, 6);
 }
@@ -556,7 +565,8 @@ void ExecQuad(SDL_Renderer* sdl, const Rect& local, const Affine2D& screen, Colo
   SDL_RenderGeometry(sdl, nullptr, v, 4, kQuadIndices, 6);
 }
 
-void ExecGeometry(SDL_Renderer* sdl, const Texture* texture, const std::vector<SDL_Vertex>& vertices, const SDL_Rect* want) {
+void ExecGeometry(SDL_Renderer* sdl, const Texture* texture, const std::vector<SDL_Vertex>& vertices,
+                  const SDL_Rect* want) {
   SDL_Rect clip;
   if (!texture || CpuOf(texture))
     if (const SoftTarget* target = ReadySoftTarget(sdl, want, clip))
@@ -599,8 +609,10 @@ void RenderContext::Record(DrawItem&& item) const {
   if (SDL_RenderIsClipEnabled(sdl)) {  // a drawer's own clip on the SDL renderer holds too
     SDL_Rect own;
     SDL_RenderGetClipRect(sdl, &own);
-    if (item.clip.w < 0) item.clip = own;
-    else if (!SDL_IntersectRect(&item.clip, &own, &item.clip)) item.clip = {0, 0, 0, 0};
+    if (item.clip.w < 0)
+      item.clip = own;
+    else if (!SDL_IntersectRect(&item.clip, &own, &item.clip))
+      item.clip = {0, 0, 0, 0};
   }
   item.index = (!record->empty() && record->back().drawer == drawer) ? record->back().index + 1 : 0;
   if (item.texture) item.textureVersion = item.texture->Version();
@@ -720,7 +732,8 @@ SDL_Rect RenderContext::SpriteBounds(const Sprite& sprite, const Affine2D& scree
   return SpriteItem(*this, sprite, screen).bounds;
 }
 
-SDL_Rect RenderContext::SpriteTexelsOnScreen(const Sprite& sprite, const Affine2D& screen, const SDL_Rect& texels) const {
+SDL_Rect RenderContext::SpriteTexelsOnScreen(const Sprite& sprite, const Affine2D& screen,
+                                             const SDL_Rect& texels) const {
   return DrawList::TexelsOnScreen(SpriteItem(*this, sprite, screen), texels);
 }
 
@@ -742,7 +755,8 @@ bool RenderContext::DrawLayer(Texture& layer, const SDL_Rect& layerArea, const S
   for (int y = within.y; y < within.y + within.h; ++y) {
     const uint32_t* row = target.Row(y);
     uint32_t seeThrough = 0;
-    for (int x = within.x; x < within.x + within.w; ++x) seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
+    for (int x = within.x; x < within.x + within.w; ++x)
+      seeThrough |= uint32_t(row[x] != 0 && (row[x] >> kAlphaShift) != 255);
     if (seeThrough) return false;
   }
   const SDL_Rect drawn{within.x - layerArea.x, within.y - layerArea.y, within.w, within.h};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 
 namespace engine {
 
@@ -61,7 +61,7 @@ class Texture {
 // A rectangle of a texture with a pivot (0..1 from its lower-left) and pixels per world unit.
 struct Sprite {
   std::shared_ptr<Texture> texture;
-  Rect rect;               // in texture pixels; y measured from the top like SDL
+  Rect rect;  // in texture pixels; y measured from the top like SDL
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 1;
   Vec2 WorldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
@@ -120,7 +120,8 @@ class RenderContext {
   // a part has no CPU pixels in this target's lanes, or when the result is not opaque
   // wherever it is not clear: only then does showing it over the screen equal drawing the
   // parts there.
-  bool DrawLayer(Texture& layer, const SDL_Rect& layerArea, const SDL_Rect& part, const std::vector<LayerPart>& parts) const;
+  bool DrawLayer(Texture& layer, const SDL_Rect& layerArea, const SDL_Rect& part,
+                 const std::vector<LayerPart>& parts) const;
 
  private:
   void Record(DrawItem&& item) const;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/Camera.h"
-#include "engine/render/GlProbe.h"
 #include "engine/base/Log.h"
 #include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlProbe.h"
 
 namespace engine {
 
@@ -27,7 +27,7 @@ bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared
 bool DrawsOnCpu(SDL_Renderer* sdl);
 void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
 uint64_t RenderableRemovals();
-}
+}  // namespace detail
 
 namespace {
 // Live renderers, newest last.
@@ -69,7 +69,8 @@ std::string Renderer::ChooseBackend(const std::string& requested, const std::str
 
 bool Renderer::CreateWindowRenderer(std::string& note) {
   bool remembered = false;
-  std::string gl = options_.renderer == "gpu" || options_.renderer == "software" ? "" : GlProbe::RendererName(remembered);
+  std::string gl =
+      options_.renderer == "gpu" || options_.renderer == "software" ? "" : GlProbe::RendererName(remembered);
   std::string why;
   std::string choice = ChooseBackend(options_.renderer, gl, why);
   if (remembered) why += ", as found at an earlier start";
@@ -128,8 +129,7 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
   software_ = target_ || backend_ == "software";
   UpdateSoftwareTarget();
   Log::Info("Renderer: " + backend_ + (options_.headless ? ", headless " : ", window ") + std::to_string(Width()) +
-            "x" + std::to_string(Height()) +
-            fallbackReason);
+            "x" + std::to_string(Height()) + fallbackReason);
 }
 
 int Renderer::OnWindowEvent(void* self, SDL_Event* event) {
@@ -239,7 +239,8 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
     if (!picture) {
       // Resources already warned about a refused path and a file it could not use; a missing
       // one is ours to report.
-      if (Resources::IsSafePath(resourcePath) && Resources::FindFile(resourcePath, Resources::PictureExtensions()).empty())
+      if (Resources::IsSafePath(resourcePath) &&
+          Resources::FindFile(resourcePath, Resources::PictureExtensions()).empty())
         Log::Warning("Missing picture " + resourcePath);
       return nullptr;
     }
@@ -253,7 +254,8 @@ std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, in
 void Renderer::Unload(std::shared_ptr<Texture> texture) {
   const Texture* gone = texture.get();
   texture.reset();
-  std::erase_if(textures_, [gone](const auto& entry) { return entry.second.get() == gone && entry.second.use_count() == 1; });
+  std::erase_if(textures_,
+                [gone](const auto& entry) { return entry.second.get() == gone && entry.second.use_count() == 1; });
 }
 
 void Renderer::UnloadUnused() {
@@ -352,8 +354,8 @@ void Renderer::RenderFrame() {
   const SDL_Rect screen{0, 0, w, h};
   SDL_Color bg = Background();
   const SDL_Surface* surface = SoftwareSurface();
-  bool full = forceFull_ || w != lastW_ || h != lastH_ || surface != lastSurface_ ||
-              std::memcmp(&bg, &lastBg_, sizeof bg) != 0;
+  bool full =
+      forceFull_ || w != lastW_ || h != lastH_ || surface != lastSurface_ || std::memcmp(&bg, &lastBg_, sizeof bg) != 0;
   std::vector<SDL_Rect> rects;
   if (!full) rects = DrawList::Merge(DrawList::ChangedRects(trace_, items), w, h);
   auto settle = [&] {

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/render/DrawList.h"
 #include "engine/base/Math.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/Render.h"
 
 namespace engine {
@@ -35,10 +35,10 @@ class Renderer {
 
   // How frames went since the Renderer was made.
   struct Stats {
-    uint64_t framesDrawn = 0;      // frames where something changed and was drawn
-    uint64_t framesSkipped = 0;    // nothing changed: neither drawn nor presented
-    uint64_t framesPresented = 0;  // window frames shown
-    int64_t pixelsRedrawn = 0;     // area of the rectangles drawn, summed
+    uint64_t framesDrawn = 0;         // frames where something changed and was drawn
+    uint64_t framesSkipped = 0;       // nothing changed: neither drawn nor presented
+    uint64_t framesPresented = 0;     // window frames shown
+    int64_t pixelsRedrawn = 0;        // area of the rectangles drawn, summed
     std::vector<SDL_Rect> lastRects;  // what the last drawn frame redrew
   };
 

@@ -25,7 +25,8 @@ Rect SpriteRenderer::WorldBounds() const {
   Affine2D m = GetGameObject() ? GetTransform()->LocalToWorld() : Affine2D{};
   m = WithFlip(m, flipX, flipY);
   Rect local = LocalRect();
-  Vec2 corners[4] = {{local.x, local.y}, {local.XMax(), local.y}, {local.XMax(), local.YMax()}, {local.x, local.YMax()}};
+  Vec2 corners[4] = {
+      {local.x, local.y}, {local.XMax(), local.y}, {local.XMax(), local.YMax()}, {local.x, local.YMax()}};
   Vec2 lo = m.Apply(Vec3(corners[0])).XY(), hi = lo;
   for (Vec2 c : corners) {
     Vec2 p = m.Apply(Vec3(c)).XY();

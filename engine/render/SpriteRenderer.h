@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "engine/render/Render.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Render.h"
 
 namespace engine {
 

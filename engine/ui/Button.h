@@ -8,11 +8,11 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/input/Pointer.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <tuple>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Transform.h"
 
 namespace engine {
 

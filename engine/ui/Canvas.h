@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/render/Render.h"
 
 namespace engine {
@@ -100,7 +100,7 @@ class CanvasScaler : public Component {
   Vec2 referenceResolution{2208, 1242};
   ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
   float matchWidthOrHeight = 0;
-  float scaleFactor = 1;  // ConstantPixelSize
+  float scaleFactor = 1;               // ConstantPixelSize
   float referencePixelsPerUnit = 100;  // kept for scripts; sprites here carry their own
 
   // Screen pixels per canvas unit for a screen of this size.

@@ -4,14 +4,14 @@
 #include <functional>
 #include <set>
 
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/Graphic.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -115,7 +115,8 @@ GameObject* EventSystem::HitTest(Vec2 screenPx) {
     auto* sr = c->GetComponent<SpriteRenderer>();
     return sr ? std::make_pair(sr->SortingLayerId(), sr->SortingOrder()) : std::make_pair(0, 0);
   };
-  std::stable_sort(hits.begin(), hits.end(), [&](BoxCollider2D* a, BoxCollider2D* b) { return sortKey(a) > sortKey(b); });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [&](BoxCollider2D* a, BoxCollider2D* b) { return sortKey(a) > sortKey(b); });
   return hits.front()->GetGameObject();
 }
 
@@ -265,8 +266,10 @@ void EventSystem::Update() {
   for (int id : gone) Release(id, pointers_[id].position, true);
 
   Vec2 mouse = Input::MousePosition();
-  if (Input::GetMouseButtonDown(0)) Press(kMouse, mouse);
-  else if (Input::GetMouseButton(0)) Move(kMouse, mouse);
+  if (Input::GetMouseButtonDown(0))
+    Press(kMouse, mouse);
+  else if (Input::GetMouseButton(0))
+    Move(kMouse, mouse);
   if (Current() != this) return;
   if (Input::GetMouseButtonUp(0)) {
     Move(kMouse, mouse);

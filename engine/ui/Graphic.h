@@ -2,10 +2,10 @@
 // The base of drawn UI elements (Image, Text): a color, a raycast-target flag and a hit test
 // against its RectTransform box on screen. Drawn by the Canvas above it, never on its own.
 // Owned by its GameObject; it points at nothing it does not own (the canvas is looked up).
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
-#include "engine/render/Render.h"
+#include "engine/core/Component.h"
 #include "engine/core/Tween.h"
+#include "engine/render/Render.h"
 
 namespace engine {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -31,7 +31,9 @@ RectMask::~RectMask() { std::erase(Masks(), this); }
 void RectMask::NewFrame() { ++gFrame; }
 
 SDL_Rect RectMask::ScreenClip() const {
-  const RectTransform* rt = area ? area.Get() : GetGameObject() ? GetGameObject()->GetComponent<RectTransform>() : nullptr;
+  const RectTransform* rt = area              ? area.Get()
+                            : GetGameObject() ? GetGameObject()->GetComponent<RectTransform>()
+                                              : nullptr;
   const GameObject* go = rt ? rt->GetGameObject() : nullptr;
   const Canvas* canvas = go ? go->GetComponentInParent<Canvas>(true) : nullptr;
   if (!rt || !canvas) return {0, 0, 0, 0};
@@ -63,8 +65,10 @@ SDL_Rect RectMask::ClipFor(const GameObject& object, bool measureNow) {
         mask->cached_ = mask->ScreenClip();
         mask->cachedFrame_ = gFrame;
       }
-      if (clip.w < 0) clip = mask->cached_;
-      else if (!SDL_IntersectRect(&clip, &mask->cached_, &clip)) clip = {0, 0, 0, 0};
+      if (clip.w < 0)
+        clip = mask->cached_;
+      else if (!SDL_IntersectRect(&clip, &mask->cached_, &clip))
+        clip = {0, 0, 0, 0};
     }
   return clip;
 }

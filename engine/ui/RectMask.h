@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace engine {

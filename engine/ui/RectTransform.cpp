@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
 
 namespace engine {
 
@@ -17,8 +17,10 @@ Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 void LayoutTree(Transform* t) {
   for (size_t i = 0; i < t->ChildCount(); ++i) {
     Transform* child = t->GetChild(i);
-    if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>()) rt->LayoutSubtree();
-    else LayoutTree(child);
+    if (auto* rt = child->GetGameObject()->GetComponent<RectTransform>())
+      rt->LayoutSubtree();
+    else
+      LayoutTree(child);
   }
 }
 

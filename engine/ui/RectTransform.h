@@ -10,10 +10,10 @@
 // anchored position is read back from the Transform, so moving the Transform moves the box.
 // When a parent's rect changes without a setter (a reparent, a box added or removed),
 // children follow on their next query here, and every canvas lays its whole tree out before
-// input is handled and before it draws in a frame where the hierarchy changed. Reparenting with worldPositionStays keeps
-// the world place (the anchored position follows); without it the anchored layout stays.
-#include "engine/core/Component.h"
+// input is handled and before it draws in a frame where the hierarchy changed. Reparenting with worldPositionStays
+// keeps the world place (the anchored position follows); without it the anchored layout stays.
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Tween.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -81,12 +81,16 @@ Vec2 ScrollRect::Offset(Vec2 delta) const {
   Bounds c = ContentBounds(), v = ViewBounds();
   Vec2 min = c.min + delta, max = c.max + delta;
   if (horizontal) {
-    if (min.x > v.min.x) offset.x = v.min.x - min.x;
-    else if (max.x < v.max.x) offset.x = v.max.x - max.x;
+    if (min.x > v.min.x)
+      offset.x = v.min.x - min.x;
+    else if (max.x < v.max.x)
+      offset.x = v.max.x - max.x;
   }
   if (vertical) {
-    if (max.y < v.max.y) offset.y = v.max.y - max.y;
-    else if (min.y > v.min.y) offset.y = v.min.y - min.y;
+    if (max.y < v.max.y)
+      offset.y = v.max.y - max.y;
+    else if (min.y > v.min.y)
+      offset.y = v.min.y - min.y;
   }
   return offset;
 }

@@ -3,12 +3,12 @@
 // the content's anchored position by the drag in canvas units; after release the content
 // glides on and slows down (inertia), and an Elastic or Clamped view brings it back inside.
 // Owned by its GameObject; holds a weak handle to the content RectTransform.
+#include "engine/base/Math.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/base/Math.h"
 #include "engine/core/Object.h"
 #include "engine/input/Pointer.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine {
 

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/base/Log.h"
 #include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -257,7 +257,8 @@ bool WrapParagraph(std::string_view paragraph, bool rtl, int wrapPx, int maxPx, 
   bool open = false;
   for (size_t pos = 0;;) {
     size_t space = paragraph.find(' ', pos);
-    std::string_view word = paragraph.substr(pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
+    std::string_view word =
+        paragraph.substr(pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
     if (open) {
       std::string candidate = current;
       candidate += ' ';

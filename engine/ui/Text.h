@@ -14,9 +14,15 @@
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 class Text : public Graphic {
@@ -28,8 +34,8 @@ class Text : public Graphic {
   std::shared_ptr<Font> font;  // null: Font::Default()
   int fontSize = 36;           // canvas units (about the em height)
   TextAnchor alignment = TextAnchor::UpperLeft;
-  bool wrapping = true;    // wrap to the box width; else one line per paragraph
-  float lineSpacing = 1;   // multiplies the font's line height
+  bool wrapping = true;   // wrap to the box width; else one line per paragraph
+  float lineSpacing = 1;  // multiplies the font's line height
 
   // The text's size in canvas units when laid out in the current box width.
   Vec2 PreferredSize();

@@ -1,15 +1,13 @@
-#include "game/monetisation/AdsManager.h"
-#include "game/monetisation/ScreensManager.h"
 #include "game/colors/ColorsGameManager.h"
 
 #include <algorithm>
 
-#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Resources.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
@@ -17,6 +15,8 @@
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/helpers/UIHelper.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/ScreensManager.h"
 
 using namespace engine;
 using Assets::Helpers::RandomHelper;
@@ -153,9 +153,21 @@ void ColorsGameManager::SpawnPieces() {
     p->SnapDistance = static_cast<float>(SnapDistance);
     t->SetLocalScale(0.0f);
     Tween::Scale(t, 1.0f, kGrowSeconds).SetDelay(static_cast<double>(k) * kGrowStagger).SetEase(Ease::OutCubic);
-    p->OnPiecePlaced.Subscribe([self](Piece* s, const EventArgs&) { if (self) self->Piece_OnPiecePlaced(s); }, this);
-    p->OnBeginDrag.Subscribe([self](Piece* s, const EventArgs&) { if (self) self->Piece_OnBeginDrag(s); }, this);
-    p->OnEndDrag.Subscribe([self](Piece* s, const EventArgs&) { if (self) self->Piece_OnEndDrag(s); }, this);
+    p->OnPiecePlaced.Subscribe(
+        [self](Piece* s, const EventArgs&) {
+          if (self) self->Piece_OnPiecePlaced(s);
+        },
+        this);
+    p->OnBeginDrag.Subscribe(
+        [self](Piece* s, const EventArgs&) {
+          if (self) self->Piece_OnBeginDrag(s);
+        },
+        this);
+    p->OnEndDrag.Subscribe(
+        [self](Piece* s, const EventArgs&) {
+          if (self) self->Piece_OnEndDrag(s);
+        },
+        this);
   }
   roundPieces.insert(roundPieces.end(), activePieces.begin(), activePieces.end());
 }
@@ -223,7 +235,8 @@ void ColorsGameManager::ScreenShown() {
 void ColorsGameManager::RoundCelebrated() {
   if (FirebaseManager::AdsDisabled()) return;
   IFirebaseWrapper* remote = FirebaseManager::Instance();
-  if (ScreensManager::IsSlot(roundIndex + 1, remote ? remote->AdsFrequenceColorsGame() : 2)) AdsManager::ShowInterstitial();
+  if (ScreensManager::IsSlot(roundIndex + 1, remote ? remote->AdsFrequenceColorsGame() : 2))
+    AdsManager::ShowInterstitial();
 }
 
 void ColorsGameManager::ClearPieces() {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
 #include "game/colors/ColorsGamePiece.h"
 #include "game/colors/ColorsGameTarget.h"
 #include "game/colors/RoundColor.h"

@@ -1,9 +1,9 @@
 #include "game/colors/ColorsGamePiece.h"
 
 #include "engine/core/Ease.h"
+#include "engine/core/Tween.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/Tween.h"
 #include "game/colors/ColorsPictures.h"
 #include "game/core/SoundManager.h"
 

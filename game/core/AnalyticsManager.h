@@ -16,8 +16,10 @@ class IAnalyticsWrapper {
   virtual void LogAdRewardPrompt(const std::string& adUnitId) = 0;
   virtual void LogAdRewardImpression(const std::string& adUnitId) = 0;
   virtual void LogLevelEnd(const std::string& levelName) = 0;
-  virtual void LogLevelSuccess(const std::string& levelName, int numberOfAttemps, int elapsedTimeInSec, bool hintUsed) = 0;
-  virtual void LogLevelFail(const std::string& levelName, int numberOfAttempts, int elapsedTimeInSec, bool hintUsed) = 0;
+  virtual void LogLevelSuccess(const std::string& levelName, int numberOfAttemps, int elapsedTimeInSec,
+                               bool hintUsed) = 0;
+  virtual void LogLevelFail(const std::string& levelName, int numberOfAttempts, int elapsedTimeInSec,
+                            bool hintUsed) = 0;
   virtual void LogGameComplete(int numberOfCorrectAnswers) = 0;
   virtual void SetScreenName(const std::string& screenName) = 0;
   virtual void LogNewAppClicked() = 0;

@@ -74,8 +74,10 @@ void AnalyticsWrapperAndroid::LogAdView() {
   const int stored = gm ? gm->AdsCounter() : engine::SettingsStore::GetInt("AdsCounter", 0);
   // The stored count is 32-bit: it stops at its largest value instead of wrapping negative.
   const int n = stored < INT_MAX ? stored + 1 : INT_MAX;
-  if (gm) gm->SetAdsCounter(n);
-  else engine::SettingsStore::SetInt("AdsCounter", n);
+  if (gm)
+    gm->SetAdsCounter(n);
+  else
+    engine::SettingsStore::SetInt("AdsCounter", n);
   std::string name = std::string(EVENT_ADS_COUNT) + "_" + std::to_string(n);
   if (IsAdsMilestone(n)) {
     LogEvent(name);

@@ -97,9 +97,15 @@ void FirebaseWrapperAndroid::FetchDataAsync() {
 
 void FirebaseWrapperAndroid::FetchComplete(const TaskResult& fetchTask) {
   switch (fetchTask.status) {
-    case TaskResult::Status::Canceled: DebugLog("Fetch canceled."); break;
-    case TaskResult::Status::Faulted: DebugLog("Fetch encountered an error."); break;
-    case TaskResult::Status::Completed: DebugLog("Fetch completed successfully!"); break;
+    case TaskResult::Status::Canceled:
+      DebugLog("Fetch canceled.");
+      break;
+    case TaskResult::Status::Faulted:
+      DebugLog("Fetch encountered an error.");
+      break;
+    case TaskResult::Status::Completed:
+      DebugLog("Fetch completed successfully!");
+      break;
   }
   services::ConfigInfo info = RemoteConfig::Info();
   switch (info.LastFetchStatus) {
@@ -116,7 +122,9 @@ void FirebaseWrapperAndroid::FetchComplete(const TaskResult& fetchTask) {
       else if (info.LastFetchFailure == services::FetchFailure::Error)
         DebugLog("Fetch failed for unknown reason");
       break;
-    case services::FetchStatus::Pending: DebugLog("Latest Fetch call still pending."); break;
+    case services::FetchStatus::Pending:
+      DebugLog("Latest Fetch call still pending.");
+      break;
   }
 }
 
@@ -151,13 +159,17 @@ void FirebaseWrapperAndroid::OnTokenReceived(const std::string&) {
 
 bool FirebaseWrapperAndroid::LogTaskCompletion(const TaskResult& task, const std::string& operation) {
   switch (task.status) {
-    case TaskResult::Status::Canceled: DebugLog(operation + " canceled."); return false;
+    case TaskResult::Status::Canceled:
+      DebugLog(operation + " canceled.");
+      return false;
     case TaskResult::Status::Faulted:
       DebugLog(operation + " encounted an error.");
       for (const services::ServiceError& e : task.errors)
         DebugLog((e.fromClient ? "Error." + e.codeName + ": " : std::string()) + e.text);
       return false;
-    case TaskResult::Status::Completed: DebugLog(operation + " completed"); return true;
+    case TaskResult::Status::Completed:
+      DebugLog(operation + " completed");
+      return true;
   }
   return false;
 }
@@ -169,8 +181,8 @@ int64_t FirebaseWrapperAndroid::Clamped(const char* key, int64_t value, int64_t 
   auto it = warned.find(key);
   if (it == warned.end() || it->second != value) {
     warned[key] = value;
-    engine::Log::Warning(std::string("Remote value ") + key + " = " + std::to_string(value) + " is out of range; using " +
-                         std::to_string(c));
+    engine::Log::Warning(std::string("Remote value ") + key + " = " + std::to_string(value) +
+                         " is out of range; using " + std::to_string(c));
   }
   return c;
 }

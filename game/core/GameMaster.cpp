@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Renderer.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "game/core/SoundManager.h"
@@ -46,7 +46,8 @@ void GameMaster::SetMoreGamesCount(int v) { SettingsStore::SetInt("MoreGamesCoun
 bool GameMaster::ParseBool(const std::string& text, bool fallback) {
   std::string t;
   for (char c : text)
-    if (!std::isspace(static_cast<unsigned char>(c))) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (t == "true") return true;
   if (t == "false") return false;
   return fallback;
@@ -66,7 +67,8 @@ void GameMaster::LoadSettings() {
     const std::string language = engine::Platform::Language();
     if (chosen) {
       if (LanguagePrefix != language)
-        engine::Log::Info("Language '" + asked + "' asked for; the one chosen in the settings is used: " + LanguagePrefix);
+        engine::Log::Info("Language '" + asked +
+                          "' asked for; the one chosen in the settings is used: " + LanguagePrefix);
     } else if (LanguagePrefix != language) {
       engine::Log::Warning("Language '" + asked + "' has no texts here; using " + LanguagePrefix + " instead");
     } else if (asked != LanguagePrefix) {

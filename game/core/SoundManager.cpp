@@ -38,8 +38,10 @@ void SoundManager::PlayMissSound() { PlayNext(FXSource, MissClips, missSoundInde
 void SoundManager::PlayMenuMusic() {
   if (!MenuMusicSource || MenuMusicSource->IsPlaying()) return;
   // A pause keeps the place: the music goes on from there.
-  if (MenuMusicSource->IsPaused()) MenuMusicSource->UnPause();
-  else MenuMusicSource->Play();
+  if (MenuMusicSource->IsPaused())
+    MenuMusicSource->UnPause();
+  else
+    MenuMusicSource->Play();
 }
 
 void SoundManager::PauseMenuMusic() {
@@ -109,8 +111,10 @@ Task SoundManager::FadeOut(AudioSource* audioSource, float FadeTime, bool pause)
   }
   if (!source) co_return;
   source->volume = startVolume;
-  if (pause) source->Pause();
-  else source->Stop();
+  if (pause)
+    source->Pause();
+  else
+    source->Stop();
 }
 
 Task SoundManager::FadeIn(AudioSource* audioSource, float FadeTime) {

@@ -22,8 +22,8 @@ class SoundManager : public engine::Behaviour {
   engine::AudioSource* FXSource = nullptr;
   engine::AudioSource* MusicSource = nullptr;
   engine::AudioSource* MenuMusicSource = nullptr;
-  Clip sparkleClip, PopSparkleClip, tickClip, yeahClip, tocaClip, popClip, corkPopClip, arrastraClip,
-      MenuMusicClip, PlopClip;
+  Clip sparkleClip, PopSparkleClip, tickClip, yeahClip, tocaClip, popClip, corkPopClip, arrastraClip, MenuMusicClip,
+      PlopClip;
   std::vector<Clip> MotivationalClips;
   std::array<std::string, 4> MotivationalClipPaths{"sounds/motivation/excellent", "sounds/motivation/goodjob",
                                                    "sounds/motivation/nice", "sounds/motivation/wow"};

@@ -4,17 +4,17 @@
 #include <cctype>
 #include <vector>
 
-#include "engine/platform/Links.h"
 #include "engine/base/Log.h"
+#include "engine/platform/Links.h"
 #include "engine/platform/SettingsStore.h"
 
 std::string StoreLinks::ReadHost() {
   std::string host = engine::SettingsStore::GetString("StoreHost", kDefaultHost);
-  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const char* known : kStoreHosts)
     if (host == known) return host;
-  engine::Log::Warning("StoreHost setting '" + host + "' is not a store host; using " +
-                       kDefaultHost);
+  engine::Log::Warning("StoreHost setting '" + host + "' is not a store host; using " + kDefaultHost);
   return kDefaultHost;
 }
 

@@ -1,9 +1,9 @@
 #include "game/dialogs/DialogBase.h"
 
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -52,7 +52,8 @@ class DialogBase : public engine::Behaviour {
   // A new dialog from the template at path, at `at` under parent. Null, with a warning that
   // starts with `what` and names `type`, when the template is missing or has no T.
   template <class T>
-  static T* CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at, engine::Transform* parent);
+  static T* CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at,
+                       engine::Transform* parent);
 
   static void Tick();
   static engine::Transform* TransformOf(engine::GameObject* go) { return go ? go->GetTransform() : nullptr; }
@@ -63,7 +64,8 @@ class DialogBase : public engine::Behaviour {
 };
 
 template <class T>
-T* DialogBase::CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at, engine::Transform* parent) {
+T* DialogBase::CreateFrom(const char* path, const char* what, const char* type, engine::Vec3 at,
+                          engine::Transform* parent) {
   engine::ObjectTemplate t = engine::LoadTemplate(path);
   if (!t) {
     engine::Log::Warning(std::string(what) + ": no template at " + path);

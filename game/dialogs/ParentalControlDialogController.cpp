@@ -3,10 +3,10 @@
 #include <random>
 
 #include "engine/base/Log.h"
-#include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
@@ -33,7 +33,8 @@ void SetLayer(GameObject* holder, const char* layer) {
 ObjectTemplate ParentalControlDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 ParentalControlDialogController* ParentalControlDialogController::Create(Transform* parent) {
-  return CreateFrom<ParentalControlDialogController>(TemplatePath, "Parental gate", "ParentalControlDialogController", Vec3{}, parent);
+  return CreateFrom<ParentalControlDialogController>(TemplatePath, "Parental gate", "ParentalControlDialogController",
+                                                     Vec3{}, parent);
 }
 
 void ParentalControlDialogController::Start() {
@@ -81,9 +82,13 @@ void ParentalControlDialogController::GenerateRandomOperation() {
     SetText(option->GetGameObject(), std::to_string(shown[i]));
     option->onClick.RemoveAllListeners();
     if (i == 0)
-      option->onClick.AddListener([self] { if (self) self->CorrectOption_Clicked(); });
+      option->onClick.AddListener([self] {
+        if (self) self->CorrectOption_Clicked();
+      });
     else
-      option->onClick.AddListener([self] { if (self) self->IncorrectOption_Clicked(); });
+      option->onClick.AddListener([self] {
+        if (self) self->IncorrectOption_Clicked();
+      });
   }
 }
 

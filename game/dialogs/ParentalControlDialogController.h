@@ -6,13 +6,13 @@
 #include <array>
 #include <string>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/dialogs/DialogBase.h"
 
 class ParentalControlDialogController : public DialogBase {

@@ -1,17 +1,17 @@
 #include "game/dialogs/RatingDialogController.h"
 
-#include "engine/platform/Links.h"
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/platform/Links.h"
+#include "engine/render/Renderer.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
-#include "game/helpers/UIHelper.h"
-#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/helpers/UIHelper.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -19,7 +19,8 @@ using Assets::Helpers::UIHelper;
 ObjectTemplate RatingDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 RatingDialogController* RatingDialogController::Create(Transform* parent) {
-  return CreateFrom<RatingDialogController>(TemplatePath, "Rating prompt", "RatingDialogController", parent ? parent->Position() : Vec3{}, parent);
+  return CreateFrom<RatingDialogController>(TemplatePath, "Rating prompt", "RatingDialogController",
+                                            parent ? parent->Position() : Vec3{}, parent);
 }
 
 void RatingDialogController::Start() {
@@ -42,7 +43,8 @@ void RatingDialogController::ButtonYes_Clicked() { ParentalControl(); }
 void RatingDialogController::ParentalControl() {
   Tick();
   Canvas* root = UIHelper::FindRootCanvas();
-  ParentalControlDialogController* gate = ParentalControlDialogController::Create(root ? root->GetTransform() : nullptr);
+  ParentalControlDialogController* gate =
+      ParentalControlDialogController::Create(root ? root->GetTransform() : nullptr);
   if (!gate) return;
   gate_ = gate;
   // Only a passed gate matters: a wrong answer or close leaves the prompt as it was.

@@ -5,11 +5,11 @@
 // points only at its children and, while it is open, at the gate it opened (weakly).
 #include <string>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "game/core/GameConfiguration.h"
 #include "game/dialogs/DialogBase.h"
 #include "game/dialogs/ParentalControlDialogController.h"

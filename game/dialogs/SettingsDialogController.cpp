@@ -3,12 +3,12 @@
 #include <array>
 
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/localization/LocalizationManager.h"
@@ -24,7 +24,8 @@ constexpr std::array<const char*, 5> kLanguageCycle = {"en", "es", "pt", "fr", "
 ObjectTemplate SettingsDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
 SettingsDialogController* SettingsDialogController::Create(Transform* parent) {
-  return CreateFrom<SettingsDialogController>(TemplatePath, "Settings dialog", "SettingsDialogController", parent ? parent->Position() : Vec3{}, parent);
+  return CreateFrom<SettingsDialogController>(TemplatePath, "Settings dialog", "SettingsDialogController",
+                                              parent ? parent->Position() : Vec3{}, parent);
 }
 
 std::string SettingsDialogController::NextLanguage(const std::string& code) {
@@ -113,11 +114,13 @@ void SettingsDialogController::SetLangImage() {
 void SettingsDialogController::SetSoundImage() {
   GameMaster* gm = GameMaster::instance();
   if (!gm || !ButtonSound) return;
-  SetPicture(ButtonSound->GetGameObject(), gm->GetLocatedSprite(gm->FXVolume > 0 ? "settings/sound-on" : "settings/sound-off"));
+  SetPicture(ButtonSound->GetGameObject(),
+             gm->GetLocatedSprite(gm->FXVolume > 0 ? "settings/sound-on" : "settings/sound-off"));
 }
 
 void SettingsDialogController::SetMusicImage() {
   GameMaster* gm = GameMaster::instance();
   if (!gm || !ButtonMusic) return;
-  SetPicture(ButtonMusic->GetGameObject(), gm->GetLocatedSprite(gm->MusicVolume > 0 ? "settings/music-on" : "settings/music-off"));
+  SetPicture(ButtonMusic->GetGameObject(),
+             gm->GetLocatedSprite(gm->MusicVolume > 0 ? "settings/music-on" : "settings/music-off"));
 }

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
 #include "game/dialogs/DialogBase.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/core/Time.h"
 
 using namespace engine;
 
@@ -75,8 +75,10 @@ void ColorPallete::Update() {
     distReposition[i] = d;
     distance[i] = std::fabs(d);
     RectTransform* rt = bttnRects_[i];
-    if (d > kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() + Vec2{0, static_cast<float>(step)});
-    else if (d < -kWrap) rt->SetAnchoredPosition(rt->AnchoredPosition() - Vec2{0, static_cast<float>(step)});
+    if (d > kWrap)
+      rt->SetAnchoredPosition(rt->AnchoredPosition() + Vec2{0, static_cast<float>(step)});
+    else if (d < -kWrap)
+      rt->SetAnchoredPosition(rt->AnchoredPosition() - Vec2{0, static_cast<float>(step)});
     // The last index holding the smallest distance: a tie goes to the later button.
     if (i == 0 || distance[i] <= best) {
       best = distance[i];

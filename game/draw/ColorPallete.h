@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/render/Render.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 
 // Who hears a palette's picks: the drawing manager, or a free canvas scene's adapter.
 class IPalleteListener {

@@ -1,11 +1,11 @@
 #include "game/draw/DrawingGameManager.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/SpritePictures.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/ui/Button.h"
 #include "game/draw/ColorPallete.h"
 #include "game/draw/DrawingToolButton.h"
 #include "paintkit/LineConfiguration.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/render/Camera.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
@@ -156,8 +156,10 @@ void DrawingMenuController::Update() {
       Transform* t = bttn[i]->GetTransform();
       Vec3 p = t->Position();
       distReposition[i] = cx - p.x;
-      if (distReposition[i] > 2500) t->SetPosition({p.x + row, p.y, 0});
-      else if (distReposition[i] < -2500) t->SetPosition({p.x - row, p.y, 0});
+      if (distReposition[i] > 2500)
+        t->SetPosition({p.x + row, p.y, 0});
+      else if (distReposition[i] < -2500)
+        t->SetPosition({p.x - row, p.y, 0});
     }
   }
   if (firstFrame) {
@@ -187,8 +189,10 @@ void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
   DrawingGameManager::PageConfig = button->Page;
   paintkit::PageConfiguration::SetSelected(button->Page);
   auto open = [] { SceneManager::LoadScene("Draw"); };
-  if (Courtain) Tween::Move(Courtain, {0, courtainStartY / -7, 0}, 0.7).SetEase(Ease::OutQuad).OnComplete(open);
-  else open();
+  if (Courtain)
+    Tween::Move(Courtain, {0, courtainStartY / -7, 0}, 0.7).SetEase(Ease::OutQuad).OnComplete(open);
+  else
+    open();
 }
 
 void DrawingMenuController::Back_Clicked() {

@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/draw/DrawMenuCategory.h"
 #include "game/draw/ThumbnailDecoder.h"
 #include "paintkit/PageConfiguration.h"
-
 
 class DrawMenuButtonController;
 

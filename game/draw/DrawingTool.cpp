@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Transform.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/SoundManager.h"
 
 using namespace engine;

@@ -10,8 +10,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
 #include "engine/core/Template.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace Assets::Scripts::Draw {
 

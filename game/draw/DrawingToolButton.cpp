@@ -1,8 +1,8 @@
 #include "game/draw/DrawingToolButton.h"
 
-#include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Tween.h"
+#include "engine/ui/Button.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 

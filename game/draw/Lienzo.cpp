@@ -1,11 +1,11 @@
 #include "game/draw/Lienzo.h"
 
-#include "engine/render/Camera.h"
-#include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 
 using namespace engine;
 using namespace Assets::Scripts::Draw;
@@ -77,9 +77,12 @@ void Lienzo::Update() {
   if (samples.empty()) samples.push_back({touch.phase, touch.position});
   for (const PointerSample& s : samples) {
     Vec3 p = WorldPoint(s.position);
-    if (s.phase == TouchPhase::Began) Begin(p);
-    else if (s.phase == TouchPhase::Moved) Move(p);
-    else if (s.phase == TouchPhase::Ended) End(p);
+    if (s.phase == TouchPhase::Began)
+      Begin(p);
+    else if (s.phase == TouchPhase::Moved)
+      Move(p);
+    else if (s.phase == TouchPhase::Ended)
+      End(p);
   }
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/input/Pointer.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/ui/RectTransform.h"
 #include "game/draw/ColorPallete.h"
 #include "game/draw/DrawingTool.h"

@@ -40,8 +40,7 @@ Color Mix(Color a, Color b, float t) { return engine::Lerp(a, b, t); }
 const Color kPink = Color::FromBytes(255, 120, 170), kSky = Color::FromBytes(90, 180, 255),
             kSun = Color::FromBytes(255, 205, 40), kLeaf = Color::FromBytes(90, 200, 90),
             kGrape = Color::FromBytes(160, 100, 230), kOrange = Color::FromBytes(255, 150, 50),
-            kCream = Color::FromBytes(255, 248, 230), kRed = Color::FromBytes(240, 70, 70),
-            kWhite = Color::White();
+            kCream = Color::FromBytes(255, 248, 230), kRed = Color::FromBytes(240, 70, 70), kWhite = Color::White();
 
 float StarDistance(float x, float y) {
   // A five-pointed star around the centre, as a signed distance-like value.
@@ -58,19 +57,13 @@ float StarDistance(float x, float y) {
 const std::vector<Pattern>& Patterns::All() {
   static const std::vector<Pattern> all = [] {
     std::vector<Pattern> v;
-    v.push_back({"stripes", Make([](float x, float y) {
-                   return std::fmod(x + y, 0.25f) < 0.125f ? kPink : kWhite;
-                 })});
+    v.push_back({"stripes", Make([](float x, float y) { return std::fmod(x + y, 0.25f) < 0.125f ? kPink : kWhite; })});
     v.push_back({"dots", Make([](float x, float y) {
-                   auto dot = [](float cx, float cy, float x, float y) {
-                     return std::hypot(x - cx, y - cy) - 0.14f;
-                   };
+                   auto dot = [](float cx, float cy, float x, float y) { return std::hypot(x - cx, y - cy) - 0.14f; };
                    float d = std::min({dot(0.25f, 0.25f, x, y), dot(0.75f, 0.75f, x, y)});
                    return Mix(kSky, kSun, Edge(d));
                  })});
-    v.push_back({"checks", Make([](float x, float y) {
-                   return ((x < 0.5f) != (y < 0.5f)) ? kLeaf : kCream;
-                 })});
+    v.push_back({"checks", Make([](float x, float y) { return ((x < 0.5f) != (y < 0.5f)) ? kLeaf : kCream; })});
     v.push_back({"stars", Make([](float x, float y) { return Mix(kGrape, kSun, Edge(StarDistance(x, y))); })});
     v.push_back({"waves", Make([](float x, float y) {
                    float w = 0.5f + 0.12f * std::sin(x * 2 * engine::kPi);
@@ -95,7 +88,10 @@ const std::vector<Pattern>& Patterns::All() {
     v.push_back({"confetti", [] {
                    std::mt19937 rng(7);  // the same confetti every time
                    std::uniform_real_distribution<float> u(0, 1);
-                   struct Bit { float x, y; Color c; };
+                   struct Bit {
+                     float x, y;
+                     Color c;
+                   };
                    std::vector<Bit> bits;
                    const Color colors[] = {kPink, kSky, kSun, kLeaf, kGrape, kOrange};
                    for (int i = 0; i < 18; ++i) bits.push_back({u(rng), u(rng), colors[i % 6]});

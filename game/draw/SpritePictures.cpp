@@ -3,9 +3,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "engine/render/EmojiPictures.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/Resources.h"
 
 using namespace engine;
 

@@ -1,7 +1,6 @@
 #include "game/draw/ThumbnailDecoder.h"
 
 #include <algorithm>
-
 #include <cstring>
 
 #include "engine/core/Picture.h"
@@ -16,8 +15,7 @@ std::vector<ThumbnailDecoder::Source> FromPaths(std::vector<std::string> paths) 
 }
 
 // The same box a saved thumbnail is fitted into: the page on white, aspect kept.
-std::shared_ptr<engine::Picture> FromMemory(const paintkit::CanvasSnapshot& drawing, int w, int h,
-                                            std::string& error) {
+std::shared_ptr<engine::Picture> FromMemory(const paintkit::CanvasSnapshot& drawing, int w, int h, std::string& error) {
   auto box = engine::Picture::Create(w, h, engine::Color::White());
   if (!box || !drawing.Valid()) {
     error = box ? "nothing drawn" : "out of memory";
@@ -25,7 +23,8 @@ std::shared_ptr<engine::Picture> FromMemory(const paintkit::CanvasSnapshot& draw
   }
   std::vector<uint8_t> rgba(size_t(w) * h * 4);
   paintkit::PageFiles::MakeThumbnail(drawing, rgba.data(), w, h);
-  for (int y = 0; y < h; ++y) std::memcpy(box->Pixels() + size_t(y) * box->Pitch(), &rgba[size_t(y) * w * 4], size_t(w) * 4);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(box->Pixels() + size_t(y) * box->Pitch(), &rgba[size_t(y) * w * 4], size_t(w) * 4);
   return box;
 }
 }  // namespace
@@ -54,9 +53,8 @@ void ThumbnailDecoder::Work() {
   for (;;) {
     // A file starts once it is among the next few to be taken, or a button already waits
     // for it (whatever order the buttons take them in, none waits for ever).
-    changed_.wait(lock, [&] {
-      return stopping_ || next_ >= items_.size() || next_ < taken_ + kAhead || next_ < wanted_;
-    });
+    changed_.wait(lock,
+                  [&] { return stopping_ || next_ >= items_.size() || next_ < taken_ + kAhead || next_ < wanted_; });
     if (stopping_ || next_ >= items_.size()) return;
     const size_t k = next_++;
     const Source source = items_[k].source;  // the snapshot shares its tiles: a cheap copy

@@ -2,8 +2,8 @@
 // Audio fades that run across frames, and an explosion-like push for a 2D body.
 #include "engine/audio/AudioSource.h"
 #include "engine/base/Math.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Task.h"
+#include "engine/physics/Physics2D.h"
 
 namespace Assets::Helpers {
 

@@ -4,8 +4,8 @@
 // orders. std::vector is the list form; std::array, C arrays and spans are the array form.
 #include <array>
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <span>
 #include <utility>
@@ -44,9 +44,13 @@ class RandomHelper {
     }
   }
   template <class T, size_t N>
-  static void Randomize(std::array<T, N>& items) { Randomize(std::span<T>(items)); }
+  static void Randomize(std::array<T, N>& items) {
+    Randomize(std::span<T>(items));
+  }
   template <class T, size_t N>
-  static void Randomize(T (&items)[N]) { Randomize(std::span<T>(items, N)); }
+  static void Randomize(T (&items)[N]) {
+    Randomize(std::span<T>(items, N));
+  }
 
   template <class T>
   static void Randomize(std::vector<T>& list) {

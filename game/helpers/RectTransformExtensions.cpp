@@ -8,15 +8,22 @@ namespace Assets::Helpers {
 void RectTransformExtensions::SetAnchor(RectTransform* source, AnchorPresets allign, int offsetX, int offsetY) {
   if (!source) return;
   source->SetAnchoredPosition({static_cast<float>(offsetX), static_cast<float>(offsetY)});
-  struct Anchors { Vec2 min, max; };
+  struct Anchors {
+    Vec2 min, max;
+  };
   static const Anchors table[] = {
-      {{0, 1}, {0, 1}},     {{0.5f, 1}, {0.5f, 1}}, {{1, 1}, {1, 1}},          // top
-      {{0, 0.5f}, {0, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}}, {{1, 0.5f}, {1, 0.5f}},  // middle
-      {{0, 0}, {0, 0}},     {{0.5f, 0}, {0.5f, 0}}, {{1, 0}, {1, 0}},          // bottom
-      {{0, 0}, {1, 0}},                                                         // bottom stretch
-      {{0, 0}, {0, 1}},     {{1, 0}, {1, 1}},       {{0.5f, 0}, {0.5f, 1}},    // vertical stretch
-      {{0, 1}, {1, 1}},     {{0, 0.5f}, {1, 0.5f}}, {{0, 0}, {1, 0}},          // horizontal stretch
-      {{0, 0}, {1, 1}},                                                         // stretch all
+      {{0, 1}, {0, 1}},       {{0.5f, 1}, {0.5f, 1}},
+      {{1, 1}, {1, 1}},  // top
+      {{0, 0.5f}, {0, 0.5f}}, {{0.5f, 0.5f}, {0.5f, 0.5f}},
+      {{1, 0.5f}, {1, 0.5f}},  // middle
+      {{0, 0}, {0, 0}},       {{0.5f, 0}, {0.5f, 0}},
+      {{1, 0}, {1, 0}},  // bottom
+      {{0, 0}, {1, 0}},  // bottom stretch
+      {{0, 0}, {0, 1}},       {{1, 0}, {1, 1}},
+      {{0.5f, 0}, {0.5f, 1}},  // vertical stretch
+      {{0, 1}, {1, 1}},       {{0, 0.5f}, {1, 0.5f}},
+      {{0, 0}, {1, 0}},  // horizontal stretch
+      {{0, 0}, {1, 1}},  // stretch all
   };
   int i = static_cast<int>(allign);
   if (i < 0 || i > 16) return;
@@ -25,7 +32,8 @@ void RectTransformExtensions::SetAnchor(RectTransform* source, AnchorPresets all
 }
 
 void RectTransformExtensions::SetPivot(RectTransform* source, PivotPresets preset) {
-  static const Vec2 table[] = {{0, 1}, {0.5f, 1}, {1, 1}, {0, 0.5f}, {0.5f, 0.5f}, {1, 0.5f}, {0, 0}, {0.5f, 0}, {1, 0}};
+  static const Vec2 table[] = {{0, 1},    {0.5f, 1}, {1, 1},    {0, 0.5f}, {0.5f, 0.5f},
+                               {1, 0.5f}, {0, 0},    {0.5f, 0}, {1, 0}};
   int i = static_cast<int>(preset);
   if (!source || i < 0 || i > 8) return;
   source->SetPivot(table[i]);

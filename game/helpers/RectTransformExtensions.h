@@ -5,19 +5,35 @@
 namespace Assets::Helpers {
 
 enum class AnchorPresets : int {
-  TopLeft = 0, TopCenter = 1, TopRight = 2,
-  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-  BottomLeft = 6, BottonCenter = 7, BottomRight = 8,
+  TopLeft = 0,
+  TopCenter = 1,
+  TopRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  BottomLeft = 6,
+  BottonCenter = 7,
+  BottomRight = 8,
   BottomStretch = 9,
-  VertStretchLeft = 10, VertStretchRight = 11, VertStretchCenter = 12,
-  HorStretchTop = 13, HorStretchMiddle = 14, HorStretchBottom = 15,
+  VertStretchLeft = 10,
+  VertStretchRight = 11,
+  VertStretchCenter = 12,
+  HorStretchTop = 13,
+  HorStretchMiddle = 14,
+  HorStretchBottom = 15,
   StretchAll = 16,
 };
 
 enum class PivotPresets : int {
-  TopLeft = 0, TopCenter = 1, TopRight = 2,
-  MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-  BottomLeft = 6, BottomCenter = 7, BottomRight = 8,
+  TopLeft = 0,
+  TopCenter = 1,
+  TopRight = 2,
+  MiddleLeft = 3,
+  MiddleCenter = 4,
+  MiddleRight = 5,
+  BottomLeft = 6,
+  BottomCenter = 7,
+  BottomRight = 8,
 };
 
 class RectTransformExtensions {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/input/Input.h"
 
 using namespace engine;
 
@@ -65,8 +65,8 @@ std::vector<GameObject*> UIHelper::CoverableRoots() {
   for (const char* name : kListed)
     if (GameObject* go = GameObject::Find(name)) roots.push_back(go);
   for (auto& taken : hidden_)
-    if (GameObject* go = taken.target.Get(); go && !go->IsDestroying() &&
-                                             std::find(roots.begin(), roots.end(), go) == roots.end())
+    if (GameObject* go = taken.target.Get();
+        go && !go->IsDestroying() && std::find(roots.begin(), roots.end(), go) == roots.end())
       roots.push_back(go);
   return roots;
 }

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/GameObject.h"
 
 namespace Assets::Helpers {
 

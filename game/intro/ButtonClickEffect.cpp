@@ -1,9 +1,9 @@
 #include "game/intro/ButtonClickEffect.h"
 
-#include "engine/ui/Button.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
 
 using namespace engine;
 

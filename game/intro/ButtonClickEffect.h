@@ -1,8 +1,8 @@
 #pragma once
 // A quick squash on every press of the button on the same object: the object's scale goes
 // to `to` for three physics steps, then back to `from`. Points only at its own button.
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 
 namespace Assets::Scripts::Effects {
 

@@ -1,7 +1,7 @@
 #include "game/intro/IntroCloudMovement.h"
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 
 using namespace engine;

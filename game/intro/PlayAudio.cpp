@@ -1,7 +1,7 @@
 #include "game/intro/PlayAudio.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 
 using namespace engine;
 

@@ -1,10 +1,10 @@
 #include "game/intro/TestSceneController.h"
 
-#include "engine/render/Camera.h"
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 
 using namespace engine;
 

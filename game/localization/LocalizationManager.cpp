@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/render/Font.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Font.h"
 #include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 
@@ -140,8 +140,10 @@ void LocalizationManager::ResolveText(LocalizedText* field) const {
   if (!text) return;
   text->text = TranslateText(field->Identifier);
   GameMaster* gm = GameMaster::instance();
-  if (gm && gm->LanguagePrefix == "ar" && gm->ArabicFont) text->font = gm->ArabicFont;
-  else text->font = field->OriginalFont;
+  if (gm && gm->LanguagePrefix == "ar" && gm->ArabicFont)
+    text->font = gm->ArabicFont;
+  else
+    text->font = field->OriginalFont;
 }
 
 void LocalizationManager::ResolveTexts() const {

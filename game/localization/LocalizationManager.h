@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Json.h"
+#include "engine/core/Component.h"
 #include "engine/core/Resources.h"
 
 namespace engine {
@@ -39,7 +39,7 @@ class LocalizationManager {
   void LoadRegionalization();
   std::string TranslateText(const std::string& identifier) const;
   void ResolveText(LocalizedText* textField) const;
-  void ResolveTexts() const;  // every LocalizedText, active or not
+  void ResolveTexts() const;                            // every LocalizedText, active or not
   void ResolveTexts(engine::GameObject* parent) const;  // the active ones on parent and below
 
   std::string GetLocatedFilePath(const std::string& filePath) const;

@@ -1,14 +1,14 @@
 #include "game/menus/DrawingGameAppDialog.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"
+#include "game/core/StoreLinks.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/helpers/UIHelper.h"
-#include "game/core/StoreLinks.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

@@ -4,8 +4,8 @@
 // from "prefab/DrawingGameAppDialog" under the drawing menu's canvas; destroys itself.
 #include <string>
 
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/menus/StoreOfferDialog.h"
 
 class DrawingMenuController;
@@ -18,7 +18,8 @@ class DrawingGameAppDialog : public StoreOfferDialog {
   static constexpr const char* ColoringAppAndroidID = "com.fernhook.dabbly.coloring.book.kids.learn.painting";
 
   engine::Ref<engine::SpriteRenderer> Message;
-  static constexpr const char* AndroidRatingURI = "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
+  static constexpr const char* AndroidRatingURI =
+      "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
   static constexpr const char* iOSRatingURI = "itms-apps://itunes.apple.com/us/app/id{0}";
 
   static engine::ObjectTemplate LoadComponent();

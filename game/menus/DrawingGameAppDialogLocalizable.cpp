@@ -2,9 +2,9 @@
 
 #include "engine/core/GameObject.h"
 #include "game/core/GameConfiguration.h"
-#include "game/helpers/UIHelper.h"
-#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/helpers/UIHelper.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;

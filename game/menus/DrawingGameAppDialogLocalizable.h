@@ -4,8 +4,8 @@
 // itself on close or after the store link was opened.
 #include <string>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Canvas.h"
 #include "game/menus/StoreOfferDialog.h"
 
 class DrawingGameAppDialogLocalizable : public StoreOfferDialog {
@@ -14,7 +14,8 @@ class DrawingGameAppDialogLocalizable : public StoreOfferDialog {
   engine::Ref<engine::GameObject> ModalContainer;
   std::string iOSAppID;
   static constexpr const char* NewAppID = "com.fernhook.dabbly.coloring.book.kids.learn.painting";
-  static constexpr const char* AndroidRatingURI = "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
+  static constexpr const char* AndroidRatingURI =
+      "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
   static constexpr const char* iOSRatingURI = "itms-apps://itunes.apple.com/us/app/id{0}";
 
   static engine::ObjectTemplate LoadComponent(const std::string& path);

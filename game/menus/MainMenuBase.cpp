@@ -1,21 +1,21 @@
 #include "game/menus/MainMenuBase.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
+#include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/helpers/UIHelper.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MoreGamesButtonController.h"
 #include "game/menus/NewAppDialogController.h"
-#include "game/dialogs/SettingsDialogController.h"
-#include "game/core/GameMaster.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/WhyShowAdsDialogController.h"
 
@@ -113,6 +113,8 @@ void MainMenuBase::NewApp_Clicked() {
   Canvas* canvas = SceneCanvas.Get();
   Transform* parent = canvas ? canvas->GetTransform() : nullptr;
   GameObject* go = t ? Instantiate(t, parent ? parent->Position() : Vec3{}, 0, parent) : nullptr;
-  if (auto* dialog = go ? go->GetComponent<NewAppDialogController>() : nullptr) dialog->ShowDialog();
-  else Log::Error("Main menu: the new-app dialog could not be created");
+  if (auto* dialog = go ? go->GetComponent<NewAppDialogController>() : nullptr)
+    dialog->ShowDialog();
+  else
+    Log::Error("Main menu: the new-app dialog could not be created");
 }

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/MainMenuHandOver.h"
 
 class MoreGamesButtonController;

@@ -22,8 +22,8 @@ class MainMenuController : public MainMenuBase {
 
  protected:
   std::vector<Category> Categories() const override {
-    return {{&AnimalesButton, "Animales"},  {&AguaButton, "Agua"},         {&TransportesButton, "Transportes"},
-            {&LetrasButton, "Letras"},      {&NumerosButton, "Numeros"},   {&ComidasButton, "Comidas"},
+    return {{&AnimalesButton, "Animales"},   {&AguaButton, "Agua"},        {&TransportesButton, "Transportes"},
+            {&LetrasButton, "Letras"},       {&NumerosButton, "Numeros"},  {&ComidasButton, "Comidas"},
             {&MonstruosButton, "Monstruos"}, {&FreeModeButton, "FreeMode"}};
   }
   void CreateListeners() override;

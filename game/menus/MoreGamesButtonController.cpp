@@ -2,8 +2,8 @@
 
 #include <span>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Tween.h"
 #include "game/core/GameMaster.h"

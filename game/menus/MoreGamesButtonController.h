@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 
 class MoreGamesButtonController : public engine::Behaviour {
  public:

@@ -1,17 +1,17 @@
 #include "game/menus/MoreGamesModal.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Links.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/platform/Links.h"
+#include "engine/render/Renderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/SoundManager.h"
-#include "game/helpers/UIHelper.h"
 #include "game/dialogs/ParentalControlDialogController.h"
+#include "game/helpers/UIHelper.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -36,11 +36,12 @@ void MoreGamesModal::Start() {
 
 Task MoreGamesModal::LoadButtons(Ref<MoreGamesModal> self) {
   self->ButtonHolders.clear();
-  if (GameObject* holders = self->ButtonHoldersAndroid.Get()) CollectActive(holders->GetTransform(), self->ButtonHolders);
+  if (GameObject* holders = self->ButtonHoldersAndroid.Get())
+    CollectActive(holders->GetTransform(), self->ButtonHolders);
   size_t h = 0;
   for (size_t k = 0; k < self->ButtonTemplates.size(); ++k) {
     const MoreGamesModalButtonTemplate entry = self->ButtonTemplates[k];
-    if (h >= self->ButtonHolders.size()) continue;  // more offers than slots: the rest never show
+    if (h >= self->ButtonHolders.size()) continue;                   // more offers than slots: the rest never show
     if (entry.AndroidAppID == GameConfiguration::AppId()) continue;  // never offer this app itself
     Transform* slot = self->ButtonHolders[h].Get();
     if (!slot || !entry.Object) continue;

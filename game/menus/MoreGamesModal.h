@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/helpers/UIHelper.h"
 #include "game/menus/MoreGamesModalButton.h"
 
@@ -22,8 +22,8 @@ class MoreGamesModal : public engine::Behaviour {
   engine::Ref<engine::GameObject> ModalContainer;
   engine::Ref<engine::GameObject> Dialog;
   engine::Ref<engine::Button> ButtonClose;
-  engine::Ref<engine::GameObject> ButtonHoldersIOS;      // kept with the layout; not read
-  engine::Ref<engine::GameObject> ButtonHoldersAndroid;  // its active descendants are the slots
+  engine::Ref<engine::GameObject> ButtonHoldersIOS;           // kept with the layout; not read
+  engine::Ref<engine::GameObject> ButtonHoldersAndroid;       // its active descendants are the slots
   std::vector<MoreGamesModalButtonTemplate> ButtonTemplates;  // in display order
   std::string urlToOpen;
   std::vector<engine::Ref<engine::Transform>> ButtonHolders;  // built at start

@@ -16,7 +16,8 @@ class MoreGamesModalButton : public engine::Behaviour {
   std::string IOSAppID;      // kept with the offer; links are always built from the Android form
   std::string AndroidAppID;  // the offered app's package id
   std::string EventToLogOnClick;
-  static constexpr const char* AndroidStoreURI = "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
+  static constexpr const char* AndroidStoreURI =
+      "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
   static constexpr const char* IOSStoreURI = "itms-apps://itunes.apple.com/us/app/id{0}";
   std::string url;
   // The data is a RequestDownloadAppEventArgs (see Args).

@@ -13,7 +13,8 @@ class NewAppDialogController : public StoreOfferDialog {
   static constexpr const char* kButtonPicture = "menus/newapp/btn";
 
   std::string iOSAppID = "1634567890";  // kept with the offer; links use the Android form
-  static constexpr const char* AndroidRatingURI = "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
+  static constexpr const char* AndroidRatingURI =
+      "/store/apps/details?id={0}&referrer=utm_source%3D{1}%26utm_medium%3Dbanner";
   static constexpr const char* NewAppID = "com.fernhook.jigsy";
   static constexpr const char* iOSRatingURI = "itms-apps://itunes.apple.com/us/app/id{0}";
 

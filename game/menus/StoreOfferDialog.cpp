@@ -1,8 +1,8 @@
 #include "game/menus/StoreOfferDialog.h"
 
-#include "engine/platform/Links.h"
 #include "engine/base/Log.h"
 #include "engine/core/Tween.h"
+#include "engine/platform/Links.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/dialogs/ParentalControlDialogController.h"
 

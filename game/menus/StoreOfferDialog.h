@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
 #include "game/dialogs/DialogBase.h"
 
 class ParentalControlDialogController;

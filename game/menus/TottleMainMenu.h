@@ -14,7 +14,7 @@ class TottleMainMenu : public MainMenuBase {
 
  protected:
   std::vector<Category> Categories() const override {
-    return {{&PerroButton, "Animales"}, {&NenaButton, "Bebes"},     {&CaballoButton, "Juguetes"},
+    return {{&PerroButton, "Animales"}, {&NenaButton, "Bebes"},      {&CaballoButton, "Juguetes"},
             {&LetrasButton, "Letras"},  {&NumerosButton, "Numeros"}, {&FreeModeButton, "FreeMode"}};
   }
 };

@@ -2,10 +2,10 @@
 
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
-#include "engine/platform/Links.h"
 #include "engine/base/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/platform/Links.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
 #include "game/dialogs/ParentalControlDialogController.h"
@@ -60,8 +60,10 @@ void AdsManager::Initialize() {
     client_->TestMode = false;
     client_->OnAdLoadedEvent.Subscribe([](auto*, const engine::EventArgs&) { AdLoaded(); });
     client_->OnAdFailedToLoadEvent.Subscribe([](auto*, const engine::EventArgs&) { AdFailedToLoad(); });
-    client_->OnAdFailedToShowEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
-    client_->OnRewardedAdNotLoadedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
+    client_->OnAdFailedToShowEvent.Subscribe(
+        [](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
+    client_->OnRewardedAdNotLoadedEvent.Subscribe(
+        [](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
     client_->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
     client_->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
   }
@@ -126,8 +128,10 @@ void AdsManager::AdLoaded() {
   Log::Debug("NO-ADS: Desactivo cartel de no ADS");
   showNoInternetAd_ = false;
   if (!client_) return;
-  if (isBannerVisible_) client_->ShowBanner(isBannerPortrait_);
-  else client_->HideBannerAd();
+  if (isBannerVisible_)
+    client_->ShowBanner(isBannerPortrait_);
+  else
+    client_->HideBannerAd();
 }
 
 void AdsManager::Reset() {

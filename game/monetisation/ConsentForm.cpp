@@ -2,21 +2,23 @@
 
 #include <memory>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
+#include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/helpers/UIHelper.h"
 #include "game/monetisation/TemplateInstance.h"
-#include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
 
-ConsentFormDialog* ConsentFormDialog::Create() { return CreateFromTemplate<ConsentFormDialog>(TemplatePath, "Consent"); }
+ConsentFormDialog* ConsentFormDialog::Create() {
+  return CreateFromTemplate<ConsentFormDialog>(TemplatePath, "Consent");
+}
 
 namespace {
 

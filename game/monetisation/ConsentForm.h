@@ -6,9 +6,9 @@
 // "prefab/ConsentForm"; points only at its children.
 #include <functional>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
 #include "game/helpers/UIHelper.h"
 
 class ConsentFormDialog : public engine::Behaviour {

@@ -6,9 +6,9 @@
 
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
+#include "engine/core/Task.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
-#include "engine/core/Task.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
@@ -39,9 +39,12 @@ engine::Task RetryAfter(float seconds, std::weak_ptr<GoogleAdmobController*> con
   auto alive = controller.lock();
   GoogleAdmobController* c = alive ? *alive : nullptr;
   if (!c) co_return;
-  if (kind == kInterstitial) c->RequestAndLoadInterstitialAd();
-  else if (kind == kRewarded) c->RequestAndLoadRewardedAd();
-  else c->RequestAndLoadRewardedInterstitialAd();
+  if (kind == kInterstitial)
+    c->RequestAndLoadInterstitialAd();
+  else if (kind == kRewarded)
+    c->RequestAndLoadRewardedAd();
+  else
+    c->RequestAndLoadRewardedInterstitialAd();
 }
 
 }  // namespace
@@ -93,12 +96,16 @@ void GoogleAdmobController::GatherConsent() {
         auto alive = weak.lock();
         GoogleAdmobController* self = alive ? *alive : nullptr;
         if (!self) return;
-        if (error) self->PrintStatus("Failed to gather consent with error: " + *error);
-        else self->PrintStatus("Google Mobile Ads consent updated: " + adsdk::ConsentStatusName());
+        if (error)
+          self->PrintStatus("Failed to gather consent with error: " + *error);
+        else
+          self->PrintStatus("Google Mobile Ads consent updated: " + adsdk::ConsentStatusName());
         if (!self->_consentController->CanRequestAds()) return;
         // Started early (consent switched off remotely), its loads waited for this answer.
-        if (_isInitialized == true) self->LoadsAllowed();
-        else self->StartSdk();
+        if (_isInitialized == true)
+          self->LoadsAllowed();
+        else
+          self->StartSdk();
       },
       TestDeviceID);
 }
@@ -132,7 +139,8 @@ bool GoogleAdmobController::CanLoadAds() const {
 adsdk::AdRequest GoogleAdmobController::CreateAdRequest() const {
   // Personalised only when a grown-up agreed on the consent form.
   adsdk::AdRequest request;
-  request.NonPersonalized = !GameMaster::ParseBool(engine::SettingsStore::GetString("ConsentPersonalisedAds", ""), false);
+  request.NonPersonalized =
+      !GameMaster::ParseBool(engine::SettingsStore::GetString("ConsentPersonalisedAds", ""), false);
   return request;
 }
 
@@ -151,8 +159,10 @@ void GoogleAdmobController::FirstLoads() {
   if (FirebaseManager::AdsDisabled()) return;
   RequestAndLoadInterstitialAd();
   if (RewardedAdsActive) {
-    if (Remote() && Remote()->UseRewardedInterstitialAds()) RequestAndLoadRewardedInterstitialAd();
-    else RequestAndLoadRewardedAd();
+    if (Remote() && Remote()->UseRewardedInterstitialAds())
+      RequestAndLoadRewardedInterstitialAd();
+    else
+      RequestAndLoadRewardedAd();
   }
 }
 
@@ -165,8 +175,10 @@ void GoogleAdmobController::ResetRetryDelays() {
 void GoogleAdmobController::RetryLater(float& delay, float step, int kind) {
   delay += step;
   PrintStatus("Waiting " + NumberText(delay) + " seconds to retry Ad loading");
-  if (GameMaster* gm = GameMaster::instance()) gm->StartCoroutine(RetryAfter(delay, alive_, kind));
-  else Log::Warning("Ads: no game master to wait on; the ad load is not retried");
+  if (GameMaster* gm = GameMaster::instance())
+    gm->StartCoroutine(RetryAfter(delay, alive_, kind));
+  else
+    Log::Warning("Ads: no game master to wait on; the ad load is not retried");
 }
 
 // ---- banner --------------------------------------------------------------------------------
@@ -208,8 +220,10 @@ void GoogleAdmobController::RequestBannerAd(bool portrait) {
 
 void GoogleAdmobController::ShowBanner(bool portrait) {
   if (FirebaseManager::AdsDisabled()) return;
-  if (bannerView) bannerView->Show();
-  else RequestBannerAd(portrait);
+  if (bannerView)
+    bannerView->Show();
+  else
+    RequestBannerAd(portrait);
   PrintStatus("SHOW BANNER");
 }
 
@@ -229,35 +243,35 @@ void GoogleAdmobController::RequestAndLoadInterstitialAd() {
   PrintStatus("Requesting Interstitial with AdUnitID: " + id);
   DestroyInterstitialAd();
   std::weak_ptr<GoogleAdmobController*> weak = alive_;
-  adsdk::InterstitialAd::Load(id, CreateAdRequest(),
-                              [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
-                                auto alive = weak.lock();
-                                GoogleAdmobController* self = alive ? *alive : nullptr;
-                                if (!self) return;
-                                if (error) {
-                                  self->PrintStatus("Interstitial ad failed to load with error: " + error->GetMessage());
-                                  self->InterstitialLoadFailed(error);
-                                  return;
-                                }
-                                if (!ad) {
-                                  self->PrintStatus("Interstitial ad failed to load.");
-                                  self->InterstitialLoadFailed(std::nullopt);
-                                  return;
-                                }
-                                self->PrintStatus("Interstitial ad loaded.");
-                                self->ResetRetryDelays();
-                                self->Raise(self->OnAdLoadedEvent);
-                                self->interstitialAd = ad;
-                                ad->OnAdFullScreenContentOpened = [self] {
-                                  self->PrintStatus("Interstitial ad opening.");
-                                  self->Raise(self->OnAdOpeningEvent);
-                                };
-                                ad->OnAdFullScreenContentClosed = [self] {
-                                  self->PrintStatus("Interstitial ad closed.");
-                                  self->RequestAndLoadInterstitialAd();
-                                  self->Raise(self->OnAdClosedEvent);
-                                };
-                              });
+  adsdk::InterstitialAd::Load(
+      id, CreateAdRequest(), [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
+        auto alive = weak.lock();
+        GoogleAdmobController* self = alive ? *alive : nullptr;
+        if (!self) return;
+        if (error) {
+          self->PrintStatus("Interstitial ad failed to load with error: " + error->GetMessage());
+          self->InterstitialLoadFailed(error);
+          return;
+        }
+        if (!ad) {
+          self->PrintStatus("Interstitial ad failed to load.");
+          self->InterstitialLoadFailed(std::nullopt);
+          return;
+        }
+        self->PrintStatus("Interstitial ad loaded.");
+        self->ResetRetryDelays();
+        self->Raise(self->OnAdLoadedEvent);
+        self->interstitialAd = ad;
+        ad->OnAdFullScreenContentOpened = [self] {
+          self->PrintStatus("Interstitial ad opening.");
+          self->Raise(self->OnAdOpeningEvent);
+        };
+        ad->OnAdFullScreenContentClosed = [self] {
+          self->PrintStatus("Interstitial ad closed.");
+          self->RequestAndLoadInterstitialAd();
+          self->Raise(self->OnAdClosedEvent);
+        };
+      });
 }
 
 void GoogleAdmobController::InterstitialLoadFailed(std::optional<adsdk::AdError> error) {
@@ -290,78 +304,81 @@ void GoogleAdmobController::RequestAndLoadRewardedAd() {
   std::string id = RewardedId();
   PrintStatus("Requesting Rewarded Ad with AdUnitID: " + id);
   std::weak_ptr<GoogleAdmobController*> weak = alive_;
-  adsdk::InterstitialAd::Load(id, CreateAdRequest(), [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
-    auto alive = weak.lock();
-    GoogleAdmobController* self = alive ? *alive : nullptr;
-    if (!self) return;
-    if (error || !ad) {
-      if (error) self->PrintStatus("Rewarded ad failed to load with error: " + error->GetMessage());
-      self->RetryLater(self->timeToRetryRewardedLoad, 10, kRewarded);
-      if (!error) self->PrintStatus("Rewarded ad failed to load.");
-      return;
-    }
-    self->PrintStatus("Rewarded ad loaded.");
-    self->ResetRetryDelays();
-    self->Raise(self->OnAdLoadedEvent);
-    self->rewardedAd = ad;
-    ad->OnAdFullScreenContentOpened = [self] {
-      self->PrintStatus("Rewarded ad opening.");
-      self->Raise(self->OnAdOpeningEvent);
-    };
-    ad->OnAdFullScreenContentClosed = [self] {
-      self->PrintStatus("Rewarded ad closed.");
-      self->rewarded = true;  // watched to the end
-      self->PrintStatus("Rewarded ad granted a reward: 1");
-      self->Raise(self->OnUserEarnedRewardEvent);
-      self->RequestAndLoadRewardedAd();
-      AdClosedEventArgs args;
-      args.Rewarded = self->rewarded;
-      self->Raise(self->OnAdClosedEvent, args);
-    };
-    ad->OnAdFullScreenContentFailed = [self](const adsdk::AdError& e) {
-      self->PrintStatus("Rewarded ad failed to show with error: " + e.GetMessage());
-      AdErrorEventArgs args;
-      args.AdError = e;
-      self->Raise(self->OnAdFailedToShowEvent, args);
-    };
-  });
+  adsdk::InterstitialAd::Load(id, CreateAdRequest(),
+                              [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
+                                auto alive = weak.lock();
+                                GoogleAdmobController* self = alive ? *alive : nullptr;
+                                if (!self) return;
+                                if (error || !ad) {
+                                  if (error)
+                                    self->PrintStatus("Rewarded ad failed to load with error: " + error->GetMessage());
+                                  self->RetryLater(self->timeToRetryRewardedLoad, 10, kRewarded);
+                                  if (!error) self->PrintStatus("Rewarded ad failed to load.");
+                                  return;
+                                }
+                                self->PrintStatus("Rewarded ad loaded.");
+                                self->ResetRetryDelays();
+                                self->Raise(self->OnAdLoadedEvent);
+                                self->rewardedAd = ad;
+                                ad->OnAdFullScreenContentOpened = [self] {
+                                  self->PrintStatus("Rewarded ad opening.");
+                                  self->Raise(self->OnAdOpeningEvent);
+                                };
+                                ad->OnAdFullScreenContentClosed = [self] {
+                                  self->PrintStatus("Rewarded ad closed.");
+                                  self->rewarded = true;  // watched to the end
+                                  self->PrintStatus("Rewarded ad granted a reward: 1");
+                                  self->Raise(self->OnUserEarnedRewardEvent);
+                                  self->RequestAndLoadRewardedAd();
+                                  AdClosedEventArgs args;
+                                  args.Rewarded = self->rewarded;
+                                  self->Raise(self->OnAdClosedEvent, args);
+                                };
+                                ad->OnAdFullScreenContentFailed = [self](const adsdk::AdError& e) {
+                                  self->PrintStatus("Rewarded ad failed to show with error: " + e.GetMessage());
+                                  AdErrorEventArgs args;
+                                  args.AdError = e;
+                                  self->Raise(self->OnAdFailedToShowEvent, args);
+                                };
+                              });
 }
 
 void GoogleAdmobController::RequestAndLoadRewardedInterstitialAd() {
   std::weak_ptr<GoogleAdmobController*> weak = alive_;
-  adsdk::InterstitialAd::Load(RewardedInterstitialId(), CreateAdRequest(),
-                              [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
-    auto alive = weak.lock();
-    GoogleAdmobController* self = alive ? *alive : nullptr;
-    if (!self) return;
-    if (error || !ad) {
-      self->PrintStatus(error ? "Rewarded interstitial ad failed to load with error: " + error->GetMessage()
-                              : std::string("Rewarded interstitial ad failed to load."));
-      self->RetryLater(self->timeToRetryRewardedInterstitialLoad, 10, kRewardedInterstitial);
-      return;
-    }
-    self->PrintStatus("Rewarded interstitial ad loaded.");
-    self->ResetRetryDelays();
-    self->Raise(self->OnAdLoadedEvent);
-    self->rewardedInterstitialAd = ad;
-    ad->OnAdFullScreenContentOpened = [self] { self->PrintStatus("Rewarded interstitial ad opening."); };
-    ad->OnAdFullScreenContentClosed = [self] {
-      self->PrintStatus("Rewarded interstitial ad closed.");
-      self->rewarded = true;
-      self->PrintStatus("Rewarded interstitial granded a reward: 1");
-      self->Raise(self->OnUserEarnedRewardEvent);
-      self->RequestAndLoadRewardedInterstitialAd();
-      AdClosedEventArgs args;
-      args.Rewarded = self->rewarded;
-      self->Raise(self->OnAdClosedEvent, args);
-    };
-    ad->OnAdFullScreenContentFailed = [self](const adsdk::AdError& e) {
-      self->PrintStatus("Rewarded interstitial ad failed to show with error: " + e.GetMessage());
-      AdErrorEventArgs args;
-      args.AdError = e;
-      self->Raise(self->OnAdFailedToShowEvent, args);
-    };
-  });
+  adsdk::InterstitialAd::Load(
+      RewardedInterstitialId(), CreateAdRequest(),
+      [weak](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> error) {
+        auto alive = weak.lock();
+        GoogleAdmobController* self = alive ? *alive : nullptr;
+        if (!self) return;
+        if (error || !ad) {
+          self->PrintStatus(error ? "Rewarded interstitial ad failed to load with error: " + error->GetMessage()
+                                  : std::string("Rewarded interstitial ad failed to load."));
+          self->RetryLater(self->timeToRetryRewardedInterstitialLoad, 10, kRewardedInterstitial);
+          return;
+        }
+        self->PrintStatus("Rewarded interstitial ad loaded.");
+        self->ResetRetryDelays();
+        self->Raise(self->OnAdLoadedEvent);
+        self->rewardedInterstitialAd = ad;
+        ad->OnAdFullScreenContentOpened = [self] { self->PrintStatus("Rewarded interstitial ad opening."); };
+        ad->OnAdFullScreenContentClosed = [self] {
+          self->PrintStatus("Rewarded interstitial ad closed.");
+          self->rewarded = true;
+          self->PrintStatus("Rewarded interstitial granded a reward: 1");
+          self->Raise(self->OnUserEarnedRewardEvent);
+          self->RequestAndLoadRewardedInterstitialAd();
+          AdClosedEventArgs args;
+          args.Rewarded = self->rewarded;
+          self->Raise(self->OnAdClosedEvent, args);
+        };
+        ad->OnAdFullScreenContentFailed = [self](const adsdk::AdError& e) {
+          self->PrintStatus("Rewarded interstitial ad failed to show with error: " + e.GetMessage());
+          AdErrorEventArgs args;
+          args.AdError = e;
+          self->Raise(self->OnAdFailedToShowEvent, args);
+        };
+      });
 }
 
 bool GoogleAdmobController::IsRewardedAdLoaded() const {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
@@ -26,7 +26,9 @@ void SetShown(Component* c, bool shown) {
 
 ObjectTemplate NoInternetAdDialog::LoadComponent() { return LoadTemplate(TemplatePath); }
 
-NoInternetAdDialog* NoInternetAdDialog::Create() { return CreateFromTemplate<NoInternetAdDialog>(TemplatePath, "Offline screen"); }
+NoInternetAdDialog* NoInternetAdDialog::Create() {
+  return CreateFromTemplate<NoInternetAdDialog>(TemplatePath, "Offline screen");
+}
 
 void NoInternetAdDialog::ShowDialog() {
   AnalyticsManager::LogAdLoadNoInternet();
@@ -51,8 +53,8 @@ void NoInternetAdDialog::ConfigureImages() {
   GameMaster* gm = GameMaster::instance();
   if (!gm) return;
   const std::pair<SpriteRenderer*, const char*> images[] = {{Text1.Get(), "dialogs/NoInternetAd/txt1"},
-                                                             {Text2.Get(), "dialogs/NoInternetAd/txt2"},
-                                                             {Text3.Get(), "dialogs/NoInternetAd/txt3"}};
+                                                            {Text2.Get(), "dialogs/NoInternetAd/txt2"},
+                                                            {Text3.Get(), "dialogs/NoInternetAd/txt3"}};
   for (auto [renderer, path] : images)
     if (renderer)
       if (auto sprite = gm->GetLocatedSprite(path)) renderer->sprite = std::move(sprite);

@@ -3,10 +3,10 @@
 // freezes the game's time, pauses the effects and hides the scene's canvases, and lets itself
 // be closed only after a countdown in real time. Lives on the root of "prefab/NoInternetAd";
 // points only at its children.
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/helpers/UIHelper.h"
 
@@ -36,6 +36,6 @@ class NoInternetAdDialog : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  bool frozen_ = false;  // this screen froze the game and must give it back
+  bool frozen_ = false;                // this screen froze the game and must give it back
   Assets::Helpers::ModalCover cover_;  // the scene's canvases, hidden behind it
 };

@@ -6,8 +6,10 @@ using namespace engine;
 
 void PortraitBannerScreen::Start() {
   // No room is kept for a banner that can never come.
-  if (AdsManager::AdsWillShow()) ShowBanner();
-  else isBannerVisible_ = false;
+  if (AdsManager::AdsWillShow())
+    ShowBanner();
+  else
+    isBannerVisible_ = false;
 }
 
 void PortraitBannerScreen::ShowBanner() {

@@ -3,8 +3,8 @@
 // controller; null (with one warning naming what) when the template or the controller is missing.
 #include <string>
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 

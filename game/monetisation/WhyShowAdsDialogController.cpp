@@ -1,11 +1,11 @@
 #include "game/monetisation/WhyShowAdsDialogController.h"
 
-#include "engine/core/GameObject.h"
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
@@ -16,7 +16,9 @@ using Assets::Helpers::UIHelper;
 
 ObjectTemplate WhyShowAdsDialogController::LoadComponent() { return LoadTemplate(TemplatePath); }
 
-WhyShowAdsDialogController* WhyShowAdsDialogController::Create() { return CreateFromTemplate<WhyShowAdsDialogController>(TemplatePath, "Ads notice"); }
+WhyShowAdsDialogController* WhyShowAdsDialogController::Create() {
+  return CreateFromTemplate<WhyShowAdsDialogController>(TemplatePath, "Ads notice");
+}
 
 void WhyShowAdsDialogController::ShowDialog() {
   cover_ = UIHelper::HideSceneForModal();

@@ -2,10 +2,10 @@
 // The notice that tells a family why the app shows ads, once ever: continue stores that it was
 // seen. It hides the scene's canvases while it is open and gives them back itself, also when
 // it goes with its scene. Lives on the root of "prefab/WhyShowAds"; points only at its children.
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/helpers/UIHelper.h"
 
 class WhyShowAdsDialogController : public engine::Behaviour {

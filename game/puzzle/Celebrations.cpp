@@ -2,15 +2,15 @@
 #include <optional>
 #include <random>
 
-#include "engine/render/Camera.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
-#include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/Baloon.h"
+#include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/FireworksCelebration.h"
 #include "game/puzzle/GamePointer.h"
 

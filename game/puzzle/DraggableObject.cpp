@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/render/Camera.h"
+#include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
-#include "engine/base/Log.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 
 using namespace engine;
 
@@ -22,11 +22,16 @@ std::string Text(Vec2 v) {
 }
 const char* PhaseName(TouchPhase p) {
   switch (p) {
-    case TouchPhase::Began: return "Began";
-    case TouchPhase::Moved: return "Moved";
-    case TouchPhase::Stationary: return "Stationary";
-    case TouchPhase::Ended: return "Ended";
-    case TouchPhase::Canceled: return "Canceled";
+    case TouchPhase::Began:
+      return "Began";
+    case TouchPhase::Moved:
+      return "Moved";
+    case TouchPhase::Stationary:
+      return "Stationary";
+    case TouchPhase::Ended:
+      return "Ended";
+    case TouchPhase::Canceled:
+      return "Canceled";
   }
   return "?";
 }

@@ -4,8 +4,8 @@
 // and logs what it sees (touch phase, positions, collider) for whoever tunes touch areas.
 #include <optional>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 
 class DraggableObject : public engine::Behaviour {
  protected:

@@ -13,7 +13,11 @@ std::optional<Touch> GamePointer::First() {
   // Where the EventSystem sees the mouse too, so both readings of one press agree.
   t.position = Input::MousePosition();
   const auto& samples = Input::MouseSamples();
-  bool moved = std::any_of(samples.begin(), samples.end(), [](const PointerSample& s) { return s.phase == TouchPhase::Moved; });
-  t.phase = pressed ? TouchPhase::Began : released ? TouchPhase::Ended : moved ? TouchPhase::Moved : TouchPhase::Stationary;
+  bool moved =
+      std::any_of(samples.begin(), samples.end(), [](const PointerSample& s) { return s.phase == TouchPhase::Moved; });
+  t.phase = pressed    ? TouchPhase::Began
+            : released ? TouchPhase::Ended
+            : moved    ? TouchPhase::Moved
+                       : TouchPhase::Stationary;
   return t;
 }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
-#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -143,7 +143,9 @@ std::vector<Rect> ButtonAreas() {
   return out;
 }
 
-bool Overlaps(const Rect& a, const Rect& b) { return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax(); }
+bool Overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+}
 }  // namespace
 
 void Piece::GlideIntoReach() {
@@ -153,7 +155,8 @@ void Piece::GlideIntoReach() {
   // Keep at least a good grip of the piece on screen, never more than half the view.
   float margin = std::min({120.0f, view.width / 2, view.height / 2});
   auto inside = [&](Vec2 p) {
-    return Vec2{std::clamp(p.x, view.x + margin, view.XMax() - margin), std::clamp(p.y, view.y + margin, view.YMax() - margin)};
+    return Vec2{std::clamp(p.x, view.x + margin, view.XMax() - margin),
+                std::clamp(p.y, view.y + margin, view.YMax() - margin)};
   };
   Transform* t = GetTransform();
   Vec3 at = t->Position();
@@ -172,7 +175,8 @@ void Piece::GlideIntoReach() {
       Vec2 c = to + fromCentre;
       Rect now{c.x - area.width / 2, c.y - area.height / 2, area.width, area.height};
       if (!Overlaps(now, keep)) continue;
-      const Vec2 ways[] = {{keep.x - now.XMax(), 0}, {keep.XMax() - now.x, 0}, {0, keep.y - now.YMax()}, {0, keep.YMax() - now.y}};
+      const Vec2 ways[] = {
+          {keep.x - now.XMax(), 0}, {keep.XMax() - now.x, 0}, {0, keep.y - now.YMax()}, {0, keep.YMax() - now.y}};
       std::optional<Vec2> best;
       for (Vec2 w : ways)
         if (inside(to + w) == to + w && (!best || w.Length() < best->Length())) best = w;

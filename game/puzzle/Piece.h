@@ -15,11 +15,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/input/Pointer.h"
 #include "engine/core/Task.h"
 #include "engine/core/Template.h"
+#include "engine/input/Input.h"
+#include "engine/input/Pointer.h"
+#include "engine/render/ParticleSystem.h"
 
 class Puzzle;
 

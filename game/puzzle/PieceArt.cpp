@@ -134,11 +134,15 @@ std::shared_ptr<Picture> PieceArt::Silhouette(const Picture& glyph, bool light) 
 
 std::shared_ptr<Sprite> PieceArt::StickerSprite(const std::string& utf8, float worldSize) {
   static Cache cache;
-  return Cached(cache, utf8, worldSize, [](const Picture& g) { return Sticker(g); }, utf8);
+  return Cached(
+      cache, utf8, worldSize, [](const Picture& g) { return Sticker(g); }, utf8);
 }
 
 std::shared_ptr<Sprite> PieceArt::SilhouetteSprite(const std::string& utf8, float worldSize, bool light) {
   static Cache cache;
-  if (light) return Cached(cache, "light " + utf8, worldSize, [](const Picture& g) { return Silhouette(g, true); }, utf8);
-  return Cached(cache, utf8, worldSize, [](const Picture& g) { return Silhouette(g); }, utf8);
+  if (light)
+    return Cached(
+        cache, "light " + utf8, worldSize, [](const Picture& g) { return Silhouette(g, true); }, utf8);
+  return Cached(
+      cache, utf8, worldSize, [](const Picture& g) { return Silhouette(g); }, utf8);
 }

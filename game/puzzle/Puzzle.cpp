@@ -1,10 +1,10 @@
 #include "game/puzzle/Puzzle.h"
 
 #include "engine/core/Ease.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
@@ -19,8 +19,8 @@ using Assets::Helpers::RectTransformExtensions;
 void Puzzle::Start() {
   AnalyticsManager::LogLevelStart(LevelName());
   // Fill the spawn point's box when the board sits in a layout.
-  if (auto* rt = GetComponent<RectTransform>(); rt && GetTransform()->Parent() &&
-                                                 GetTransform()->Parent()->GetComponent<RectTransform>()) {
+  if (auto* rt = GetComponent<RectTransform>();
+      rt && GetTransform()->Parent() && GetTransform()->Parent()->GetComponent<RectTransform>()) {
     RectTransformExtensions::SetAnchor(rt, AnchorPresets::StretchAll, 0, 0);
     RectTransformExtensions::SetBottom(rt, 0);
     RectTransformExtensions::SetTop(rt, 0);

@@ -1,12 +1,12 @@
-#include "game/monetisation/ScreensManager.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
-#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/UIHelper.h"
+#include "game/monetisation/ScreensManager.h"
 
 using namespace engine;
 using Assets::Helpers::UIHelper;
@@ -100,6 +100,8 @@ void PuzzleGameManager::BackButton_Clicked() {
     StopSounds();
     SceneManager::LoadScene("PuzzleMenu");
   };
-  if (GameObject* c = Courtain.Get()) Tween::Move(c->GetTransform(), ClosedPosition(), 1).OnComplete(leave);
-  else leave();
+  if (GameObject* c = Courtain.Get())
+    Tween::Move(c->GetTransform(), ClosedPosition(), 1).OnComplete(leave);
+  else
+    leave();
 }

@@ -1,16 +1,16 @@
-#include "game/core/FirebaseManager.h"
-#include "game/monetisation/AdsManager.h"
 #include "game/puzzle/PuzzleMenuController.h"
 
 #include <cmath>
 
-#include "engine/core/Ease.h"
 #include "engine/base/Log.h"
+#include "engine/core/Ease.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
-#include "game/helpers/UIHelper.h"
 #include "game/dialogs/SettingsDialogController.h"
+#include "game/helpers/UIHelper.h"
+#include "game/monetisation/AdsManager.h"
 #include "game/puzzle/PuzzleGameManager.h"
 
 using namespace engine;

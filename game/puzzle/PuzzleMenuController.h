@@ -5,11 +5,11 @@
 // holds weak handles to the scene objects it drives.
 #include <vector>
 
-#include "engine/ui/Button.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 
 class SettingsDialogController;
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/colors/ColorsPictures.h"
 #include "game/intro/ButtonClickEffect.h"
@@ -19,8 +19,8 @@ namespace scenes {
 namespace {
 
 const char* const kSuffixes[] = {"rojo", "azul", "amarillo", "verde", "naranja", "morado", "rosa"};
-const char* const kObjects[] = {"pelota", "coche", "taza", "calcetin", "manzana", "pato",
-                                "sombrero", "bota", "globo", "pez", "osito", "cubo"};
+const char* const kObjects[] = {"pelota",   "coche", "taza",  "calcetin", "manzana", "pato",
+                                "sombrero", "bota",  "globo", "pez",      "osito",   "cubo"};
 constexpr float kColumns[] = {-560, 0, 560};
 constexpr float kShelfY = 130, kBagY = -300;
 constexpr int kTargetOffsetY = 60;  // the object rests with its top half out of the bag
@@ -151,11 +151,15 @@ void BuildColorsGameScene() {
   }
 
   Button* back = AddPictureButton("BackButton", ui, "ui/back", {130, -120}, {170, 170},
-                                  [ref] { if (ref) ref->ButtonBack_Clicked(); }, {0, 1});
+                                  [ref] {
+                                    if (ref) ref->ButtonBack_Clicked();
+                                  },
+                                  {0, 1});
   back->GetGameObject()->AddComponent<Assets::Scripts::Effects::ButtonClickEffect>();
   manager->BackButton = back;
-  Button* next = AddPictureButton("NextButton", ui, "ui/next", {0, 330}, {300, 300},
-                                  [ref] { if (ref) ref->NextButton_Clicked(); });
+  Button* next = AddPictureButton("NextButton", ui, "ui/next", {0, 330}, {300, 300}, [ref] {
+    if (ref) ref->NextButton_Clicked();
+  });
   next->GetGameObject()->AddComponent<Assets::Scripts::Effects::ButtonClickEffect>();
   manager->NextButton = next->GetGameObject();
   manager->Courtain = BuildCurtain();

@@ -1,10 +1,10 @@
 #include "scenes/common/PersistentObjects.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Font.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/render/Font.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
 #include "game/monetisation/ScreensManager.h"
@@ -24,7 +24,9 @@ void BuildPersistentObjects() {
   if (!SoundManager::instance()) {
     GameObject* go = CreateGameObject("SoundManager");
     auto* sm = go->AddComponent<SoundManager>();
-    auto source = [go](const char* name) { return CreateGameObject(name, go->GetTransform())->AddComponent<AudioSource>(); };
+    auto source = [go](const char* name) {
+      return CreateGameObject(name, go->GetTransform())->AddComponent<AudioSource>();
+    };
     sm->FXSource = source("FXSource");
     sm->MusicSource = source("MusicSource");
     sm->MenuMusicSource = source("MenuMusicSource");

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 
 using namespace engine;
 
@@ -48,8 +48,8 @@ std::shared_ptr<Sprite> Picture(const std::string& path, int w, int h) {
   return sprite;
 }
 
-SpriteRenderer* AddSprite(const std::string& name, Transform* parent, std::shared_ptr<Sprite> sprite, Vec3 at, int order,
-                          const std::string& layer) {
+SpriteRenderer* AddSprite(const std::string& name, Transform* parent, std::shared_ptr<Sprite> sprite, Vec3 at,
+                          int order, const std::string& layer) {
   GameObject* go = CreateGameObject(name, parent);
   go->GetTransform()->SetPosition(at);
   auto* sr = go->AddComponent<SpriteRenderer>();
@@ -59,8 +59,7 @@ SpriteRenderer* AddSprite(const std::string& name, Transform* parent, std::share
   return sr;
 }
 
-SpriteRenderer* AddCoverBackground(Transform* parent, const std::string& picture, Vec3 at, int order,
-                                   float artHeight) {
+SpriteRenderer* AddCoverBackground(Transform* parent, const std::string& picture, Vec3 at, int order, float artHeight) {
   Rect view = Camera::Main() ? Camera::Main()->VisibleWorldRect() : Rect{0, 0, 2208, 1242};
   float cover = std::max({1.0f, view.width / 2208, view.height / artHeight});
   return AddSprite("Background", parent,
@@ -107,7 +106,7 @@ float OpenPlace(float y0, float halfH) { return halfH > 621 ? y0 * halfH / 621 :
 // over rows 254-1266, under the other two) and the hem.
 struct CurtainBand {
   const char* name;
-  float top, height;    // in the picture
+  float top, height;  // in the picture
   float shownTop, shownHeight;
   int order;
 };

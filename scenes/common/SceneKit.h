@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
 
 namespace scenes {
 
@@ -25,8 +25,9 @@ engine::Canvas* BuildCanvas(const std::string& name, const std::string& sortingL
 // A picture resource as a sprite at w x h pixels (SVGs are rasterised at that size).
 std::shared_ptr<engine::Sprite> Picture(const std::string& path, int w, int h);
 
-engine::SpriteRenderer* AddSprite(const std::string& name, engine::Transform* parent, std::shared_ptr<engine::Sprite> sprite,
-                                  engine::Vec3 at, int order = 0, const std::string& layer = "Default");
+engine::SpriteRenderer* AddSprite(const std::string& name, engine::Transform* parent,
+                                  std::shared_ptr<engine::Sprite> sprite, engine::Vec3 at, int order = 0,
+                                  const std::string& layer = "Default");
 
 // A full-screen picture of the reference width, scaled (aspect kept) to cover the camera's view
 // however much taller or wider than the reference the screen is. Art taller than the reference

@@ -2,19 +2,19 @@
 
 #include <string>
 
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/render/Font.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/render/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/Template.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
+#include "game/core/GameMaster.h"
 #include "game/dialogs/ParentalControlDialogController.h"
 #include "game/dialogs/RatingDialogController.h"
 #include "game/dialogs/SettingsDialogController.h"
-#include "game/core/GameMaster.h"
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NoInternetAdDialog.h"
 #include "game/monetisation/WhyShowAdsDialogController.h"
@@ -100,14 +100,19 @@ GameObject* BuildSettings(Transform* parent) {
 
   // The language, sound and music pictures come from the settings at start.
   const char* layer = "modal1";
-  dialog->ButtonLanguage = AddSpriteButton("ButtonLanguage", at, {-360, -60}, {320, 320}, nullptr, layer, 1,
-                                           [self] { if (self) self->ButtonLanguage_Clicked(); });
-  dialog->ButtonSound = AddSpriteButton("ButtonSound", at, {0, -60}, {320, 320}, nullptr, layer, 1,
-                                        [self] { if (self) self->ButtonSound_Clicked(); });
-  dialog->ButtonMusic = AddSpriteButton("ButtonMusic", at, {360, -60}, {320, 320}, nullptr, layer, 1,
-                                        [self] { if (self) self->ButtonMusic_Clicked(); });
-  dialog->ButtonClose = AddSpriteButton("ButtonClose", at, {560, 330}, {150, 150}, Picture("ui/dialogs/close", 150, 150),
-                                        layer, 2, [self] { if (self) self->ButtonClose_Clicked(); });
+  dialog->ButtonLanguage = AddSpriteButton("ButtonLanguage", at, {-360, -60}, {320, 320}, nullptr, layer, 1, [self] {
+    if (self) self->ButtonLanguage_Clicked();
+  });
+  dialog->ButtonSound = AddSpriteButton("ButtonSound", at, {0, -60}, {320, 320}, nullptr, layer, 1, [self] {
+    if (self) self->ButtonSound_Clicked();
+  });
+  dialog->ButtonMusic = AddSpriteButton("ButtonMusic", at, {360, -60}, {320, 320}, nullptr, layer, 1, [self] {
+    if (self) self->ButtonMusic_Clicked();
+  });
+  dialog->ButtonClose = AddSpriteButton("ButtonClose", at, {560, 330}, {150, 150},
+                                        Picture("ui/dialogs/close", 150, 150), layer, 2, [self] {
+                                          if (self) self->ButtonClose_Clicked();
+                                        });
   return root;
 }
 
@@ -160,7 +165,9 @@ GameObject* BuildParentalControl(Transform* parent) {
   RectTransform* close = AddBox("ButtonClose", at, {590, 390}, {150, 150});
   close->GetGameObject()->AddComponent<Image>()->sprite = Picture("ui/dialogs/close", 150, 150);
   auto* closeButton = close->GetGameObject()->AddComponent<Button>();
-  closeButton->onClick.AddListener([self] { if (self) self->ButtonClose_Clicked(); });
+  closeButton->onClick.AddListener([self] {
+    if (self) self->ButtonClose_Clicked();
+  });
   gate->ButtonClose = closeButton;
   return root;
 }
@@ -181,9 +188,13 @@ GameObject* BuildRatingDialog(Transform* parent) {
   prompt->Message = look;
 
   prompt->ButtonYes = AddSpriteButton("ButtonYes", at, {-220, -250}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
-                                      "modal1", 1, [self] { if (self) self->ButtonYes_Clicked(); });
-  prompt->ButtonNo = AddSpriteButton("ButtonNo", at, {220, -250}, {220, 220}, Picture("ui/dialogs/no", 220, 220),
-                                     "modal1", 1, [self] { if (self) self->ButtonNo_Clicked(); });
+                                      "modal1", 1, [self] {
+                                        if (self) self->ButtonYes_Clicked();
+                                      });
+  prompt->ButtonNo =
+      AddSpriteButton("ButtonNo", at, {220, -250}, {220, 220}, Picture("ui/dialogs/no", 220, 220), "modal1", 1, [self] {
+        if (self) self->ButtonNo_Clicked();
+      });
   return root;
 }
 
@@ -236,7 +247,9 @@ GameObject* BuildNoInternetAd(Transform* parent) {
   RectTransform* close = AddBox("CloseButton", at, {-150, -150}, {190, 190}, {1, 1});
   AddHitArea(close);
   auto* button = close->GetGameObject()->AddComponent<Button>();
-  button->onClick.AddListener([self] { if (self) self->Close_Clicked(); });
+  button->onClick.AddListener([self] {
+    if (self) self->Close_Clicked();
+  });
   dialog->CloseButton = button;
   dialog->CloseText = AddCanvasText(close->GetGameObject(), 120, kAboveCurtain + 2, false);
   GameObject* mark = CreateGameObject("CloseImage", close->GetTransform());
@@ -259,8 +272,10 @@ GameObject* BuildWhyShowAds(Transform* parent) {
   AddCover(at, Color{0.17f, 0.18f, 0.26f, 0.55f});
   RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
   AddLook(message, Located("dialogs/WhyShowAds/message"), "modal2", kAboveCurtain + 1);
-  dialog->ContinueButton = AddSpriteButton("ContinueButton", at, {0, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
-                                           "modal2", kAboveCurtain + 2, [self] { if (self) self->ContinueButton_Clicked(); });
+  dialog->ContinueButton = AddSpriteButton("ContinueButton", at, {0, -440}, {220, 220},
+                                           Picture("ui/dialogs/yes", 220, 220), "modal2", kAboveCurtain + 2, [self] {
+                                             if (self) self->ContinueButton_Clicked();
+                                           });
   return root;
 }
 
@@ -275,9 +290,13 @@ GameObject* BuildConsentForm(Transform* parent) {
   RectTransform* message = AddBox("Message", at, {0, 90}, {1500, 860});
   AddLook(message, Located("dialogs/Consent/message"), "modal2", kAboveCurtain + 1);
   form->AgreeButton = AddSpriteButton("AgreeButton", at, {-220, -440}, {220, 220}, Picture("ui/dialogs/yes", 220, 220),
-                                      "modal2", kAboveCurtain + 2, [self] { if (self) self->AgreeButton_Clicked(); });
-  form->DeclineButton = AddSpriteButton("DeclineButton", at, {220, -440}, {220, 220}, Picture("ui/dialogs/no", 220, 220),
-                                        "modal2", kAboveCurtain + 2, [self] { if (self) self->DeclineButton_Clicked(); });
+                                      "modal2", kAboveCurtain + 2, [self] {
+                                        if (self) self->AgreeButton_Clicked();
+                                      });
+  form->DeclineButton = AddSpriteButton("DeclineButton", at, {220, -440}, {220, 220},
+                                        Picture("ui/dialogs/no", 220, 220), "modal2", kAboveCurtain + 2, [self] {
+                                          if (self) self->DeclineButton_Clicked();
+                                        });
   return root;
 }
 
@@ -285,7 +304,8 @@ GameObject* BuildConsentForm(Transform* parent) {
 
 void RegisterDialogTemplates() {
   RegisterTemplate(SettingsDialogController::TemplatePath, ObjectTemplate("Settings", BuildSettings));
-  RegisterTemplate(ParentalControlDialogController::TemplatePath, ObjectTemplate("ParentalControl", BuildParentalControl));
+  RegisterTemplate(ParentalControlDialogController::TemplatePath,
+                   ObjectTemplate("ParentalControl", BuildParentalControl));
   RegisterTemplate(RatingDialogController::TemplatePath, ObjectTemplate("RatingDialog", BuildRatingDialog));
   RegisterTemplate(NoInternetAdDialog::TemplatePath, ObjectTemplate("NoInternetAd", BuildNoInternetAd));
   RegisterTemplate(WhyShowAdsDialogController::TemplatePath, ObjectTemplate("WhyShowAds", BuildWhyShowAds));

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/core/Template.h"
-#include "engine/core/Transform.h"
-#include "engine/core/World.h"
 #include "game/core/SoundManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
@@ -35,19 +35,19 @@ const Color kBackground = Color::FromBytes(246, 241, 255);
 // Bright colors a toddler knows, black and brown for hair and outlines.
 const std::vector<Color>& PaletteColors() {
   static const std::vector<Color> colors = {
-      Color::FromBytes(239, 51, 64),   Color::FromBytes(255, 136, 0),  Color::FromBytes(255, 214, 0),
-      Color::FromBytes(166, 217, 40),  Color::FromBytes(46, 184, 92),  Color::FromBytes(0, 173, 160),
-      Color::FromBytes(0, 200, 240),   Color::FromBytes(60, 130, 246), Color::FromBytes(40, 60, 200),
-      Color::FromBytes(130, 80, 220),  Color::FromBytes(190, 70, 210), Color::FromBytes(255, 80, 170),
+      Color::FromBytes(239, 51, 64),   Color::FromBytes(255, 136, 0),   Color::FromBytes(255, 214, 0),
+      Color::FromBytes(166, 217, 40),  Color::FromBytes(46, 184, 92),   Color::FromBytes(0, 173, 160),
+      Color::FromBytes(0, 200, 240),   Color::FromBytes(60, 130, 246),  Color::FromBytes(40, 60, 200),
+      Color::FromBytes(130, 80, 220),  Color::FromBytes(190, 70, 210),  Color::FromBytes(255, 80, 170),
       Color::FromBytes(255, 170, 200), Color::FromBytes(255, 200, 150), Color::FromBytes(150, 90, 50),
-      Color::FromBytes(120, 120, 130), Color::FromBytes(30, 30, 40),   Color::FromBytes(255, 255, 255),
+      Color::FromBytes(120, 120, 130), Color::FromBytes(30, 30, 40),    Color::FromBytes(255, 255, 255),
   };
   return colors;
 }
 
 const std::vector<std::string>& StickerGlyphs() {
   static const std::vector<std::string> glyphs = {"🐶", "🐱", "🦁", "🐸", "🐵", "🦄", "🐝", "🦋",
-                                                  "🌸", "🌈", "⭐", "🍎", "🚗", "🎈", "💖", "☀️"};
+                                                  "🌸", "🌈", "⭐",    "🍎", "🚗", "🎈",    "💖", "☀️"};
   return glyphs;
 }
 
@@ -61,7 +61,8 @@ P* BuildPaletteColumn(const std::string& name, Transform* ui, float x, int count
   RectTransform* view = AddBox(name, ui, {x, 0}, {240, 1242});
   view->GetGameObject()->AddComponent<Image>()->color = Color::Clear();  // the drag area
   auto* palette = view->GetGameObject()->AddComponent<P>();
-  SpriteRenderer* frame = AddSprite("Frame", view->GetTransform(), Picture("ui/palette_frame", 240, 1242), {x, 0, 0}, 4);
+  SpriteRenderer* frame =
+      AddSprite("Frame", view->GetTransform(), Picture("ui/palette_frame", 240, 1242), {x, 0, 0}, 4);
   RectTransform* panel = AddBox("Panel", view->GetTransform(), {0, 0}, {200, 200});
   palette->panel = panel;
   // Entries show only inside the frame's rounded strip (its border and the round of its
@@ -72,7 +73,8 @@ P* BuildPaletteColumn(const std::string& name, Transform* ui, float x, int count
   mask->area = AddBox("Window", view->GetTransform(), {0, 0}, {frameSize.x, frameSize.y});
   mask->padding = {15, 20};
   for (int i = 0; i < count; ++i) {
-    RectTransform* entry = AddBox("Entry" + std::to_string(i), panel->GetTransform(), {0, -kEntrySpacing * i}, {140, 140});
+    RectTransform* entry =
+        AddBox("Entry" + std::to_string(i), panel->GetTransform(), {0, -kEntrySpacing * i}, {140, 140});
     entry->GetGameObject()->AddComponent<Image>()->color = Color::Clear();
     palette->bttn.push_back(entry->GetGameObject()->AddComponent<Button>());
     fill(entry->GetGameObject(), i);
@@ -85,8 +87,16 @@ P* BuildPaletteColumn(const std::string& name, Transform* ui, float x, int count
   scroll->vertical = true;
   scroll->movementType = MovementType::Unrestricted;
   Ref<P> ref = palette;
-  scroll->onBeginDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->StartDrag(); }, palette);
-  scroll->onEndDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->EndDrag(); }, palette);
+  scroll->onBeginDrag.Subscribe(
+      [ref](ScrollRect*, const EventArgs&) {
+        if (ref) ref->StartDrag();
+      },
+      palette);
+  scroll->onEndDrag.Subscribe(
+      [ref](ScrollRect*, const EventArgs&) {
+        if (ref) ref->EndDrag();
+      },
+      palette);
   return palette;
 }
 
@@ -98,35 +108,33 @@ ColorPallete* BuildColorPalette(Transform* ui, float x) {
   auto swatch = Picture("ui/color_swatch", 120, 120);
   auto outline = Picture("ui/color_swatch_outline", 120, 120);
   const auto& colors = PaletteColors();
-  return BuildPaletteColumn<ColorPallete>("ColorPallete", ui, x, static_cast<int>(colors.size()),
-                                          [&](GameObject* entry, int i) {
-                                            EntryLook(entry, swatch)->color = colors[i];
-                                            AddSprite("Outline", entry->GetTransform(), outline,
-                                                      entry->GetTransform()->Position(), 26);
-                                          });
+  return BuildPaletteColumn<ColorPallete>(
+      "ColorPallete", ui, x, static_cast<int>(colors.size()), [&](GameObject* entry, int i) {
+        EntryLook(entry, swatch)->color = colors[i];
+        AddSprite("Outline", entry->GetTransform(), outline, entry->GetTransform()->Position(), 26);
+      });
 }
 
 SpritePallete* BuildStickerPalette(Transform* ui, float x) {
   const auto& glyphs = StickerGlyphs();
-  auto* p = BuildPaletteColumn<SpritePallete>("StickerPallete", ui, x, static_cast<int>(glyphs.size()),
-                                              [&](GameObject* entry, int i) {
-                                                EntryLook(entry, SpritePictures::Emoji(glyphs[i]));
-                                              });
+  auto* p = BuildPaletteColumn<SpritePallete>(
+      "StickerPallete", ui, x, static_cast<int>(glyphs.size()),
+      [&](GameObject* entry, int i) { EntryLook(entry, SpritePictures::Emoji(glyphs[i])); });
   p->PalleteID = "Sticker";
   return p;
 }
 
 SpritePallete* BuildTexturePalette(Transform* ui, float x) {
   const auto& patterns = Patterns::All();
-  auto* p = BuildPaletteColumn<SpritePallete>("TexturePallete", ui, x, static_cast<int>(patterns.size()),
-                                              [&](GameObject* entry, int i) {
-                                                Renderer* r = Renderer::Current();
-                                                auto texture = r && patterns[i].tile ? r->CreateTexture(*patterns[i].tile) : nullptr;
-                                                auto sprite = texture ? Sprite::FromTexture(texture) : nullptr;
-                                                SpritePictures::Register(sprite, patterns[i].tile);
-                                                EntryLook(entry, sprite);
-                                                entry->AddComponent<TexturePalleteButton>()->Texture = patterns[i].tile;
-                                              });
+  auto* p = BuildPaletteColumn<SpritePallete>(
+      "TexturePallete", ui, x, static_cast<int>(patterns.size()), [&](GameObject* entry, int i) {
+        Renderer* r = Renderer::Current();
+        auto texture = r && patterns[i].tile ? r->CreateTexture(*patterns[i].tile) : nullptr;
+        auto sprite = texture ? Sprite::FromTexture(texture) : nullptr;
+        SpritePictures::Register(sprite, patterns[i].tile);
+        EntryLook(entry, sprite);
+        entry->AddComponent<TexturePalleteButton>()->Texture = patterns[i].tile;
+      });
   p->PalleteID = "Texture";
   return p;
 }
@@ -140,7 +148,8 @@ T* BuildTool(const std::string& name, Transform* ui, Vec2 at, const std::string&
   box->GetGameObject()->AddComponent<Button>();
   auto* tool = box->GetGameObject()->AddComponent<T>();
   Vec3 p = box->GetTransform()->Position();
-  tool->UnselectedToolImage = AddSprite("Unselected", box->GetTransform(), Picture("ui/tool_unselected", 190, 190), p, 20);
+  tool->UnselectedToolImage =
+      AddSprite("Unselected", box->GetTransform(), Picture("ui/tool_unselected", 190, 190), p, 20);
   tool->SelectedToolImage = AddSprite("Selected", box->GetTransform(), Picture("ui/tool_selected", 190, 190), p, 20);
   tool->SelectedToolImage->SetEnabled(false);
   tool->ToolColorImage = AddSprite("ToolColor", box->GetTransform(), Picture("ui/" + art + "_tip", 170, 170), p, 21);
@@ -214,14 +223,21 @@ void BuildDrawScene() {
   manager->ColorPallete_ = BuildColorPalette(ui, 770);
   manager->StickerPallete = BuildStickerPalette(ui, 770);
   manager->TexturePallete = BuildTexturePalette(ui, 770);
-  for (ColorPallete* p : {static_cast<ColorPallete*>(manager->ColorPallete_), static_cast<ColorPallete*>(manager->StickerPallete),
-                          static_cast<ColorPallete*>(manager->TexturePallete)})
+  for (ColorPallete* p :
+       {static_cast<ColorPallete*>(manager->ColorPallete_), static_cast<ColorPallete*>(manager->StickerPallete),
+        static_cast<ColorPallete*>(manager->TexturePallete)})
     p->GameManager = manager;
 
   Ref<DrawingGameManager> m = manager;
-  AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [m] { if (m) m->Undo(); });
-  AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [m] { if (m) m->Trash(); });
-  manager->SaveButton = AddPictureButton("SaveButton", ui, "ui/save", {1010, -380}, {190, 190}, [m] { if (m) m->Save(); });
+  AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [m] {
+    if (m) m->Undo();
+  });
+  AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [m] {
+    if (m) m->Trash();
+  });
+  manager->SaveButton = AddPictureButton("SaveButton", ui, "ui/save", {1010, -380}, {190, 190}, [m] {
+    if (m) m->Save();
+  });
   // On the button's corner while the disk refuses the page; presses go through it.
   RectTransform* unsaved = AddBox("unsavedMark", manager->SaveButton->GetTransform(), {66, 66}, {80, 80});
   auto* unsavedImage = unsaved->GetGameObject()->AddComponent<Image>();
@@ -286,17 +302,22 @@ void BuildDrawingMenuScene() {
 
   // The outline icons of the category, made each time the gallery opens (in parallel; read back
   // from the picture cache after the first time).
-  if (auto category = menu->GetCategory()) PageCatalog::PrepareIcons(*category, 763, 650);
-  else if (!menu->Categories.empty()) PageCatalog::PrepareIcons(*menu->Categories.front(), 763, 650);
+  if (auto category = menu->GetCategory())
+    PageCatalog::PrepareIcons(*category, 763, 650);
+  else if (!menu->Categories.empty())
+    PageCatalog::PrepareIcons(*menu->Categories.front(), 763, 650);
 
   Ref<DrawingMenuController> ref = menu;
-  Button* sibling = AddPictureButton("DrawingGameButton", panel->GetTransform(), "ui/coloring_app_button", {0, 0},
-                                     {820, 700}, [ref] {
-                                       if (ref && ref->DrawingGameButton_Clicked) ref->DrawingGameButton_Clicked();
-                                     });
+  Button* sibling =
+      AddPictureButton("DrawingGameButton", panel->GetTransform(), "ui/coloring_app_button", {0, 0}, {820, 700}, [ref] {
+        if (ref && ref->DrawingGameButton_Clicked) ref->DrawingGameButton_Clicked();
+      });
   menu->DrawingGameButton = sibling->GetGameObject();
   menu->BackButton = AddPictureButton("BackButton", ui, "ui/back", {130, -120}, {170, 170},
-                                      [ref] { if (ref) ref->Back_Clicked(); }, {0, 1});
+                                      [ref] {
+                                        if (ref) ref->Back_Clicked();
+                                      },
+                                      {0, 1});
   menu->Courtain = BuildCurtain();
 }
 
@@ -321,6 +342,7 @@ class FreeCanvasPicks : public Behaviour, public IPalleteListener {
   void StickerPicked(std::shared_ptr<Sprite> s) override {
     if (canvas) canvas->StickerPicked(std::move(s));
   }
+
  protected:
   void Start() override {
     // The first tool is picked as a tap would pick it (it looks selected), then the palettes'
@@ -328,6 +350,7 @@ class FreeCanvasPicks : public Behaviour, public IPalleteListener {
     if (canvas && firstTool) canvas->SelectDrawingTool(firstTool);
     for (auto* p : palettes) p->InitializePallete();
   }
+
  public:
   std::vector<ColorPallete*> palettes;
   DrawingToolButton* firstTool = nullptr;
@@ -346,7 +369,8 @@ void BuildFreeCanvasScene() {
   Renderer* r = Renderer::Current();
   auto white = engine::Picture::Create(16, 16, Color::White());
   auto paperTexture = r && white ? r->CreateTexture(*white) : nullptr;
-  SpriteRenderer* paper = AddSprite("Paper", nullptr, paperTexture ? Sprite::FromTexture(paperTexture) : nullptr, {-40, 0, 0}, -100);
+  SpriteRenderer* paper =
+      AddSprite("Paper", nullptr, paperTexture ? Sprite::FromTexture(paperTexture) : nullptr, {-40, 0, 0}, -100);
   paper->GetTransform()->SetLocalScale({1352 / 16.0f, 1152 / 16.0f, 1});
   auto* lienzo = area->GetGameObject()->AddComponent<Lienzo>();
   area->GetGameObject()->AddComponent<BoxCollider2D>();

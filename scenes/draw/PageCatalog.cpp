@@ -5,10 +5,10 @@
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 

@@ -2,11 +2,11 @@
 
 #include <SDL.h>
 
-#include "engine/core/GameObject.h"
-#include "engine/input/Input.h"
 #include "engine/base/Log.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "game/dialogs/ParentalControlDialogController.h"
 
 using namespace engine;

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Font.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Resources.h"
-#include "engine/ui/Text.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Font.h"
+#include "engine/ui/Text.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/intro/ButtonClickEffect.h"
 #include "game/intro/FernhookController.h"
@@ -53,7 +53,8 @@ MoreGamesButtonController* BuildMoreGamesButton(Transform* parent, Vec2 at) {
   Vec3 p = go->GetTransform()->Position();
   AddSprite("Frame", go->GetTransform(), Picture("menus/moregames_frame", 300, 300), p, 0, "Effects");
   more->PictureRenderer = AddSprite("Picture", go->GetTransform(), nullptr, p, 1, "Effects");
-  more->Notification = AddSprite("Badge", go->GetTransform(), Picture("menus/badge", 100, 100), p + Vec3{120, 120, 0}, 3, "Effects");
+  more->Notification =
+      AddSprite("Badge", go->GetTransform(), Picture("menus/badge", 100, 100), p + Vec3{120, 120, 0}, 3, "Effects");
   for (const MakerApp& app : OfferedApps()) more->ButtonImages.push_back(Picture(app.Picture, 220, 220));
 
   RectTransform* label = AddBox("Label", go->GetTransform(), {0, -200}, {460, 90});
@@ -80,8 +81,9 @@ Menu* BuildMenuBase(Canvas* canvas) {
   auto* menu = menuObject->AddComponent<Menu>();
   menu->SceneCanvas = canvas;
   Ref<Menu> ref = menu;
-  AddBigButton("SettingsButton", canvas->GetTransform(), "ui/settings", {-970, 490}, 170,
-               [ref] { if (ref) ref->Settings_Clicked(); });
+  AddBigButton("SettingsButton", canvas->GetTransform(), "ui/settings", {-970, 490}, 170, [ref] {
+    if (ref) ref->Settings_Clicked();
+  });
   return menu;
 }
 
@@ -97,7 +99,9 @@ void BuildIntroScene() {
     Vec3 at;
     float scale, speed;
   };
-  const CloudPlace clouds[] = {{{-700, 420, 0}, 1.0f, -1.6f}, {{300, 330, 0}, 0.7f, -0.9f}, {{900, 480, 0}, 0.85f, -1.25f},
+  const CloudPlace clouds[] = {{{-700, 420, 0}, 1.0f, -1.6f},
+                               {{300, 330, 0}, 0.7f, -0.9f},
+                               {{900, 480, 0}, 0.85f, -1.25f},
                                {{-200, 520, 0}, 0.55f, -0.6f}};
   auto cloud = Picture("menus/cloud", 420, 220);
   for (size_t i = 0; i < std::size(clouds); ++i) {
@@ -154,11 +158,14 @@ void BuildTottleMainMenuScene() {
 
   Ref<TottleMainMenu> ref = menu;
   menu->MoreGamesButton = BuildMoreGamesButton(ui, {860, 360});
-  menu->NewAppButton = AddBigButton("NewAppButton", ui, "menus/newapp_button", {860, -20}, 200,
-                                    [ref] { if (ref) ref->NewApp_Clicked(); });
+  menu->NewAppButton = AddBigButton("NewAppButton", ui, "menus/newapp_button", {860, -20}, 200, [ref] {
+    if (ref) ref->NewApp_Clicked();
+  });
   Button* gameMode = AddBigButton("GameModeButton", ui, "menus/gamemode_button", {860, -370}, 290);
   Ref<Button> gameModeRef = gameMode;
-  gameMode->onClick.AddListener([ref, gameModeRef] { if (ref) ref->OpenScene(gameModeRef.Get(), "GameMode"); });
+  gameMode->onClick.AddListener([ref, gameModeRef] {
+    if (ref) ref->OpenScene(gameModeRef.Get(), "GameMode");
+  });
   menu->Courtain = BuildCurtain();
 }
 
@@ -190,10 +197,14 @@ void BuildGameModeScene() {
   // The puzzles, beside the coloring categories: two presses from the main menu.
   Button* puzzle = AddBigButton("PuzzleButton", ui, "ui/game_puzzle", {850, -40}, 330);
   Ref<Button> puzzleRef = puzzle;
-  puzzle->onClick.AddListener([ref, puzzleRef] { if (ref) ref->OpenScene(puzzleRef.Get(), "PuzzleMenu"); });
+  puzzle->onClick.AddListener([ref, puzzleRef] {
+    if (ref) ref->OpenScene(puzzleRef.Get(), "PuzzleMenu");
+  });
   Button* home = AddBigButton("HomeButton", ui, "ui/home", {-970, 260}, 170);
   Ref<Button> homeRef = home;
-  home->onClick.AddListener([ref, homeRef] { if (ref) ref->OpenScene(homeRef.Get(), "TottleMainMenu"); });
+  home->onClick.AddListener([ref, homeRef] {
+    if (ref) ref->OpenScene(homeRef.Get(), "TottleMainMenu");
+  });
   menu->Courtain = BuildCurtain();
 }
 
@@ -204,8 +215,8 @@ void BuildTestScene() {
   BuildCameraAndEvents(Color::FromBytes(240, 240, 240));
   const char* pictures[] = {"menus/offers/jigsy", "menus/offers/bubbly", "menus/offers/choochoo"};
   for (int i = 0; i < 3; ++i) {
-    SpriteRenderer* sr = AddSprite("Target" + std::to_string(i), nullptr, Picture(pictures[i], 300, 300),
-                                   {(i - 1) * 500.0f, 0, 0});
+    SpriteRenderer* sr =
+        AddSprite("Target" + std::to_string(i), nullptr, Picture(pictures[i], 300, 300), {(i - 1) * 500.0f, 0, 0});
     sr->GetGameObject()->AddComponent<BoxCollider2D>();
   }
   CreateGameObject("TestSceneController")->AddComponent<TestSceneController>();

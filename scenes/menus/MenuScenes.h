@@ -16,7 +16,7 @@ struct MakerApp {
   std::string Name;          // also names its button in the modal ("App_" + Name)
   std::string AndroidAppID;  // package id
   std::string IOSAppID;
-  std::string Picture;       // its icon
+  std::string Picture;  // its icon
   std::string EventToLogOnClick;
 };
 

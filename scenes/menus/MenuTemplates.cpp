@@ -1,15 +1,15 @@
 // The cross-promotion's templates and the maker's app list.
 #include <string>
 
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/render/Font.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/render/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/Template.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 #include "game/core/GameConfiguration.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/DrawingGameAppDialog.h"
@@ -128,7 +128,8 @@ GameObject* BuildMoreGamesModal(Transform* parent) {
   RectTransform* container = AddBox("ModalContainer", at, {0, 0}, {0, 0});
   container->SetAnchors({0, 0}, {1, 1});
   container->SetSizeDelta({0, 0});
-  container->GetGameObject()->AddComponent<Image>()->color = Color{0.1f, 0.1f, 0.2f, 0.45f};  // keeps presses off the menu
+  container->GetGameObject()->AddComponent<Image>()->color =
+      Color{0.1f, 0.1f, 0.2f, 0.45f};  // keeps presses off the menu
   modal->ModalContainer = container->GetGameObject();
 
   RectTransform* dialog = AddBox("Dialog", container->GetTransform(), {0, -20}, {1700, 1000});
@@ -144,8 +145,10 @@ GameObject* BuildMoreGamesModal(Transform* parent) {
   ios->GetGameObject()->SetActive(false);
   modal->ButtonHoldersIOS = ios->GetGameObject();
 
-  modal->ButtonClose = AddPictureButton("ButtonClose", dialog->GetTransform(), "menus/close", {790, 440}, {150, 150},
-                                        [self] { if (self) self->ButtonClose_Clicked(); });
+  modal->ButtonClose =
+      AddPictureButton("ButtonClose", dialog->GetTransform(), "menus/close", {790, 440}, {150, 150}, [self] {
+        if (self) self->ButtonClose_Clicked();
+      });
   for (const MakerApp& app : MakerApps()) modal->ButtonTemplates.push_back({app.AndroidAppID, AppButtonTemplate(app)});
   return root;
 }
@@ -167,10 +170,13 @@ GameObject* BuildNewAppDialog(Transform* parent) {
   RectTransform* icon = AddBox("Icon", panel->GetTransform(), {0, 20}, {330, 330});
   AddPanel(icon, "menus/offers/jigsy")->preserveAspect = true;
 
-  dialog->ButtonClose = AddPictureButton("ButtonClose", at, "menus/close", {560, 370}, {150, 150},
-                                         [self] { if (self) self->ButtonClose_Clicked(); });
+  dialog->ButtonClose = AddPictureButton("ButtonClose", at, "menus/close", {560, 370}, {150, 150}, [self] {
+    if (self) self->ButtonClose_Clicked();
+  });
   Button* download = AddDownloadButton(at, {0, -280});
-  download->onClick.AddListener([self] { if (self) self->DownloadButton_Clicked(); });
+  download->onClick.AddListener([self] {
+    if (self) self->DownloadButton_Clicked();
+  });
   dialog->DownloadButton = download;
   return root;
 }
@@ -196,10 +202,13 @@ GameObject* BuildDrawingGameAppDialog(Transform* parent) {
   messageLook->SetSortingOrder(5);
   dialog->Message = messageLook;
 
-  dialog->ButtonClose = AddPictureButton("ButtonClose", at, "menus/close", {560, 370}, {150, 150},
-                                         [self] { if (self) self->ButtonClose_Clicked(); });
+  dialog->ButtonClose = AddPictureButton("ButtonClose", at, "menus/close", {560, 370}, {150, 150}, [self] {
+    if (self) self->ButtonClose_Clicked();
+  });
   Button* download = AddDownloadButton(at, {0, -280});
-  download->onClick.AddListener([self] { if (self) self->DownloadButton_Clicked(); });
+  download->onClick.AddListener([self] {
+    if (self) self->DownloadButton_Clicked();
+  });
   dialog->DownloadButton = download;
   return root;
 }
@@ -209,7 +218,8 @@ GameObject* BuildDrawingGameAppDialog(Transform* parent) {
 void RegisterMenuTemplates() {
   RegisterTemplate(MoreGamesModal::kTemplatePath, ObjectTemplate("MoreGamesModal", BuildMoreGamesModal));
   RegisterTemplate(NewAppDialogController::kTemplatePath, ObjectTemplate("NewAppDialog", BuildNewAppDialog));
-  RegisterTemplate(DrawingGameAppDialog::kTemplatePath, ObjectTemplate("DrawingGameAppDialog", BuildDrawingGameAppDialog));
+  RegisterTemplate(DrawingGameAppDialog::kTemplatePath,
+                   ObjectTemplate("DrawingGameAppDialog", BuildDrawingGameAppDialog));
 }
 
 }  // namespace scenes

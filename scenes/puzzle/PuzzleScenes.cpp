@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/render/Camera.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Resources.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/ScrollRect.h"
-#include "game/intro/ButtonClickEffect.h"
 #include "game/dialogs/SettingsDialogController.h"
+#include "game/intro/ButtonClickEffect.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/BaloonCelebration.h"
 #include "game/puzzle/PieceArt.h"
@@ -144,14 +144,16 @@ ObjectTemplate PuzzleBoardTemplate(const PuzzleBoardEntry& board) {
     Transform* t = root->GetTransform();
     Vec3 origin = t->Position();
     AddCoverBackground(t, board.Background, origin, -20, kBledArtHeight);
-    SpriteRenderer* tray = AddSprite("PiecesTray", t, Picture("puzzle/tray", 460, 460), origin + Vec3{kTrayX, kTrayY, 0}, -5);
+    SpriteRenderer* tray =
+        AddSprite("PiecesTray", t, Picture("puzzle/tray", 460, 460), origin + Vec3{kTrayX, kTrayY, 0}, -5);
     tray->GetGameObject()->AddComponent<BoxCollider2D>()->size = {kTraySize, kTraySize};
     puzzle->PiecesTray = tray->GetGameObject();
     ObjectTemplate sparkle = SparkleTemplate();
     for (const PuzzlePieceEntry& p : board.Pieces) {
       Vec3 place = origin + Vec3{p.X, p.Y, 0};
       SpriteRenderer* silhouette =
-          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize, board.LightSilhouettes), place, -10);
+          AddSprite(p.Name + "Silhouette", t, PieceArt::SilhouetteSprite(p.Glyph, kPieceSize, board.LightSilhouettes),
+                    place, -10);
       SpriteRenderer* sr = AddSprite(p.Name + "Piece", t, PieceArt::StickerSprite(p.Glyph, kPieceSize),
                                      origin + Vec3{kTrayX, kTrayY, 0}, 0);
       // The touch area is the whole picture, white edge included.
@@ -180,7 +182,8 @@ void BuildPuzzleScene() {
   area->SetSize({2000, 10});
   celebrationObject->GetTransform()->SetPosition({0, -820, 0});
   auto* celebration = celebrationObject->AddComponent<BaloonCelebration>();
-  for (const char* color : {"red", "yellow", "blue", "green"}) celebration->BaloonTemplates.push_back(BalloonTemplate(color));
+  for (const char* color : {"red", "yellow", "blue", "green"})
+    celebration->BaloonTemplates.push_back(BalloonTemplate(color));
 
   Canvas* canvas = BuildCanvas("Canvas", "Effects", 20);
   Transform* ui = canvas->GetTransform();
@@ -254,8 +257,16 @@ void BuildPuzzleMenuScene() {
     menu->bttn.push_back(b);
   }
   Ref<PuzzleMenuController> ref = menu;
-  scroll->onBeginDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->StartDrag(); }, menu);
-  scroll->onEndDrag.Subscribe([ref](ScrollRect*, const EventArgs&) { if (ref) ref->EndDrag(); }, menu);
+  scroll->onBeginDrag.Subscribe(
+      [ref](ScrollRect*, const EventArgs&) {
+        if (ref) ref->StartDrag();
+      },
+      menu);
+  scroll->onEndDrag.Subscribe(
+      [ref](ScrollRect*, const EventArgs&) {
+        if (ref) ref->EndDrag();
+      },
+      menu);
   menu->BackButton = AddPressButton("BackButton", ui, "ui/back", {-970, 490}, 170, [ref] {
     if (ref) ref->Back_Clicked();
   });

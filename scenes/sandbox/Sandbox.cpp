@@ -3,23 +3,23 @@
 #include <memory>
 #include <string>
 
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
 #include "engine/base/Log.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Text.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 

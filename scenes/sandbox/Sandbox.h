@@ -5,8 +5,8 @@
 // "Sandbox" object and holds weak handles to what it changes.
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/base/Math.h"
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/input/Pointer.h"
 

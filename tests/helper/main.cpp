@@ -25,7 +25,9 @@ using engine::SettingsStore;
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: wimbly_test_helper settings-write|settings-get|settings-loop|atomic-write|analytics-loop|analytics-upload ...\n");
+  std::fprintf(stderr,
+               "usage: wimbly_test_helper "
+               "settings-write|settings-get|settings-loop|atomic-write|analytics-loop|analytics-upload ...\n");
   return 2;
 }
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/app/AppRunner.h"
-#include "engine/ui/Button.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/localization/LocalizationManager.h"
@@ -76,7 +76,9 @@ class ColorsRoad : public ::testing::Test {
     }
     return pred();
   }
-  void Idle(double seconds) { StepUntil(seconds, [] { return false; }); }
+  void Idle(double seconds) {
+    StepUntil(seconds, [] { return false; });
+  }
   void Script(const std::string& command) {
     char at[32];
     std::snprintf(at, sizeof at, "%.3f ", runner->Elapsed() + 0.05);

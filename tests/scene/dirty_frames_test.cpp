@@ -11,9 +11,9 @@
 #include "engine/app/AppRunner.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
+#include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
-#include "engine/core/World.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/localization/LocalizationManager.h"
@@ -76,7 +76,7 @@ class DirtyFrames : public ::testing::Test {
 struct Road {
   const char* name;
   const char* scene;
-  const char* ready;  // the scene the script starts in
+  const char* ready;   // the scene the script starts in
   const char* script;  // times from when that scene is active
   double settled;      // from then on (0: never) each frame redraws under a fifth of the screen
   friend void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -164,8 +164,8 @@ TEST_P(PageLayer, EqualsThePageDrawnAsItIs) {
   char script[256];
   const double t = runner.Elapsed();
   const int w = options.width, h = options.height;
-  std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag %d %d %d %d 0.4\n%.3f drag %d %d %d %d 0.3\n", t + 0.3,
-                t + 2.0, w * 3 / 10, h / 5, w * 6 / 10, h / 2, t + 2.6, w / 3, h * 2 / 3, w * 2 / 3, h / 4);
+  std::snprintf(script, sizeof script, "%.3f tap @CatPage\n%.3f drag %d %d %d %d 0.4\n%.3f drag %d %d %d %d 0.3\n",
+                t + 0.3, t + 2.0, w * 3 / 10, h / 5, w * 6 / 10, h / 2, t + 2.6, w / 3, h * 2 / 3, w * 2 / 3, h / 4);
   runner.Script().LoadText(script);
   Renderer& renderer = *runner.GetRenderer();
   int compared = 0;

@@ -3,15 +3,15 @@
 #include <filesystem>
 
 #include "engine/app/AppRunner.h"
-#include "engine/core/GameObject.h"
 #include "engine/base/Platform.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "paintkit/JpegFile.h"
-#include "paintkit/SaveQueue.h"
 #include "paintkit/PaintingCanvas.h"
+#include "paintkit/SaveQueue.h"
 #include "scenes/draw/DrawScenes.h"
 #include "support/FullDisk.h"
 #include "support/SceneSteps.h"

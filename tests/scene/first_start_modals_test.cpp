@@ -12,21 +12,21 @@
 
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
-#include "engine/base/MainThread.h"
-#include "engine/core/World.h"
 #include "engine/app/AppRunner.h"
-#include "engine/platform/Links.h"
+#include "engine/base/MainThread.h"
 #include "engine/base/Platform.h"
+#include "engine/core/World.h"
+#include "engine/platform/Links.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/WebRequest.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/core/FirebaseManager.h"
+#include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"
-#include "game/dialogs/ParentalControlDialogController.h"
-#include "game/core/StoreLinks.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/NetworkManager.h"
 #include "services/ConfigFile.h"
@@ -39,7 +39,15 @@ using namespace engine;
 
 namespace {
 
-enum class Close { NoticeOnly, GateClosed, GateWrong, GateRightDecline, GateRightAgree, ByHandNoticeFirst, ByHandGateFirst };
+enum class Close {
+  NoticeOnly,
+  GateClosed,
+  GateWrong,
+  GateRightDecline,
+  GateRightAgree,
+  ByHandNoticeFirst,
+  ByHandGateFirst
+};
 
 struct FirstStart {
   const char* name;
@@ -176,7 +184,8 @@ TEST_P(FirstStartModals, OneAtATimeAndTheMenuAnswersAfterAnyOrder) {
     }
   }
   EXPECT_LE(overlaps, 0) << "a frame showed the notice and the consent step together";
-  EXPECT_TRUE(testsupport::StepUntil(runner, 0.5, [] { return Gone("WhyShowAds") && Gone("ParentalControl") && Gone("ConsentForm"); }));
+  EXPECT_TRUE(testsupport::StepUntil(
+      runner, 0.5, [] { return Gone("WhyShowAds") && Gone("ParentalControl") && Gone("ConsentForm"); }));
   // The menu answers: a category opens the drawing menu.
   ASSERT_TRUE(Tap(runner, "PerroButton", [&] { return runner.GetWorld().ActiveScene() == "DrawingMenu"; }))
       << "the main menu does not answer";
@@ -184,15 +193,15 @@ TEST_P(FirstStartModals, OneAtATimeAndTheMenuAnswersAfterAnyOrder) {
   runner.Finish();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Regions, FirstStartModals,
-    ::testing::Values(FirstStart{"OutsideTheEea", "US", Close::NoticeOnly},
-                      FirstStart{"EeaGateClosed", "DE", Close::GateClosed},
-                      FirstStart{"EeaGateWrong", "DE", Close::GateWrong},
-                      FirstStart{"EeaDeclined", "DE", Close::GateRightDecline},
-                      FirstStart{"EeaAgreed", "DE", Close::GateRightAgree},
-                      FirstStart{"GateOverNoticeNoticeClosedFirst", "US", Close::ByHandNoticeFirst},
-                      FirstStart{"GateOverNoticeGateClosedFirst", "US", Close::ByHandGateFirst}),
-    [](const ::testing::TestParamInfo<FirstStart>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Regions, FirstStartModals,
+                         ::testing::Values(FirstStart{"OutsideTheEea", "US", Close::NoticeOnly},
+                                           FirstStart{"EeaGateClosed", "DE", Close::GateClosed},
+                                           FirstStart{"EeaGateWrong", "DE", Close::GateWrong},
+                                           FirstStart{"EeaDeclined", "DE", Close::GateRightDecline},
+                                           FirstStart{"EeaAgreed", "DE", Close::GateRightAgree},
+                                           FirstStart{"GateOverNoticeNoticeClosedFirst", "US",
+                                                      Close::ByHandNoticeFirst},
+                                           FirstStart{"GateOverNoticeGateClosedFirst", "US", Close::ByHandGateFirst}),
+                         [](const ::testing::TestParamInfo<FirstStart>& info) { return std::string(info.param.name); });
 
 }  // namespace

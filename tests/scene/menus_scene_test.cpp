@@ -7,22 +7,22 @@
 #include <vector>
 
 #include "engine/app/AppRunner.h"
+#include "engine/base/Platform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/PictureCache.h"
+#include "engine/core/World.h"
+#include "engine/platform/Links.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/GameObject.h"
-#include "engine/platform/Links.h"
-#include "engine/core/PictureCache.h"
-#include "engine/base/Platform.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
+#include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/MainMenuBase.h"
 #include "game/menus/MoreGamesModal.h"
-#include "game/dialogs/ParentalControlDialogController.h"
-#include "game/core/StoreLinks.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
@@ -192,7 +192,8 @@ TEST_F(MenusRoad, AnOfferOpensNothingOnAWrongAnswerAndItsStorePageOnARightOne) {
   ASSERT_TRUE(StepUntil(runner, 1, [] { return GameObject::Find("MoreGamesModal") == nullptr; }));
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0],
-            "https://play.google.com/store/apps/details?id=com.fernhook.jigsy&referrer=utm_source%3Dwimbly%26utm_medium%3Dbanner");
+            "https://play.google.com/store/apps/"
+            "details?id=com.fernhook.jigsy&referrer=utm_source%3Dwimbly%26utm_medium%3Dbanner");
   EXPECT_EQ(runner.Script().ErrorCount(), 0);
   EXPECT_TRUE(GameObject::Find("PerroButton")->GetComponent<Button>()->interactable) << "the menu is live again";
   runner.Finish();

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/app/AppRunner.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
 #include "engine/app/ObjectDump.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
 #include "game/draw/DrawingGameManager.h"
 #include "support/SceneSteps.h"
 #include "support/TempFiles.h"
@@ -115,14 +115,16 @@ TEST_P(PaletteClip, EntriesShowOnlyWhereTheFrameIs) {
       int x = int(c.x), y = int(c.y);
       if (x < 0 || x >= all->Width() || (y >= frameTop && y <= frameBottom)) continue;
       for (GameObject* hit : events->RaycastAll(c))
-        EXPECT_NE(hit, entry->GetGameObject()) << name << ": a hidden " << hit->Name() << " takes a press at " << x << "," << y;
+        EXPECT_NE(hit, entry->GetGameObject())
+            << name << ": a hidden " << hit->Name() << " takes a press at " << x << "," << y;
     }
     EXPECT_EQ(outside, 0) << name << ": entry pixels outside the frame, the first at " << firstX << "," << firstY;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PaletteClip, ::testing::ValuesIn(kScreens), [](const auto& info) {
-  return std::string(info.param.scene) + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+  return std::string(info.param.scene) + "_" + std::to_string(info.param.width) + "x" +
+         std::to_string(info.param.height);
 });
 
 }  // namespace

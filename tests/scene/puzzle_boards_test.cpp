@@ -10,14 +10,14 @@
 #include "engine/app/AppRunner.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/core/Resources.h"
-#include "engine/render/Camera.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/base/Platform.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
+#include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/puzzle/PieceArt.h"
 #include "game/puzzle/PuzzleGameManager.h"
 #include "scenes/puzzle/PuzzleScenes.h"
@@ -76,9 +76,9 @@ TEST(PuzzleBoards, EveryPieceHasItsWordInEveryLanguage) {
       }
 }
 
-// Every board at 16:9 and 4:3: its background's sides in view, its silhouettes all on screen, clear of the tray, of Back and
-// of Next and of one another, and every piece big enough to grab. With WIMBLY_KEEP_SHOTS=DIR
-// each board is also saved unfinished and finished, to look at.
+// Every board at 16:9 and 4:3: its background's sides in view, its silhouettes all on screen, clear of the tray, of
+// Back and of Next and of one another, and every piece big enough to grab. With WIMBLY_KEEP_SHOTS=DIR each board is
+// also saved unfinished and finished, to look at.
 TEST(PuzzleBoards, EveryBoardLaysOutOnScreenClearOfTheTrayAndTheButtons) {
   const char* keep = std::getenv("WIMBLY_KEEP_SHOTS");
   const auto& boards = scenes::PuzzleBoards();
@@ -192,7 +192,9 @@ TEST(PuzzleBoards, EverySilhouetteIsOneOpaqueInkThatReadsOnItsBoard) {
       Vec2 a = cam->WorldToScreen({s.x, s.YMax(), 0}), b = cam->WorldToScreen({s.XMax(), s.y, 0});
       const int x0 = std::max(0, int(a.x)), x1 = std::min(with->Width() - 1, int(b.x) + 1);
       const int y0 = std::max(0, int(a.y)), y1 = std::min(with->Height() - 1, int(b.y) + 1);
-      auto at = [](const std::shared_ptr<Picture>& pic, int x, int y) { return pic->Pixels() + y * pic->Pitch() + x * 4; };
+      auto at = [](const std::shared_ptr<Picture>& pic, int x, int y) {
+        return pic->Pixels() + y * pic->Pitch() + x * 4;
+      };
       // More ink than what lies below: nearer the ink's colour than the background's.
       auto covers = [&](int x, int y) {
         const uint8_t *w = at(with, x, y), *n = at(without, x, y);
@@ -211,8 +213,8 @@ TEST(PuzzleBoards, EverySilhouetteIsOneOpaqueInkThatReadsOnItsBoard) {
         std::vector<char> eroded(mask.size(), 0);
         for (int y = 1; y < h - 1; ++y)
           for (int x = 1; x < w - 1; ++x)
-            eroded[y * w + x] = mask[y * w + x] && mask[y * w + x - 1] && mask[y * w + x + 1] && mask[(y - 1) * w + x] &&
-                                mask[(y + 1) * w + x];
+            eroded[y * w + x] = mask[y * w + x] && mask[y * w + x - 1] && mask[y * w + x + 1] &&
+                                mask[(y - 1) * w + x] && mask[(y + 1) * w + x];
         mask.swap(eroded);
       }
       int inside = 0, inked = 0, readable = 0;

@@ -2,17 +2,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/AppRunner.h"
+#include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/base/Platform.h"
-#include "engine/core/World.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/PuzzleGameManager.h"
@@ -107,7 +107,8 @@ TEST(PuzzleRoad, AWholeBoardThenNextShowsTheFollowingBoard) {
     EXPECT_TRUE(std::filesystem::exists(dir / shot)) << shot;
   if (const char* keep = std::getenv("WIMBLY_KEEP_SHOTS"))
     for (const char* shot : {"unfinished.png", "balloons.png", "next.png"})
-      std::filesystem::copy_file(dir / shot, std::string(keep) + "/" + shot, std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(dir / shot, std::string(keep) + "/" + shot,
+                                 std::filesystem::copy_options::overwrite_existing);
 }
 
 // In and out from the games hub: its puzzle button, a board from the menu behind the curtain,
@@ -116,12 +117,16 @@ TEST(PuzzleRoad, FromTheGamesHubToABoardAndBack) {
   testsupport::TempDir dir;
   Platform::SetDataDir(dir.Path());
   PuzzleGameManager::StartWithLoadingImage = false;
-  AppOptions o = Headless(9, "0.5 tap @PuzzleButton\n"
-                             "1.5 tap @PuzzleBoard3\n"
-                             "3.5 screenshot " + (dir / "sea.png") + "\n"
-                             "4.0 tap @BackButton\n"
-                             "6.5 tap @BackButton\n"
-                             "8.0 screenshot " + (dir / "hub.png") + "\n");
+  AppOptions o = Headless(9,
+                          "0.5 tap @PuzzleButton\n"
+                          "1.5 tap @PuzzleBoard3\n"
+                          "3.5 screenshot " +
+                              (dir / "sea.png") +
+                              "\n"
+                              "4.0 tap @BackButton\n"
+                              "6.5 tap @BackButton\n"
+                              "8.0 screenshot " +
+                              (dir / "hub.png") + "\n");
   o.scene = "GameMode";
   AppRunner runner(o);
   scenes::RegisterMenuScenes(runner.GetWorld());
@@ -155,7 +160,7 @@ TEST(PuzzleRoad, TheMenuRowShowsACardCutByEachEdge) {
     SCOPED_TRACE("view " + std::to_string(width));
     float first = scenes::PuzzleRingFirstX(width, kSpacing, kCard);
     float half = width / 2;
-    EXPECT_GE(first - kCard / 2, -half);            // whole
+    EXPECT_GE(first - kCard / 2, -half);             // whole
     EXPECT_LT(first - kSpacing - kCard / 2, -half);  // the one before it is not
     for (float edge : {-half, half}) {
       // The card whose box holds the edge: a lattice point within half a card of it.

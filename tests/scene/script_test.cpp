@@ -9,21 +9,21 @@
 #include <string>
 
 #include "engine/app/AppRunner.h"
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/core/GameObject.h"
-#include "engine/ui/Image.h"
-#include "engine/input/Input.h"
 #include "engine/app/ObjectDump.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "scenes/sandbox/Sandbox.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
@@ -133,8 +133,8 @@ TEST_F(ScriptRunTest, TapByCoordinatesHitsTheSameButton) {
   probe.reset();
 
   Vec2 c = rect->Center();
-  auto runner = Runner(Options("0.1 tap " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" +
-                               "0.4 tap " + std::to_string(c.x) + " " + std::to_string(rect->y - 30) + "\n"));
+  auto runner = Runner(Options("0.1 tap " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n" + "0.4 tap " +
+                               std::to_string(c.x) + " " + std::to_string(rect->y - 30) + "\n"));
   EXPECT_EQ(runner->Run(), kExitOk);
   EXPECT_EQ(goClicks, 1);  // the second tap is just above the button
 }
@@ -179,17 +179,17 @@ TEST_F(ScriptRunTest, KeysReachTheGame) {
 
 TEST_F(ScriptRunTest, BadLinesAndMissingTargetsAreNumberedAndExitThree) {
   testsupport::LogWatch log;
-  auto runner = Runner(Options(
-      "# a comment line\n"
-      "0.1 tap @Go\n"
-      "0.2 jump 3 4\n"
-      "0.3 tap @Nobody\n"
-      "0.35 drag @Go @Nowhere 0.1\n"
-      "later tap 1 2\n"
-      "0.4 tap 10\n"
-      "0.45 key NoSuchKey\n"
-      "0.5 tap @Go 1 extra\n"
-      "0.6 drag 1 2 3 4\n"));
+  auto runner =
+      Runner(Options("# a comment line\n"
+                     "0.1 tap @Go\n"
+                     "0.2 jump 3 4\n"
+                     "0.3 tap @Nobody\n"
+                     "0.35 drag @Go @Nowhere 0.1\n"
+                     "later tap 1 2\n"
+                     "0.4 tap 10\n"
+                     "0.45 key NoSuchKey\n"
+                     "0.5 tap @Go 1 extra\n"
+                     "0.6 drag 1 2 3 4\n"));
   EXPECT_EQ(runner->Run(), kExitScriptErrors);
   EXPECT_EQ(goClicks, 1);  // the good line still ran
   const auto& errors = runner->Script().Errors();

@@ -2,13 +2,12 @@
 // The test helper program (tests/helper) started as a child with its output in a pipe, to be
 // read, killed and waited for.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>

@@ -2,16 +2,16 @@
 // A world with a camera at the origin and no renderer (2208 x 1242 screen: world (x, y) is
 // pixel (1104 + x, 621 - y)), an event system, and fingers or the mouse fed through Input.
 #include <memory>
-#include <string>
 #include <ostream>
+#include <string>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/EventSystem.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
 #include "game/core/SoundManager.h"
 #include "game/puzzle/Piece.h"
 #include "support/TempFiles.h"
@@ -92,7 +92,8 @@ class PuzzleWorld : public WorldTest {
     auto* sm = so->AddComponent<SoundManager>();
     sm->FXSource = engine::CreateGameObject("FX", so->GetTransform())->AddComponent<engine::AudioSource>();
     sm->MusicSource = engine::CreateGameObject("Music", so->GetTransform())->AddComponent<engine::AudioSource>();
-    sm->MenuMusicSource = engine::CreateGameObject("MenuMusic", so->GetTransform())->AddComponent<engine::AudioSource>();
+    sm->MenuMusicSource =
+        engine::CreateGameObject("MenuMusic", so->GetTransform())->AddComponent<engine::AudioSource>();
     return sm;
   }
 

@@ -39,13 +39,24 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 
 // A mono 16-bit PCM WAV of silence.
 inline void WriteWav(const std::string& path, double seconds, int rate = 22050) {
-  auto u32 = [](std::string& s, uint32_t v) { for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xff); };
-  auto u16 = [](std::string& s, uint16_t v) { s += char(v & 0xff); s += char(v >> 8); };
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xff);
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s += char(v & 0xff);
+    s += char(v >> 8);
+  };
   uint32_t samples = static_cast<uint32_t>(seconds * rate);
   std::string w = "RIFF";
   u32(w, 36 + samples * 2);
   w += "WAVEfmt ";
-  u32(w, 16); u16(w, 1); u16(w, 1); u32(w, rate); u32(w, rate * 2); u16(w, 2); u16(w, 16);
+  u32(w, 16);
+  u16(w, 1);
+  u16(w, 1);
+  u32(w, rate);
+  u32(w, rate * 2);
+  u16(w, 2);
+  u16(w, 16);
   w += "data";
   u32(w, samples * 2);
   w.append(samples * 2, '\0');

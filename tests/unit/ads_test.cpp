@@ -3,6 +3,7 @@
 // consent, the ads notice, and taps on ads going through the parental gate. The world steps
 // simulated frames; only the loopback transfers run in real time, and every wait for them is
 // bounded.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -26,24 +27,23 @@
 #include "adsdk/MobileAds.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
-#include <SDL_image.h>
-#include "engine/ui/Button.h"
-#include "engine/input/Input.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/platform/Links.h"
 #include "engine/base/MainThread.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/ui/Text.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Time.h"
-#include "engine/platform/WebRequest.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Links.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/WebRequest.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
-#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/ConsentForm.h"
 #include "game/monetisation/NetworkManager.h"
@@ -54,10 +54,10 @@
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "services/ConfigFile.h"
+#include "services/Http.h"
 #include "support/AdsFixture.h"
 #include "support/ServicesFixture.h"
 #include "support/TempFiles.h"
-#include "services/Http.h"
 
 using namespace engine;
 
@@ -122,16 +122,18 @@ class AdLocation {
     Set("/ad.png", 200, creative);
     Set("/banner.png", 200, PngBytes(160, 20));
     Set("/" + adsdk::MobileAds::ListFileName(interstitialId), 200,
-        "{\"ads\":[{\"image\":\"ad.png\",\"link\":\"" + std::string(kLink) + "\",\"minDisplaySeconds\":" + std::to_string(minDisplay) + "}]}");
-    Set("/" + adsdk::MobileAds::ListFileName(bannerId), 200, "{\"ads\":[{\"image\":\"banner.png\",\"link\":\"" + std::string(kLink) + "\"}]}");
+        "{\"ads\":[{\"image\":\"ad.png\",\"link\":\"" + std::string(kLink) +
+            "\",\"minDisplaySeconds\":" + std::to_string(minDisplay) + "}]}");
+    Set("/" + adsdk::MobileAds::ListFileName(bannerId), 200,
+        "{\"ads\":[{\"image\":\"banner.png\",\"link\":\"" + std::string(kLink) + "\"}]}");
   }
   std::string Url() const { return server.Url(""); }
   testsupport::LoopbackServer server;
   std::mutex mutex;
   std::map<std::string, std::pair<int, std::string>> answers;
   std::map<std::string, int> hits;
-  std::map<std::string, std::string> npa;  // the last request's npa parameter, by path
-  std::set<std::string> stalled;  // paths that hang until the test ends
+  std::map<std::string, std::string> npa;    // the last request's npa parameter, by path
+  std::set<std::string> stalled;             // paths that hang until the test ends
   std::map<std::string, std::string> moved;  // paths starting so answer 302 to the address given
 };
 
@@ -220,8 +222,10 @@ class AdsTest : public ::testing::Test {
     ASSERT_NE(go, nullptr);
     auto* gate = go->GetComponent<ParentalControlDialogController>();
     world.Step(kDt);  // the question is asked at its start
-    if (right) gate->CorrectOption_Clicked();
-    else gate->IncorrectOption_Clicked();
+    if (right)
+      gate->CorrectOption_Clicked();
+    else
+      gate->IncorrectOption_Clicked();
     Run(1);
   }
 
@@ -253,11 +257,12 @@ TEST_P(AdLoadFailures, FailWithAMessageAndNeverCrash) {
   c.setUp(ads, unit);
   std::optional<adsdk::AdError> error;
   bool done = false;
-  adsdk::InterstitialAd::Load(unit, {}, [&](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> e) {
-    EXPECT_EQ(ad, nullptr);
-    error = e;
-    done = true;
-  });
+  adsdk::InterstitialAd::Load(unit, {},
+                              [&](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> e) {
+                                EXPECT_EQ(ad, nullptr);
+                                error = e;
+                                done = true;
+                              });
   ASSERT_TRUE(Until([&] { return done; }));
   ASSERT_TRUE(error);
   EXPECT_NE(error->message.find(c.error), std::string::npos) << error->message;
@@ -268,12 +273,16 @@ INSTANTIATE_TEST_SUITE_P(
     Client, AdLoadFailures,
     ::testing::Values(
         BadLocation{"NoList", [](AdLocation&, const std::string&) {}, "answered 404"},
-        BadLocation{"BrokenList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\": [ {"); }, "not an object"},
-        BadLocation{"EmptyList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[]}"); }, "not an object"},
-        BadLocation{"CreativeOutsideTheFolder",
-                    [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"../secret.png\"}]}"); },
-                    "plain creative file name"},
-        BadLocation{"CreativeMissing", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}"); },
+        BadLocation{"BrokenList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\": [ {"); },
+                    "not an object"},
+        BadLocation{"EmptyList", [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[]}"); },
+                    "not an object"},
+        BadLocation{
+            "CreativeOutsideTheFolder",
+            [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"../secret.png\"}]}"); },
+            "plain creative file name"},
+        BadLocation{"CreativeMissing",
+                    [](AdLocation& a, const std::string&) { a.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}"); },
                     "creative answered 404"},
         BadLocation{"CreativeNotAPicture",
                     [](AdLocation& a, const std::string&) {
@@ -308,8 +317,10 @@ TEST_F(AdsTest, CreativesAreDecodedAtTheSizeTheyAreShown) {
     if (!jpeg) SDL_FillRect(picture->Surface(), &top, 0);
     testsupport::TempDir dir;
     std::string path = dir / "c";
-    if (jpeg) IMG_SaveJPG(picture->Surface(), path.c_str(), 90);
-    else IMG_SavePNG(picture->Surface(), path.c_str());
+    if (jpeg)
+      IMG_SaveJPG(picture->Surface(), path.c_str(), 90);
+    else
+      IMG_SavePNG(picture->Surface(), path.c_str());
     return FileBytes(path);
   };
   struct Case {
@@ -335,7 +346,8 @@ TEST_F(AdsTest, CreativesAreDecodedAtTheSizeTheyAreShown) {
     EXPECT_EQ(picture->Width(), c.expectW);
     EXPECT_EQ(picture->Height(), c.expectH);
     auto at = [&](float fx, float fy) {
-      const uint8_t* p = picture->Pixels() + int(fy * picture->Height()) * picture->Pitch() + int(fx * picture->Width()) * 4;
+      const uint8_t* p =
+          picture->Pixels() + int(fy * picture->Height()) * picture->Pitch() + int(fx * picture->Width()) * 4;
       return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
     auto near = [](std::array<int, 4> got, std::array<int, 4> want) {
@@ -436,7 +448,8 @@ TEST_P(NetworkRule, OneRuleForEveryRequest) {
   }
   std::lock_guard lock(mutex);
   for (const std::string& url : transfers) EXPECT_EQ(url.find("203.0.113.7"), std::string::npos) << url;
-  const bool asked = std::any_of(transfers.begin(), transfers.end(), [&](auto& url) { return url.rfind(address, 0) == 0; });
+  const bool asked =
+      std::any_of(transfers.begin(), transfers.end(), [&](auto& url) { return url.rfind(address, 0) == 0; });
   EXPECT_EQ(asked, c.allowed || c.address == Address::RedirectToOutsideHttp);
   // Refused outright, said by the caller; a redirect is refused where it is followed.
   EXPECT_EQ(refused, c.address == Address::OutsideHttp ||
@@ -546,8 +559,11 @@ TEST_F(AdsTest, BannerSizeFollowsTheScreenWidth) {
     int w, h;
     bool portrait;
     int width, height;
-  } cases[] = {{1280, 720, false, 1280, 90}, {1024, 768, false, 1024, 90}, {320, 480, true, 320, 50},
-               {480, 320, false, 480, 48}, {2208, 1242, true, 1242, 90}};
+  } cases[] = {{1280, 720, false, 1280, 90},
+               {1024, 768, false, 1024, 90},
+               {320, 480, true, 320, 50},
+               {480, 320, false, 480, 48},
+               {2208, 1242, true, 1242, 90}};
   for (auto c : cases) {
     adsdk::AdSize s = adsdk::AdSize::Anchored(c.portrait, c.w, c.h);
     EXPECT_EQ(s.width, c.width) << c.w << "x" << c.h;
@@ -677,8 +693,10 @@ TEST_P(PortraitBannerLayout, ReservesTheBannersHeightAndAsksForAPortraitBanner) 
   const Vec2 top = content->OffsetMax();
   world.Step(kDt);  // the screen starts
   // The banner is asked for once the client has started (and consent allows it).
-  if (c.requested) ASSERT_TRUE(UntilLog("Requesting Banner with AdUnitID: banner-unit"));
-  else Run(0.5);
+  if (c.requested)
+    ASSERT_TRUE(UntilLog("Requesting Banner with AdUnitID: banner-unit"));
+  else
+    Run(0.5);
 
   const Rect after = content->LocalRect();
   EXPECT_FLOAT_EQ(after.y, before.y + (c.moved ? kPlaceholder : 0));  // the bottom edge
@@ -700,13 +718,12 @@ TEST_P(PortraitBannerLayout, ReservesTheBannersHeightAndAsksForAPortraitBanner) 
 
 // The remote ads switch is not asked by the layout: the space is
 // reserved and a portrait banner asked for in every case.
-INSTANTIATE_TEST_SUITE_P(
-    Screen, PortraitBannerLayout,
-    ::testing::Values(LayoutCase{"AdsOn", true, false, false, true, true},
-                      LayoutCase{"RemoteAdsSwitchOn", true, true, false, true, true},
-                      LayoutCase{"KeepHeight", true, false, true, false, true},
-                      LayoutCase{"NoAdsForTheRun", false, false, false, false, false}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screen, PortraitBannerLayout,
+                         ::testing::Values(LayoutCase{"AdsOn", true, false, false, true, true},
+                                           LayoutCase{"RemoteAdsSwitchOn", true, true, false, true, true},
+                                           LayoutCase{"KeepHeight", true, false, true, false, true},
+                                           LayoutCase{"NoAdsForTheRun", false, false, false, false, false}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AdsTest, ConsentRequiredLoadsNothingUntilAGrownUpAnswers) {
   Platform::SetRegionOverride("FR");
@@ -784,8 +801,8 @@ TEST_P(NoAdsForTheRun, StartsNothingAsksNothingAndProbesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Run, NoAdsForTheRun,
-    ::testing::Values(NoAdsCase{"ShowAdsOff", "False", "serve", 0}, NoAdsCase{"ShowAdsNotUnderstood", "maybe", "serve", 0},
-                      NoAdsCase{"NoAdLocation", "", "", 0},
+    ::testing::Values(NoAdsCase{"ShowAdsOff", "False", "serve", 0},
+                      NoAdsCase{"ShowAdsNotUnderstood", "maybe", "serve", 0}, NoAdsCase{"NoAdLocation", "", "", 0},
                       NoAdsCase{"RefusedAdLocation", "", "http://203.0.113.7/house/", 1},
                       NoAdsCase{"AdLocationWithAName", "", "https://ann:secret@ads.example.org/", 1}),
     [](const ::testing::TestParamInfo<NoAdsCase>& info) { return std::string(info.param.name); });
@@ -831,13 +848,14 @@ TEST_P(ConsentBeforeAnyAd, NoRequestBeforeTheAnswerAndTheAnswerIsUsed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ConsentBeforeAnyAd,
-    ::testing::Values(ConsentCase{"Declined", false, false, false, false},
-                      ConsentCase{"AgreedGrownUpAudience", false, true, false, true},
-                      ConsentCase{"AgreedButUnderAgeTag", false, true, true, false},
-                      ConsentCase{"ConsentSwitchedOffRemotely", true, true, false, true}),
-    [](const ::testing::TestParamInfo<ConsentCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ConsentBeforeAnyAd,
+                         ::testing::Values(ConsentCase{"Declined", false, false, false, false},
+                                           ConsentCase{"AgreedGrownUpAudience", false, true, false, true},
+                                           ConsentCase{"AgreedButUnderAgeTag", false, true, true, false},
+                                           ConsentCase{"ConsentSwitchedOffRemotely", true, true, false, true}),
+                         [](const ::testing::TestParamInfo<ConsentCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- offline -------------------------------------------------------------------------------
 
@@ -860,14 +878,13 @@ TEST_P(ProbeAnswers, OnlineOnlyWithASuccessAndABody) {
   EXPECT_EQ(text.size(), c.online ? 80u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, ProbeAnswers,
-                         ::testing::Values(ProbeCase{"Ok", 200, "hello", true}, ProbeCase{"Status298", 298, "x", true},
-                                           ProbeCase{"OkButEmpty", 200, "", false}, ProbeCase{"NoContent", 204, "", false},
-                                           ProbeCase{"Status299", 299, "x", false},
-                                           ProbeCase{"RedirectNotFollowed", 301, "moved", false},
-                                           ProbeCase{"NotFound", 404, "nothing here", false},
-                                           ProbeCase{"ServerError", 500, "oops", false}),
-                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Probe, ProbeAnswers,
+    ::testing::Values(ProbeCase{"Ok", 200, "hello", true}, ProbeCase{"Status298", 298, "x", true},
+                      ProbeCase{"OkButEmpty", 200, "", false}, ProbeCase{"NoContent", 204, "", false},
+                      ProbeCase{"Status299", 299, "x", false}, ProbeCase{"RedirectNotFollowed", 301, "moved", false},
+                      ProbeCase{"NotFound", 404, "nothing here", false}, ProbeCase{"ServerError", 500, "oops", false}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 class OfflineTest : public AdsTest {
  protected:
@@ -884,7 +901,8 @@ class OfflineTest : public AdsTest {
     for (int i = 0; i < 400 && !dialog->closeEnabled; ++i) {
       world.Step(kDt);
       std::string t = dialog->CloseText ? dialog->CloseText->text : "";
-      if (dialog->CloseText && dialog->CloseText->GetGameObject()->ActiveInHierarchy() && (seen.empty() || seen.back() != t))
+      if (dialog->CloseText && dialog->CloseText->GetGameObject()->ActiveInHierarchy() &&
+          (seen.empty() || seen.back() != t))
         seen.push_back(t);
     }
     return seen;

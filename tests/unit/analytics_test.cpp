@@ -1,15 +1,15 @@
 // The sending analytics back-end and the services client's durable queue and upload, with a
 // loopback server started by each test.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/core/AnalyticsWrapperAndroid.h"
@@ -52,9 +52,7 @@ class AnalyticsTest : public testsupport::ServicesTest {
     return names;
   }
   // Files of the store, as bytes ("" when missing).
-  static std::string Bytes(const std::string& path) {
-    return engine::Platform::ReadFile(path).value_or("");
-  }
+  static std::string Bytes(const std::string& path) { return engine::Platform::ReadFile(path).value_or(""); }
   LoopbackServer sink;
   std::atomic<int> sunk{0};
   AnalyticsWrapperAndroid wrapper;
@@ -83,7 +81,8 @@ TEST_F(AnalyticsTest, InterstitialMilestonesAreReportedOnlyAtTheirCounts) {
       wrapper.LogAdView();
       std::string name = "ads_count_" + std::to_string(n);
       std::vector<std::string> lines{"LogAdView AdsCount:" + name};
-      if (AnalyticsWrapperAndroid::IsAdsMilestone(n)) lines.insert(lines.begin(), "Reporting event: ads_count AdsCount:" + name);
+      if (AnalyticsWrapperAndroid::IsAdsMilestone(n))
+        lines.insert(lines.begin(), "Reporting event: ads_count AdsCount:" + name);
       ASSERT_EQ(Log(), lines) << n;
       EXPECT_EQ(engine::SettingsStore::GetInt("AdsCounter", 0), n);
     }
@@ -154,7 +153,8 @@ TEST_F(AnalyticsTest, NothingIsRecordedOrSentWhileUploadIsOff) {
     const char* url;
     const char* said;
   };
-  for (Case c : std::vector<Case>{{"", nullptr}, {"http://192.0.2.1/batch", "is refused (plain http is only allowed"}}) {
+  for (Case c :
+       std::vector<Case>{{"", nullptr}, {"http://192.0.2.1/batch", "is refused (plain http is only allowed"}}) {
     SCOPED_TRACE(c.url);
     services::Client::Shutdown();
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(options.storePath + suffix);
@@ -290,7 +290,8 @@ TEST_F(UploadTest, AnUploadWithoutAnswerGoesOncePerRoundAndAgainWithTheSameIds) 
   }
   EXPECT_EQ(Analytics::QueuedCount(), 0);
   int warned = 0;
-  for (auto& line : Log()) warned += line.find("no answer after the batch went out") != std::string::npos && line.rfind("Analytics", 0) == 0;
+  for (auto& line : Log())
+    warned += line.find("no answer after the batch went out") != std::string::npos && line.rfind("Analytics", 0) == 0;
   EXPECT_GE(warned, 1);
   EXPECT_TRUE(Logged("works again"));
   server.Release();
@@ -312,7 +313,8 @@ TEST_F(UploadTest, APermanentFailureIsSaidOnceAndTheRoundsBackOff) {
     EXPECT_EQ(batches.size(), 3u);
   }
   int warnings = 0;
-  for (auto& line : Log()) warnings += line.find("failed (HTTP 404)") != std::string::npos && line.find("said once") != std::string::npos;
+  for (auto& line : Log())
+    warnings += line.find("failed (HTTP 404)") != std::string::npos && line.find("said once") != std::string::npos;
   EXPECT_EQ(warnings, 1);
   EXPECT_EQ(Analytics::QueuedCount(), 1);
   struct Row {
@@ -320,7 +322,8 @@ TEST_F(UploadTest, APermanentFailureIsSaidOnceAndTheRoundsBackOff) {
     int failed;
     double delay;
   };
-  for (Row r : std::vector<Row>{{60, 0, 60}, {60, 1, 120}, {60, 5, 1920}, {60, 6, 3600}, {60, 1000, 3600}, {7200, 3, 7200}})
+  for (Row r :
+       std::vector<Row>{{60, 0, 60}, {60, 1, 120}, {60, 5, 1920}, {60, 6, 3600}, {60, 1000, 3600}, {7200, 3, 7200}})
     EXPECT_EQ(Analytics::RoundDelay(r.interval, r.failed), r.delay) << r.interval << " after " << r.failed;
 }
 
@@ -495,7 +498,8 @@ TEST_F(AnalyticsTest, ADamagedStoreMovesAsideWithItsLogFileOrNotAtAll) {
     const char* blocked;  // a folder where this part of the set-aside name goes
     bool moves;
   };
-  for (Case c : std::vector<Case>{{"free to move", nullptr, true}, {"store blocked", "", false}, {"-wal blocked", "-wal", false}}) {
+  for (Case c : std::vector<Case>{
+           {"free to move", nullptr, true}, {"store blocked", "", false}, {"-wal blocked", "-wal", false}}) {
     SCOPED_TRACE(c.name);
     services::Client::Shutdown();
     FreshRun();
@@ -583,7 +587,8 @@ std::string QuickCheck(const std::string& path, int64_t* rows) {
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
       verdict = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     sqlite3_finalize(st);
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
       *rows = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
   }

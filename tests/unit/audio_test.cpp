@@ -62,8 +62,10 @@ std::string Wav(int rate, int channels, int bits, int frames) {
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c) {
       double s = 0.2 * std::sin(i * 0.05);
-      if (bits == 8) data += char(128 + int(s * 127));
-      else data += Le16(uint16_t(int16_t(s * 32767)));
+      if (bits == 8)
+        data += char(128 + int(s * 127));
+      else
+        data += Le16(uint16_t(int16_t(s * 32767)));
     }
   std::string fmt = Le16(1) + Le16(channels) + Le32(rate) + Le32(rate * frameBytes) + Le16(frameBytes) + Le16(bits);
   std::string body = "WAVEfmt " + Le32(16) + fmt + "data" + Le32(uint32_t(data.size())) + data;
@@ -71,7 +73,8 @@ std::string Wav(int rate, int channels, int bits, int frames) {
 }
 
 // One Ogg page; no checksum (the length reader does not need one).
-std::string OggPage(uint32_t serial, uint8_t flags, uint64_t granule, uint32_t seq, const std::vector<std::string>& packets) {
+std::string OggPage(uint32_t serial, uint8_t flags, uint64_t granule, uint32_t seq,
+                    const std::vector<std::string>& packets) {
   std::string lacing, body;
   for (const std::string& p : packets) {
     lacing += std::string(p.size() / 255, char(255)) + char(p.size() % 255);
@@ -101,7 +104,8 @@ std::string OggVorbis(uint32_t rate, int channels, const std::vector<uint64_t>& 
   out += OggPage(serial, 0, 0, 1, {"\x03vorbis" + Junk(40, 1), "\x05vorbis" + Junk(300, 2)});
   for (size_t i = 0; i < granules.size(); ++i) {
     bool last = i + 1 == granules.size();
-    out += OggPage(serial, last && eos ? 0x04 : 0, granules[i], uint32_t(2 + i), {Junk(700, uint32_t(i + 3)), Junk(600, 9)});
+    out += OggPage(serial, last && eos ? 0x04 : 0, granules[i], uint32_t(2 + i),
+                   {Junk(700, uint32_t(i + 3)), Junk(600, 9)});
     if (extraPage) out += extraPage(i);
   }
   return out;
@@ -224,7 +228,8 @@ TEST_F(AudioClipTest, OggLengthIsTheLastGranuleOverTheRate) {
       // A cut download: the last whole page still tells how far the sound goes.
       {"tail cut inside the last page", twoPages.substr(0, twoPages.size() - 10), 0.5},
       {"other stream interleaved",
-       OggVorbis(22050, 1, {5000, 11025}, false, [](size_t i) { return OggPage(77, i == 0 ? 0x02 : 0, 7 + i, 0, {Junk(50, 4)}); }),
+       OggVorbis(22050, 1, {5000, 11025}, false,
+                 [](size_t i) { return OggPage(77, i == 0 ? 0x02 : 0, 7 + i, 0, {Junk(50, 4)}); }),
        0.5},
       {"page without a finished packet",
        OggVorbis(22050, 1, {11025}, false, [](size_t) { return OggPage(0x5eed, 0, ~uint64_t{0}, 9, {Junk(255, 5)}); }),
@@ -255,11 +260,13 @@ TEST_F(AudioClipTest, DamagedFilesGiveNullAndOneWarning) {
       {"text", "this is not a sound at all, just words"},
       {"opus in ogg", OggPage(1, 0x02, 0, 0, {"OpusHead" + Junk(11, 1)}) + OggPage(1, 0x04, 48000, 1, {Junk(200, 2)})},
       {"headers only", OggPage(1, 0x02, 0, 0, {VorbisId(22050, 1)}) + OggPage(1, 0x04, 0, 1, {Junk(300, 2)})},
-      {"short id header", OggPage(1, 0x02, 0, 0, {std::string("\x01vorbis") + Le32(0)}) + OggPage(1, 0x04, 100, 1, {Junk(9, 1)})},
+      {"short id header",
+       OggPage(1, 0x02, 0, 0, {std::string("\x01vorbis") + Le32(0)}) + OggPage(1, 0x04, 100, 1, {Junk(9, 1)})},
       {"zero rate", OggPage(1, 0x02, 0, 0, {VorbisId(0, 1)}) + OggPage(1, 0x04, 100, 1, {Junk(9, 1)})},
       {"first page not a stream start", vorbisPages.substr(0, 5) + char(0) + vorbisPages.substr(6)},
       {"ogg cut inside the first page", vorbisPages.substr(0, 40)},
-      {"riff wave with a broken fmt", "RIFF" + Le32(40) + "WAVEfmt " + Le32(16) + Junk(16, 3) + "data" + Le32(4) + "abcd"},
+      {"riff wave with a broken fmt",
+       "RIFF" + Le32(40) + "WAVEfmt " + Le32(16) + Junk(16, 3) + "data" + Le32(4) + "abcd"},
       {"wav cut in its header", Wav(22050, 1, 16, 100).substr(0, 30)},
   };
   for (const Case& c : cases) {
@@ -481,7 +488,7 @@ TEST_P(AudioPlayback, PauseFreezesTimeAndUnPauseResumesThere) {
     if (Audio::HasDevice()) {
       EXPECT_EQ(Mix_Paused(-1), 1);
     }
-    s->Pause();                           // twice changes nothing
+    s->Pause();  // twice changes nothing
     s->UnPause();
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_NEAR(s->Time(), 0.2, 1e-9);

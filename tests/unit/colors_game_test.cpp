@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "adsdk/AdViews.h"
+#include "adsdk/MobileAds.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Resources.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/core/Template.h"
 #include "engine/core/Tween.h"
-#include "adsdk/AdViews.h"
-#include "adsdk/MobileAds.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/colors/ColorsGameManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/SoundManager.h"
@@ -144,15 +144,14 @@ TEST_P(RoundColors, TakeTheNextThreeSuffixesAndWrap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Suffixes, RoundColors,
-    ::testing::Values(ColorCase{7,
-                                {{"rojo", "azul", "amarillo"},
-                                 {"verde", "naranja", "morado"},
-                                 {"rosa", "rojo", "azul"},
-                                 {"amarillo", "verde", "naranja"}}},
-                      ColorCase{2, {{"rojo", "azul", "rojo"}, {"azul", "rojo", "azul"}}},
-                      ColorCase{1, {{"rojo", "rojo", "rojo"}}}));
+INSTANTIATE_TEST_SUITE_P(Suffixes, RoundColors,
+                         ::testing::Values(ColorCase{7,
+                                                     {{"rojo", "azul", "amarillo"},
+                                                      {"verde", "naranja", "morado"},
+                                                      {"rosa", "rojo", "azul"},
+                                                      {"amarillo", "verde", "naranja"}}},
+                                           ColorCase{2, {{"rojo", "azul", "rojo"}, {"azul", "rojo", "azul"}}},
+                                           ColorCase{1, {{"rojo", "rojo", "rojo"}}}));
 
 TEST_F(ColorsWorld, WithTwoSuffixesEachObjectStillGoesOnlyIntoItsOwnBag) {
   ColorsGameManager* m = Start(2, 12, 1);
@@ -230,8 +229,8 @@ TEST_F(ColorsWorld, ObjectsGrowInOneAfterAnother) {
     float scale[3];
   };
   // Object k starts at k x 0.3 s and is whole 0.5 s later.
-  const Sample samples[] = {{0.1, {-1, 0, 0}}, {0.45, {-1, -1, 0}}, {0.55, {1, -1, 0}},
-                            {0.85, {1, 1, -1}}, {1.15, {1, 1, 1}}};
+  const Sample samples[] = {
+      {0.1, {-1, 0, 0}}, {0.45, {-1, -1, 0}}, {0.55, {1, -1, 0}}, {0.85, {1, 1, -1}}, {1.15, {1, 1, 1}}};
   double now = 0;
   for (const Sample& s : samples) {
     Seconds(s.at - now);
@@ -316,8 +315,8 @@ TEST_F(ColorsWorld, AfterNextTheOldObjectsAreGoneAndTheBagsShowNewColorsBeforeNe
 
 struct RoundAdsCase {
   const char* name;
-  int64_t frequency;  // the remote AdsFrequenceColorsGame
-  bool adsSwitch;     // the remote AdsDisabled
+  int64_t frequency;       // the remote AdsFrequenceColorsGame
+  bool adsSwitch;          // the remote AdsDisabled
   std::vector<int> after;  // the rounds (from 1) an interstitial follows
 };
 
@@ -383,8 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
     Frequencies, RoundInterstitials,
     ::testing::Values(RoundAdsCase{"Default2", 2, false, {2, 4, 6}},
                       RoundAdsCase{"EveryRound", 1, false, {1, 2, 3, 4, 5, 6}},
-                      RoundAdsCase{"Every3", 3, false, {3, 6}},
-                      RoundAdsCase{"Zero", 0, false, {}},
+                      RoundAdsCase{"Every3", 3, false, {3, 6}}, RoundAdsCase{"Zero", 0, false, {}},
                       // 2^32 + 2 is 2 in 32 bits: only a 64-bit remainder gives none in six rounds.
                       RoundAdsCase{"Beyond32Bits", (int64_t{1} << 32) + 2, false, {}},
                       RoundAdsCase{"RemoteAdsSwitchOn", 2, true, {}}),
@@ -449,8 +447,8 @@ TEST_P(ColorsHand, ATapIsNotAMissTheObjectWigglesAndSaysItsColor) {
   auto shots = [sm] { return sm->FXSource->PlayingOneShots(); };
   struct Case {
     const char* name;
-    Vec2 wander;         // how far the hand moves before it lifts
-    bool sliding;        // tapped while it slides home after a miss
+    Vec2 wander;   // how far the hand moves before it lifts
+    bool sliding;  // tapped while it slides home after a miss
   };
   const Case cases[] = {{"still", {0, 0}, false}, {"wandering", {22, -18}, false}, {"sliding home", {0, 0}, true}};
   for (const Case& c : cases) {
@@ -493,7 +491,8 @@ TEST_P(ColorsHand, ATapIsNotAMissTheObjectWigglesAndSaysItsColor) {
   EXPECT_EQ(shots(), 1) << "the no-no plays on";
 }
 
-INSTANTIATE_TEST_SUITE_P(FingerAndMouse, ColorsHand, ::testing::Values(testsupport::Hand::Finger, testsupport::Hand::Mouse),
+INSTANTIATE_TEST_SUITE_P(FingerAndMouse, ColorsHand,
+                         ::testing::Values(testsupport::Hand::Finger, testsupport::Hand::Mouse),
                          [](const ::testing::TestParamInfo<testsupport::Hand>& info) {
                            return std::string(testsupport::Name(info.param));
                          });
@@ -586,6 +585,7 @@ TEST_P(ColorsAssets, TheColorIsSpokenInEveryLanguage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colors, ColorsAssets, ::testing::ValuesIn(scenes::ColorSuffixes().begin(), scenes::ColorSuffixes().end()));
+INSTANTIATE_TEST_SUITE_P(Colors, ColorsAssets,
+                         ::testing::ValuesIn(scenes::ColorSuffixes().begin(), scenes::ColorSuffixes().end()));
 
 }  // namespace

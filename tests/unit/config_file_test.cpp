@@ -1,11 +1,8 @@
 // The config file of service addresses: its lines, its warnings and where it is looked for.
-#include "services/ConfigFile.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "services/ConfigFile.h"
 #include "support/TempFiles.h"
 
 namespace {
@@ -56,7 +54,8 @@ TEST_F(ConfigFileTest, LinesGiveKeysAndEveryBadLineOneWarning) {
 
 TEST_F(ConfigFileTest, TheUsersFileLiesOverTheSystemOneAndAMissingFileIsFine) {
   testsupport::TempDir dir;
-  testsupport::WriteFile(dir / "etc.conf", "RemoteConfigUrl = https://school.example.org/c.json\nProbeUrl = https://p/\n");
+  testsupport::WriteFile(dir / "etc.conf",
+                         "RemoteConfigUrl = https://school.example.org/c.json\nProbeUrl = https://p/\n");
   testsupport::WriteFile(dir / "user.conf", "RemoteConfigUrl = https://home.example.org/c.json\n");
   ConfigFile::Load({dir / "etc.conf", dir / "missing.conf", dir / "user.conf"});
   EXPECT_EQ(ConfigFile::Get("RemoteConfigUrl"), "https://home.example.org/c.json");
@@ -90,12 +89,15 @@ TEST_F(ConfigFileTest, YesNoValuesAsPeopleWriteThem) {
       {"ShowAds = On", true, ""},
       {"ShowAds = 1", true, ""},
       {"ShowAds =", true, ""},  // no value: the default
-      {"ShowAds = maybe", false, "ShowAds = 'maybe' is not a yes/no value (true/false, yes/no, on/off, 1/0); ads stay off"},
+      {"ShowAds = maybe", false,
+       "ShowAds = 'maybe' is not a yes/no value (true/false, yes/no, on/off, 1/0); ads stay off"},
       {"ShowAds = False bought", false, "ShowAds = 'False bought' is not a yes/no value"},
       {"ShowAds = \"False", false, "ShowAds = '\"False' is not a yes/no value"},
       {"ShowAds = \"no\" really", false, "is not a yes/no value"},
       {"ShowAds = 2", false, "ShowAds = '2' is not a yes/no value"},
-      {"Show\xC2\xA0""Ads = no", true, "unknown key 'Show\\xC2\\xA0Ads', ignored"},  // a non-breaking space shown
+      {"Show\xC2\xA0"
+       "Ads = no",
+       true, "unknown key 'Show\\xC2\\xA0Ads', ignored"},  // a non-breaking space shown
   };
   testsupport::TempDir dir;
   for (const Case& c : cases) {
@@ -129,7 +131,8 @@ TEST_F(ConfigFileTest, CommentsAndQuotesAroundAddresses) {
   EXPECT_EQ(values, (std::map<std::string, std::string>{{"AdServerUrl", "https://ads.example.org/house/"},
                                                         {"ProbeUrl", "https://probe.example.org/#top"},
                                                         {"RemoteConfigUrl", "https://config.example.org/a b#c.json"}}));
-  EXPECT_EQ(warnings, (std::vector<std::string>{"Config wimbly.conf:4: AnalyticsUrl: the quote is not closed, ignored"}));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{"Config wimbly.conf:4: AnalyticsUrl: the quote is not closed, ignored"}));
 }
 
 // A FIFO, a folder or a device where the file should be is skipped with a line; the start

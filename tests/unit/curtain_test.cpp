@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Camera.h"
 #include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "scenes/common/SceneKit.h"
 #include "support/WorldFixture.h"
 
@@ -42,8 +42,8 @@ TEST(Curtain, ClosedCoversTheWholeScreenAndOpenShowsItAllAtAnyShape) {
   struct Shape {
     const char* name;
     int w, h;
-  } shapes[] = {{"16:9", 320, 180}, {"reference", 552, 310}, {"4:3", 320, 240}, {"21:9", 420, 180},
-                {"portrait", 180, 320}, {"square", 300, 300}};
+  } shapes[] = {{"16:9", 320, 180}, {"reference", 552, 310}, {"4:3", 320, 240},
+                {"21:9", 420, 180}, {"portrait", 180, 320},  {"square", 300, 300}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(s.name);
     World world;

@@ -11,30 +11,30 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/input/Input.h"
-#include "engine/platform/Links.h"
 #include "engine/base/Platform.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Resources.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Text.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Links.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 #include "game/core/SoundManager.h"
+#include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/dialogs/RatingDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/helpers/UIHelper.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/menus/DrawingGameAppDialog.h"
 #include "game/menus/NewAppDialogController.h"
-#include "game/dialogs/ParentalControlDialogController.h"
-#include "game/dialogs/RatingDialogController.h"
-#include "game/dialogs/SettingsDialogController.h"
-#include "game/core/StoreLinks.h"
 #include "scenes/common/PersistentObjects.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
@@ -582,7 +582,8 @@ TEST_F(StoreLinksTest, DefaultHostIsAllowedBesideTheOthersAndLinksOpen) {
             "https://play.google.com/store/apps/details?id=com.fernhook.dabbly"
             "&referrer=utm_source%3Dwimbly%26utm_medium%3Dbanner");
   EXPECT_TRUE(Links::Open(url));
-  EXPECT_EQ(StoreLinks::DetailsUrl("com.fernhook.dabbly"), "https://play.google.com/store/apps/details?id=com.fernhook.dabbly");
+  EXPECT_EQ(StoreLinks::DetailsUrl("com.fernhook.dabbly"),
+            "https://play.google.com/store/apps/details?id=com.fernhook.dabbly");
   EXPECT_EQ(StoreLinks::DetailsUrl("", "wimbly"), "");
 }
 
@@ -594,8 +595,9 @@ TEST_F(StoreLinksTest, TheSettingPicksAKnownStoreHostAndNeverAddsOne) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0], "https://play.google.com/store/apps/details?id=a.b");
 
-  for (const char* other : {"store.example.org", "localhost", "0x7f000001", "127.0.0.1", "play.google.com.evil.example",
-                            "xn--play-google-com.example", "evil.com/path", "a b", "", "user@host.com", "host.com:8080"}) {
+  for (const char* other :
+       {"store.example.org", "localhost", "0x7f000001", "127.0.0.1", "play.google.com.evil.example",
+        "xn--play-google-com.example", "evil.com/path", "a b", "", "user@host.com", "host.com:8080"}) {
     SCOPED_TRACE(other);
     testsupport::LogWatch log;
     SettingsStore::SetString("StoreHost", other);
@@ -619,8 +621,8 @@ TEST_F(StoreLinksTest, OutsideTextCannotChangeTheAddress) {
 TEST(DialogPicturesTest, EveryPictureWithWordsExistsInAllFiveLanguages) {
   namespace fs = std::filesystem;
   const fs::path assets = Platform::AssetsDir();
-  const char* localized[] = {"settings/dialog",    "settings/sound-on",  "settings/sound-off",
-                             "settings/music-on",  "settings/music-off", "parentalControl/control-parental",
+  const char* localized[] = {"settings/dialog",   "settings/sound-on",  "settings/sound-off",
+                             "settings/music-on", "settings/music-off", "parentalControl/control-parental",
                              "rating/dialog"};
   auto read = [](const fs::path& p) { return Platform::ReadFile(p.string()).value_or(""); };
   for (const char* path : localized) {
@@ -651,7 +653,6 @@ TEST(DialogPicturesTest, EveryPictureWithWordsExistsInAllFiveLanguages) {
     EXPECT_NE(Resources::LoadPicture(std::string("ui/dialogs/") + svg, 100, 100), nullptr) << svg;
 }
 
-
 TEST_F(DialogScene, EveryDialogOpenedByAPressGrowsInFromNothing) {
   scenes::RegisterMenuTemplates();
   Transform* ui = sceneCanvas->GetTransform();
@@ -664,30 +665,36 @@ TEST_F(DialogScene, EveryDialogOpenedByAPressGrowsInFromNothing) {
     const char* name;
     std::function<std::pair<GameObject*, Transform*>()> open;
   } cases[] = {
-      {"settings", [ui] {
+      {"settings",
+       [ui] {
          auto* d = SettingsDialogController::Create(ui);
          d->ShowDialog();
          return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
        }},
-      {"parental gate", [this] {
+      {"parental gate",
+       [this] {
          auto* d = OpenGate();
          return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
        }},
-      {"parental gate message", [this] {
+      {"parental gate message",
+       [this] {
          auto* d = OpenGate();
          return std::pair{d->GetGameObject(), d->Message->GetTransform()};
        }},
-      {"rating", [ui] {
+      {"rating",
+       [ui] {
          auto* d = RatingDialogController::Create(ui);
          d->ShowDialog();
          return std::pair{d->GetGameObject(), d->Message->GetTransform()};
        }},
-      {"new app", [&] {
+      {"new app",
+       [&] {
          auto* d = fromTemplate(NewAppDialogController::kTemplatePath);
          d->ShowDialog();
          return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};
        }},
-      {"coloring app", [&] {
+      {"coloring app",
+       [&] {
          auto* d = fromTemplate(DrawingGameAppDialog::kTemplatePath);
          d->ShowDialog();
          return std::pair{d->GetGameObject(), d->Dialog->GetTransform()};

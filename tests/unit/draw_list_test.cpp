@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
-#include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -47,7 +47,8 @@ struct Change {
 
 std::vector<Change> Changes() {
   DrawItem a = Quad(1, {10, 10, 20, 20}), b = Quad(2, {100, 50, 30, 30}, Color::FromBytes(255, 0, 0));
-  DrawItem aMoved = Quad(1, {40, 10, 20, 20}), bRed = b, bBlue = Quad(2, {100, 50, 30, 30}, Color::FromBytes(0, 0, 255));
+  DrawItem aMoved = Quad(1, {40, 10, 20, 20}), bRed = b,
+           bBlue = Quad(2, {100, 50, 30, 30}, Color::FromBytes(0, 0, 255));
   DrawItem over = Quad(3, {15, 15, 20, 20});
   return {
       {"Unchanged", {a, b}, {a, b}, {}, {{20, 20}, {110, 60}}},
@@ -148,14 +149,12 @@ TEST_P(RendererChoice, CpuRasterisersGetTheSoftwarePathUnlessAskedOtherwise) {
   EXPECT_FALSE(why.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RendererChoice,
-                         ::testing::Values(Choice{"auto", "llvmpipe (LLVM 15.0.6, 256 bits)", "software"},
-                                           Choice{"auto", "softpipe", "software"},
-                                           Choice{"auto", "Mesa X11 SWRAST", "software"},
-                                           Choice{"auto", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "gpu"},
-                                           Choice{"auto", "", "gpu"},
-                                           Choice{"gpu", "llvmpipe (LLVM 15.0.6, 256 bits)", "gpu"},
-                                           Choice{"software", "AMD Radeon RX 6600", "software"},
-                                           Choice{"fastest", "llvmpipe", "software"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, RendererChoice,
+    ::testing::Values(Choice{"auto", "llvmpipe (LLVM 15.0.6, 256 bits)", "software"},
+                      Choice{"auto", "softpipe", "software"}, Choice{"auto", "Mesa X11 SWRAST", "software"},
+                      Choice{"auto", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "gpu"}, Choice{"auto", "", "gpu"},
+                      Choice{"gpu", "llvmpipe (LLVM 15.0.6, 256 bits)", "gpu"},
+                      Choice{"software", "AMD Radeon RX 6600", "software"}, Choice{"fastest", "llvmpipe", "software"}));
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
+#include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/SpritePictures.h"
@@ -86,9 +86,11 @@ class DrawingManagerTest : public testsupport::WorldTest {
     m->ColorPallete_ = MakePalette<ColorPallete>("ColorPallete", {{0, 1, 0, 1}, {1, 1, 0, 1}});
     m->StickerPallete = MakePalette<SpritePallete>("StickerPallete", {}, stickers);
     m->StickerPallete->PalleteID = "Sticker";
-    m->TexturePallete = MakePalette<SpritePallete>("TexturePallete", {}, {std::make_shared<Sprite>(), std::make_shared<Sprite>()});
+    m->TexturePallete =
+        MakePalette<SpritePallete>("TexturePallete", {}, {std::make_shared<Sprite>(), std::make_shared<Sprite>()});
     m->TexturePallete->PalleteID = "Texture";
-    for (auto* p : std::initializer_list<ColorPallete*>{m->ColorPallete_, m->StickerPallete, m->TexturePallete}) p->GameManager = m;
+    for (auto* p : std::initializer_list<ColorPallete*>{m->ColorPallete_, m->StickerPallete, m->TexturePallete})
+      p->GameManager = m;
     m->SparkleEffect = CreateGameObject("Sparkle")->AddComponent<ParticleSystem>();
     m->SaveButton = CreateGameObject("SaveButton")->AddComponent<Button>();
     m->Courtain = CreateGameObject("Courtain")->GetTransform();
@@ -188,7 +190,7 @@ TEST_F(DrawingManagerTest, SaveLeavesOnceAndClearsTheHandOver) {
   m->Save();
   EXPECT_FALSE(m->SaveButton->interactable);
   EXPECT_TRUE(DrawingGameManager::StartWithLoadingImage);
-  Frames(12);  // the curtain falls for a second
+  Frames(12);               // the curtain falls for a second
   EXPECT_EQ(menuLoads, 1);  // never set: the drawing menu
   EXPECT_EQ(analytics->log, (std::vector<std::string>{"start Drawing-numeros_3", "end Drawing-numeros_3"}));
   EXPECT_EQ(DrawingGameManager::PageConfig, nullptr);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/base/Platform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/FirebaseManager.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
@@ -213,7 +213,8 @@ TEST(ThumbnailDecoderTest, ADrawingKeptInMemoryIsFittedLikeASavedThumbnailWithou
   std::vector<uint8_t> red(size_t(200) * 150 * 4, 0);
   for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 3] = 255;
   page.LoadPaint(red.data(), 200 * 4);
-  std::vector<ThumbnailDecoder::Source> sources{{"/nowhere/cat.jpg", page.Snapshot()}, {"/nowhere/dog.jpg", std::nullopt}};
+  std::vector<ThumbnailDecoder::Source> sources{{"/nowhere/cat.jpg", page.Snapshot()},
+                                                {"/nowhere/dog.jpg", std::nullopt}};
   ThumbnailDecoder decoder(std::move(sources), 40, 40);
   std::string why;
   auto p = decoder.Take(0, &why);

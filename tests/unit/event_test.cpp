@@ -1,8 +1,9 @@
+#include "engine/core/Event.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/core/Event.h"
 #include "engine/core/World.h"
 
 using namespace engine;
@@ -19,7 +20,10 @@ TEST(Events, RaiseInSubscriptionOrderAndSkipTheDestroyed) {
   GameObject* listener = CreateGameObject("Listener");
   std::string order;
   Piece* seen = nullptr;
-  piece->OnPlaced.Subscribe([&](Piece* sender, const EventArgs&) { order += "a"; seen = sender; });
+  piece->OnPlaced.Subscribe([&](Piece* sender, const EventArgs&) {
+    order += "a";
+    seen = sender;
+  });
   piece->OnPlaced.Subscribe([&](Piece*, const EventArgs&) { order += "b"; }, listener);
   SubscriptionId c = piece->OnPlaced.Subscribe([&](Piece*, const EventArgs&) { order += "c"; });
   piece->OnPlaced.Raise(piece);

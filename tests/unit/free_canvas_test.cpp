@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/input/Input.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "game/draw/Lienzo.h"
 #include "support/WorldFixture.h"
 
@@ -50,9 +50,12 @@ class FreeCanvasTest : public testsupport::WorldTest {
   static Vec2 Screen(float x, float y) { return {1104 + x, 621 - y}; }
   void Finger(const char* what, float x, float y) {
     Vec2 p = Screen(x, y);
-    if (std::string(what) == "down") Input::FingerDown(1, p);
-    else if (std::string(what) == "move") Input::FingerMove(1, p);
-    else Input::FingerUp(1, p);
+    if (std::string(what) == "down")
+      Input::FingerDown(1, p);
+    else if (std::string(what) == "move")
+      Input::FingerMove(1, p);
+    else
+      Input::FingerUp(1, p);
     world.Step(0.02);
   }
   size_t Count(const char* name) const {
@@ -192,23 +195,30 @@ class FreeCanvasFastHand : public FreeCanvasTest, public ::testing::WithParamInt
   }
   bool Mouse() const { return GetParam(); }
   void Down(float x, float y) {
-    if (Mouse()) Input::MouseDown(Screen(x, y), 0, Tick());
-    else Input::FingerDown(1, Screen(x, y), Tick());
+    if (Mouse())
+      Input::MouseDown(Screen(x, y), 0, Tick());
+    else
+      Input::FingerDown(1, Screen(x, y), Tick());
   }
   void Move(float x, float y) {
-    if (Mouse()) Input::MouseMove(Screen(x, y), Tick());
-    else Input::FingerMove(1, Screen(x, y), Tick());
+    if (Mouse())
+      Input::MouseMove(Screen(x, y), Tick());
+    else
+      Input::FingerMove(1, Screen(x, y), Tick());
   }
   void Up(float x, float y) {
-    if (Mouse()) Input::MouseUp(Screen(x, y), 0, Tick());
-    else Input::FingerUp(1, Screen(x, y), false, Tick());
+    if (Mouse())
+      Input::MouseUp(Screen(x, y), 0, Tick());
+    else
+      Input::FingerUp(1, Screen(x, y), false, Tick());
   }
   double Tick() { return clock += 0.002; }
   // How far the nearest mark lies from a point.
   float NearestMark(Vec3 p) const {
     float best = 1e9f;
     for (auto& o : world.Objects())
-      if (o->Name() == "Mark" && !o->IsDestroying()) best = std::min(best, (o->GetTransform()->Position() - p).Length());
+      if (o->Name() == "Mark" && !o->IsDestroying())
+        best = std::min(best, (o->GetTransform()->Position() - p).Length());
     return best;
   }
   double clock = 0;
@@ -230,7 +240,8 @@ TEST_P(FreeCanvasFastHand, AZigzagOfFortySamplesInOneFrameLaysMarksThroughEveryT
   world.Step(0.02);
   ASSERT_EQ(canvas->undoStack.size(), 1u);
   // Marks lie one spacing apart, and the line turns at each tip.
-  for (Vec3 tip : tips) EXPECT_LE(NearestMark(tip), pencil->DistanciaEntrePuntos) << "tip at " << tip.x << ", " << tip.y;
+  for (Vec3 tip : tips)
+    EXPECT_LE(NearestMark(tip), pencil->DistanciaEntrePuntos) << "tip at " << tip.x << ", " << tip.y;
 }
 
 TEST_P(FreeCanvasFastHand, NoMarkPastTheReleaseAndTheNextPressStartsItsOwnStroke) {

@@ -8,8 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameMaster.h"
@@ -108,7 +108,7 @@ TEST_F(GameMasterTest, AnAskedLanguageThatIsNotShownSaysWhichOneIs) {
     const char* asked;
     const char* stored;  // "" when the user never chose one
     const char* used;
-    const char* line;    // "" when nothing needs saying
+    const char* line;  // "" when nothing needs saying
   } cases[] = {
       {"fr", "", "fr", ""},
       {"xx-YY", "", "en", "Language 'xx-YY' has no texts here; using en instead"},

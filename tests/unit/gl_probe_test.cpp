@@ -1,13 +1,12 @@
 // The GL driver's name is asked of a child process once, then read back from the cache folder
 // for as long as nothing it depends on changed.
-#include "engine/render/GlProbe.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "engine/render/GlProbe.h"
 #include "support/TempFiles.h"
 
 namespace GlProbe = engine::GlProbe;
@@ -19,12 +18,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -68,8 +71,8 @@ TEST(GlProbe, AnAnswerIsKeptForItsIdentityOnly) {
 TEST(GlProbe, TheIdentityFollowsWhatTheDriverDependsOn) {
   const std::string base = GlProbe::Identity();
   EXPECT_EQ(GlProbe::Identity(), base) << "the same every time it is asked";
-  const char* changes[][2] = {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"DISPLAY", ":57"},
-                              {"__GLX_VENDOR_LIBRARY_NAME", "nvidia"}, {"DRI_PRIME", "1"}};
+  const char* changes[][2] = {
+      {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"DISPLAY", ":57"}, {"__GLX_VENDOR_LIBRARY_NAME", "nvidia"}, {"DRI_PRIME", "1"}};
   for (auto& change : changes) {
     SCOPED_TRACE(change[0]);
     ScopedEnv env(change[0], change[1]);

@@ -1,4 +1,6 @@
 // Touch phases, the mouse and keys across frames, and the SDL event pump's translation.
+#include "engine/input/Input.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,9 +10,8 @@
 #include <vector>
 
 #include "engine/app/EventPump.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputScript.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputScript.h"
 #include "support/WorldFixture.h"
 
 using engine::Input;
@@ -250,9 +251,9 @@ TEST_F(InputTest, EveryFingerPositionSinceTheLastFrameIsKeptInOrderWithItsTime) 
   Input::FingerMove(4, {20, 12}, 1.002);
   Input::FingerMove(4, {30, 8}, 1.004);
   Input::BeginFrame();
-  EXPECT_EQ(Seen(Input::TouchSamples(4)),
-            (std::vector<S>{{TouchPhase::Began, {10, 10}, 1.000}, {TouchPhase::Moved, {20, 12}, 1.002},
-                            {TouchPhase::Moved, {30, 8}, 1.004}}));
+  EXPECT_EQ(Seen(Input::TouchSamples(4)), (std::vector<S>{{TouchPhase::Began, {10, 10}, 1.000},
+                                                          {TouchPhase::Moved, {20, 12}, 1.002},
+                                                          {TouchPhase::Moved, {30, 8}, 1.004}}));
   EXPECT_EQ(Input::GetTouch(0).position, (Vec2{30, 8}));  // the per-frame view: the last one
 
   Input::BeginFrame();  // nothing new: standing still, no samples
@@ -296,10 +297,9 @@ TEST_F(InputTest, TheMouseAndTwoFingersKeepTheirOwnSamples) {
             (std::vector<S>{{TouchPhase::Began, {1, 1}, 0.1}, {TouchPhase::Moved, {3, 3}, 0.13}}));
   EXPECT_EQ(Seen(Input::TouchSamples(2)),
             (std::vector<S>{{TouchPhase::Began, {2, 2}, 0.12}, {TouchPhase::Moved, {4, 4}, 0.15}}));
-  EXPECT_EQ(Seen(Input::MouseSamples()),
-            (std::vector<S>{{TouchPhase::Moved, {50, 50}, 0.11},
-                            {TouchPhase::Began, {51, 50}, 0.14},
-                            {TouchPhase::Moved, {52, 50}, 0.16}}));
+  EXPECT_EQ(Seen(Input::MouseSamples()), (std::vector<S>{{TouchPhase::Moved, {50, 50}, 0.11},
+                                                         {TouchPhase::Began, {51, 50}, 0.14},
+                                                         {TouchPhase::Moved, {52, 50}, 0.16}}));
 }
 
 TEST_F(InputTest, MovesAfterAReleaseInTheSameFrameFollowTheReleaseAndANewPressWaits) {
@@ -311,10 +311,9 @@ TEST_F(InputTest, MovesAfterAReleaseInTheSameFrameFollowTheReleaseAndANewPressWa
   Input::MouseDown({95, 95}, 0, 0.04);
   Input::MouseMove({96, 95}, 0.05);
   Input::BeginFrame();
-  EXPECT_EQ(Seen(Input::MouseSamples()),
-            (std::vector<S>{{TouchPhase::Moved, {20, 10}, 0.01},
-                            {TouchPhase::Ended, {20, 10}, 0.02},
-                            {TouchPhase::Moved, {90, 90}, 0.03}}));
+  EXPECT_EQ(Seen(Input::MouseSamples()), (std::vector<S>{{TouchPhase::Moved, {20, 10}, 0.01},
+                                                         {TouchPhase::Ended, {20, 10}, 0.02},
+                                                         {TouchPhase::Moved, {90, 90}, 0.03}}));
   EXPECT_TRUE(Input::GetMouseButtonUp());
   EXPECT_EQ(Input::MousePosition(), (Vec2{90, 90}));  // the per-frame view is unchanged
   Input::BeginFrame();
@@ -352,9 +351,9 @@ TEST_F(InputTest, OtherMouseButtonsAreMarkedAndUnstampedEventsGetTheirFeedingTim
     EXPECT_LE(s.time, after);
     s.time = 0;
   }
-  EXPECT_EQ(seen, (std::vector<S>{{TouchPhase::Began, {1, 2}, 0, 2},
-                                  {TouchPhase::Ended, {3, 4}, 0, 2},
-                                  {TouchPhase::Moved, {5, 6}, 0}}));
+  EXPECT_EQ(seen,
+            (std::vector<S>{
+                {TouchPhase::Began, {1, 2}, 0, 2}, {TouchPhase::Ended, {3, 4}, 0, 2}, {TouchPhase::Moved, {5, 6}, 0}}));
 }
 
 // ---- the pump ---------------------------------------------------------------------------
@@ -530,8 +529,9 @@ TEST_F(InputScriptTest, DragWalksItsLineFrameByFrameAsATouch) {
 }
 
 TEST_F(InputScriptTest, ADragAtARateDeliversSeveralStampedMovesAFrame) {
-  script.LoadText("1.0 drag 0 0 100 0 0.1 at 100\n"  // the mouse, a move every 10 ms
-                  "2.0 drag 0 0 10 10 0.1 3 at 20\n");
+  script.LoadText(
+      "1.0 drag 0 0 100 0 0.1 at 100\n"  // the mouse, a move every 10 ms
+      "2.0 drag 0 0 10 10 0.1 3 at 20\n");
   At(1.0);
   ASSERT_EQ(Input::MouseSamples().size(), 2u);  // the pointer comes, then the press
   EXPECT_EQ(Input::MouseSamples()[1].phase, TouchPhase::Began);
@@ -555,7 +555,8 @@ TEST_F(InputScriptTest, ADragAtARateDeliversSeveralStampedMovesAFrame) {
   At(2.05);
   EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {5, 5}, 2.05}}));
   At(2.2);
-  EXPECT_EQ(Seen(Input::TouchSamples(3)), (std::vector<S>{{TouchPhase::Moved, {10, 10}, 2.1}, {TouchPhase::Ended, {10, 10}, 2.1}}));
+  EXPECT_EQ(Seen(Input::TouchSamples(3)),
+            (std::vector<S>{{TouchPhase::Moved, {10, 10}, 2.1}, {TouchPhase::Ended, {10, 10}, 2.1}}));
 }
 
 TEST_F(InputScriptTest, MouseTapHoldsBrieflyThenReleases) {

@@ -171,9 +171,8 @@ TEST(LinksParseUrl, SplitsTheParts) {
 
 TEST(LinksParseUrl, RejectsMalformedAddresses) {
   for (const char* url : {"", "no-scheme", ":nothing", "1http://example.com", "ht tp://x",
-                          "https://example.com:", "https://example.com:70000",
-                          "https://example.com:123456", "https://exa_mple.com/",
-                          "https://[::1]:443/", "https://ex%41mple.com/"}) {
+                          "https://example.com:", "https://example.com:70000", "https://example.com:123456",
+                          "https://exa_mple.com/", "https://[::1]:443/", "https://ex%41mple.com/"}) {
     EXPECT_FALSE(Links::ParseUrl(url)) << url;
   }
 }

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/Font.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Resources.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/ui/Text.h"
 #include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Font.h"
+#include "engine/ui/Text.h"
 #include "game/core/GameMaster.h"
 #include "game/localization/LocalizationManager.h"
 #include "support/TempFiles.h"

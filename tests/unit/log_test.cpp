@@ -43,7 +43,7 @@ TEST_F(LogFileTest, RotatesPastItsLimitAndKeepsAFewOldFiles) {
   EXPECT_TRUE(fs::exists(Path() + ".2"));
   EXPECT_FALSE(fs::exists(Path() + ".3"));
   EXPECT_NE(Slurp(Path()).find("line 39 "), std::string::npos);  // the newest line is in the live file
-  EXPECT_EQ(Slurp(Path()).find("line 0 "), std::string::npos);    // the oldest has fallen off
+  EXPECT_EQ(Slurp(Path()).find("line 0 "), std::string::npos);   // the oldest has fallen off
   EXPECT_EQ(Slurp(Path() + ".1").find("line 39 "), std::string::npos);
 }
 
@@ -72,7 +72,10 @@ TEST_F(LogFileTest, OnlyPrintableUtf8IsWrittenAsItStands) {
   } cases[] = {
       {"printable", "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xf0\x9f\x90\xb6",
        "caf\xc3\xa9 \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xf0\x9f\x90\xb6"},
-      {"a stray continuation byte", "a\x80" "b", "a\\x80b"},
+      {"a stray continuation byte",
+       "a\x80"
+       "b",
+       "a\\x80b"},
       {"a cut sequence at the end", "a\xe2\x82", "a\\xe2\\x82"},
       {"a cut sequence before text", "\xf0\x9f\x90z", "\\xf0\\x9f\\x90z"},
       {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
@@ -80,11 +83,17 @@ TEST_F(LogFileTest, OnlyPrintableUtf8IsWrittenAsItStands) {
       {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
       {"Latin-1, not UTF-8", "na\xefve", "na\\xefve"},
       {"a C1 control (NEL)", "one\xc2\x85two", "one\\u0085two"},
-      {"a C1 control (CSI)", "\xc2\x9b" "31m", "\\u009b31m"},
+      {"a C1 control (CSI)",
+       "\xc2\x9b"
+       "31m",
+       "\\u009b31m"},
       {"a right-to-left override", "file\xe2\x80\xaetxt.exe", "file\\u202etxt.exe"},
       {"bidi isolates", "\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
       {"a line separator", "one\xe2\x80\xa8two", "one\\u2028two"},
-      {"a zero-width space and a byte order mark", "a\xe2\x80\x8b\xef\xbb\xbf" "b", "a\\u200b\\ufeffb"},
+      {"a zero-width space and a byte order mark",
+       "a\xe2\x80\x8b\xef\xbb\xbf"
+       "b",
+       "a\\u200b\\ufeffb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,21 +8,24 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/ui/Button.h"
-#include "engine/render/Camera.h"
+#include "engine/base/Platform.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Links.h"
-#include "engine/base/Platform.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/core/Template.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/core/World.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/GameConfiguration.h"
 #include "game/core/GameMaster.h"
+#include "game/core/StoreLinks.h"
+#include "game/dialogs/ParentalControlDialogController.h"
+#include "game/dialogs/SettingsDialogController.h"
 #include "game/draw/DrawingGameManager.h"
 #include "game/draw/DrawingMenuController.h"
 #include "game/intro/FernhookController.h"
@@ -31,9 +34,6 @@
 #include "game/menus/MainMenuBase.h"
 #include "game/menus/MoreGamesButtonController.h"
 #include "game/menus/MoreGamesModal.h"
-#include "game/dialogs/ParentalControlDialogController.h"
-#include "game/dialogs/SettingsDialogController.h"
-#include "game/core/StoreLinks.h"
 #include "game/menus/TottleMainMenu.h"
 #include "scenes/common/PersistentObjects.h"
 #include "scenes/common/SceneKit.h"
@@ -145,23 +145,22 @@ TEST_P(CategoryButtons, OpenTheDrawingMenuOnTheirCategoryAndComeBackToIt) {
   EXPECT_EQ(DrawingGameManager::SceneReturnName, "DrawingMenu");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MenusTable, CategoryButtons,
-    ::testing::Values(CategoryCase{"TottleMainMenu", "PerroButton", "Animales"},
-                      CategoryCase{"TottleMainMenu", "NenaButton", "Bebes"},
-                      CategoryCase{"TottleMainMenu", "CaballoButton", "Juguetes"},
-                      CategoryCase{"TottleMainMenu", "LetrasButton", "Letras"},
-                      CategoryCase{"TottleMainMenu", "NumerosButton", "Numeros"},
-                      CategoryCase{"TottleMainMenu", "FreeModeButton", "FreeMode"},
-                      CategoryCase{"GameMode", "AnimalesButton", "Animales"},
-                      CategoryCase{"GameMode", "AguaButton", "Agua"},
-                      CategoryCase{"GameMode", "TransportesButton", "Transportes"},
-                      CategoryCase{"GameMode", "LetrasButton", "Letras"},
-                      CategoryCase{"GameMode", "NumerosButton", "Numeros"},
-                      CategoryCase{"GameMode", "ComidasButton", "Comidas"},
-                      CategoryCase{"GameMode", "MonstruosButton", "Monstruos"},
-                      CategoryCase{"GameMode", "FreeModeButton", "FreeMode"}),
-    [](const auto& info) { return std::string(info.param.scene) + "_" + info.param.button; });
+INSTANTIATE_TEST_SUITE_P(MenusTable, CategoryButtons,
+                         ::testing::Values(CategoryCase{"TottleMainMenu", "PerroButton", "Animales"},
+                                           CategoryCase{"TottleMainMenu", "NenaButton", "Bebes"},
+                                           CategoryCase{"TottleMainMenu", "CaballoButton", "Juguetes"},
+                                           CategoryCase{"TottleMainMenu", "LetrasButton", "Letras"},
+                                           CategoryCase{"TottleMainMenu", "NumerosButton", "Numeros"},
+                                           CategoryCase{"TottleMainMenu", "FreeModeButton", "FreeMode"},
+                                           CategoryCase{"GameMode", "AnimalesButton", "Animales"},
+                                           CategoryCase{"GameMode", "AguaButton", "Agua"},
+                                           CategoryCase{"GameMode", "TransportesButton", "Transportes"},
+                                           CategoryCase{"GameMode", "LetrasButton", "Letras"},
+                                           CategoryCase{"GameMode", "NumerosButton", "Numeros"},
+                                           CategoryCase{"GameMode", "ComidasButton", "Comidas"},
+                                           CategoryCase{"GameMode", "MonstruosButton", "Monstruos"},
+                                           CategoryCase{"GameMode", "FreeModeButton", "FreeMode"}),
+                         [](const auto& info) { return std::string(info.param.scene) + "_" + info.param.button; });
 
 using MainMenuTest = MenuWorld;
 

@@ -56,8 +56,9 @@ Dab RandomDab(std::mt19937& rng) {
 }
 
 bool Raise(Scene& s, const Dab& d, GrainMode grain, uint8_t alpha, bool reference) {
-  CoverageRun run{s.cov, d.mask.data(), grain == GrainMode::None ? nullptr : d.factor.data(), Scene::kW, Scene::kW,
-                  Scene::kW, d.spans.data(), Scene::kH};
+  CoverageRun run{s.cov,          d.mask.data(), grain == GrainMode::None ? nullptr : d.factor.data(),
+                  Scene::kW,      Scene::kW,     Scene::kW,
+                  d.spans.data(), Scene::kH};
   return reference ? RowBlend::RaiseCoverageReference(run, grain, alpha) : RowBlend::RaiseCoverage(run, grain, alpha);
 }
 

@@ -170,7 +170,7 @@ TEST_F(PaintkitCanvas, OutlineStaysAboveThePaintAndOutOfTheHistory) {
   });
   ASSERT_TRUE(canvas.SetOutline(outline));
   Stroke(canvas, Line(Brush::HardMarker(60)), {{100, 190}, {400, 190}});
-  EXPECT_EQ(Shown(150, 190), (Rgba{0, 0, 0, 255}));  // on the ring: outline black
+  EXPECT_EQ(Shown(150, 190), (Rgba{0, 0, 0, 255}));   // on the ring: outline black
   EXPECT_EQ(At(150, 190), (Rgba{200, 40, 20, 255}));  // the paint under it is painted
   EXPECT_EQ(Shown(250, 190), (Rgba{200, 40, 20, 255}));
   EXPECT_EQ(Shown(250, 20), kWhite);
@@ -201,8 +201,7 @@ TEST_F(PaintkitCanvas, OutlinesOfAnotherSizeAreFittedOrRefused) {
 TEST_F(PaintkitCanvas, UndoRestoresTheExactPixels) {
   auto sticker = MakePicture(30, 30, [](int x, int) { return Rgba{x * 8, 100, 50, 255}; });
   std::vector<LineConfiguration> lines = {Line(Brush::SoftCrayon(50)), Line(Brush::HardMarker(20)),
-                                          Line(Brush::Chalk(70)), Line(Brush::Texture(40)),
-                                          Line(Brush::Sticker(30))};
+                                          Line(Brush::Chalk(70)), Line(Brush::Texture(40)), Line(Brush::Sticker(30))};
   lines[3].texture = sticker;
   lines[4].texture = sticker;
   lines[0].color.a = 0.5f;  // see-through paint too
@@ -274,7 +273,8 @@ TEST_F(PaintkitCanvas, HistoryKeepsTilesNotCanvasesAndDropsTheOldestAtItsCap) {
   canvas.Reset();
   // Each full-width stroke touches 8 to 16 tiles; a 1 MB cap keeps only a few steps.
   canvas.SetHistoryLimits(100, size_t(1) << 20);
-  for (int i = 0; i < 20; ++i) Stroke(canvas, Line(Brush::HardMarker(20)), {{0, 20.0f + i * 17}, {500, 20.0f + i * 17}});
+  for (int i = 0; i < 20; ++i)
+    Stroke(canvas, Line(Brush::HardMarker(20)), {{0, 20.0f + i * 17}, {500, 20.0f + i * 17}});
   EXPECT_LE(canvas.HistoryBytes(), size_t(1) << 20);
   size_t kept = canvas.UndoSteps();
   EXPECT_GT(kept, 2u);

@@ -1,8 +1,7 @@
 // A page's files: ids that stay inside their folders, JPEG saves of the drawing and the
 // thumbnail, refusing damaged files, the background saver, and crash safety.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
-
-#include <random>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,12 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <thread>
 
-#include <SDL_image.h>
-
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 #include "engine/core/World.h"
 #include "paintkit/JpegFile.h"
 #include "paintkit/PageConfiguration.h"
@@ -104,9 +102,20 @@ TEST(PaintkitPageIds, UnsafeIdsNeverLeaveTheirFolders) {
     const char* id;
     bool safe;
   };
-  for (Case c : {Case{"cat", true}, {"Page_12-b", true}, {"../../etc/passwd", false}, {"a/b", false},
-                 {"..", false}, {".", false}, {"", false}, {"x.jpg", false}, {"a\\b", false},
-                 {"\xc3\xbc" "ber", false}, {"line\nbreak", false}, {"/abs", false}}) {
+  for (Case c : {Case{"cat", true},
+                 {"Page_12-b", true},
+                 {"../../etc/passwd", false},
+                 {"a/b", false},
+                 {"..", false},
+                 {".", false},
+                 {"", false},
+                 {"x.jpg", false},
+                 {"a\\b", false},
+                 {"\xc3\xbc"
+                  "ber",
+                  false},
+                 {"line\nbreak", false},
+                 {"/abs", false}}) {
     testsupport::LogWatch log;
     PageConfiguration page(c.id);
     EXPECT_EQ(log.lines.size(), c.safe ? 0u : 1u) << c.id;
@@ -452,7 +461,8 @@ TEST_F(PaintkitFiles, DamagedOrForeignFilesAreRefusedWithOneLine) {
       {"other size", EncodeFlat(100, 80, 10, 200, 30)},
       {"bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 60000, 60000)},
       {"tall bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 16, 9000)},
-      {"damaged middle", [&] {
+      {"damaged middle",
+       [&] {
          std::string b = good;
          for (size_t i = b.size() / 3; i < b.size() / 3 + 64; ++i) b[i] = char(0xFF);
          return b;
@@ -496,7 +506,8 @@ std::string EncodePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a =
   std::string out;
   std::vector<uint8_t> mem(size_t(w) * h * 4 + 4096);
   SDL_RWops* rw = SDL_RWFromMem(mem.data(), int(mem.size()));
-  if (picture && rw && IMG_SavePNG_RW(picture->Surface(), rw, 0) == 0) out.assign(mem.begin(), mem.begin() + SDL_RWtell(rw));
+  if (picture && rw && IMG_SavePNG_RW(picture->Surface(), rw, 0) == 0)
+    out.assign(mem.begin(), mem.begin() + SDL_RWtell(rw));
   if (rw) SDL_RWclose(rw);
   EXPECT_FALSE(out.empty());
   return out;
@@ -530,7 +541,8 @@ TEST_F(PaintkitFiles, ThumbnailsOfAnySizeAreFittedIntoTheirBoxOnWhite) {
     // Inside the picture's part (a pixel in from its edges): its color; outside: white.
     for (auto [x, y] : {std::pair{x0 + 1, y0 + 1}, {x0 + c.fitW - 2, y0 + c.fitH - 2}, {bw / 2, bh / 2}})
       EXPECT_LE(Near(*p, x, y, 10, 200, 30), 8) << c.what << " at " << x << "," << y;
-    for (auto [x, y] : {std::pair{x0 - 2, bh / 2}, {x0 + c.fitW + 1, bh / 2}, {bw / 2, y0 - 2}, {bw / 2, y0 + c.fitH + 1}})
+    for (auto [x, y] :
+         {std::pair{x0 - 2, bh / 2}, {x0 + c.fitW + 1, bh / 2}, {bw / 2, y0 - 2}, {bw / 2, y0 + c.fitH + 1}})
       if (x >= 0 && x < bw && y >= 0 && y < bh) {
         EXPECT_LE(Near(*p, x, y, 255, 255, 255), 2) << c.what << " at " << x << "," << y;
       }
@@ -558,11 +570,14 @@ TEST_F(PaintkitFiles, BadThumbnailsAreRefusedWithAReason) {
       {"PNG signature and junk", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x'), "damaged"},
       {"truncated PNG", png.substr(0, png.size() / 2), "damaged"},
       {"JPEG bomb", WithClaimedSize(EncodeFlat(16, 16, 0, 0, 0), 8100, 8100), "too large"},
-      {"PNG bomb", [&] {
+      {"PNG bomb",
+       [&] {
          std::string b = png;  // the IHDR claims 60000 x 60000
-         for (int i : {16, 20}) b[size_t(i)] = 0, b[size_t(i) + 1] = 0, b[size_t(i) + 2] = char(0xEA), b[size_t(i) + 3] = 0x60;
+         for (int i : {16, 20})
+           b[size_t(i)] = 0, b[size_t(i) + 1] = 0, b[size_t(i) + 2] = char(0xEA), b[size_t(i) + 3] = 0x60;
          return b;
-       }(), "too large"},
+       }(),
+       "too large"},
   };
   for (auto& c : cases) {
     testsupport::WriteFile(page.IconSavePath(), c.bytes);
@@ -582,8 +597,9 @@ TEST_F(PaintkitFiles, BigJpegsDecodeAtAReducedScaleThatStillCoversTheBox) {
   struct Case {
     int w, h, minW, minH, expectW, expectH;
   };
-  for (Case c : {Case{763, 650, 442, 377, 477, 407}, Case{2000, 300, 442, 66, 500, 75}, Case{763, 650, 763, 650, 763, 650},
-                 Case{100, 90, 442, 377, 100, 90}, Case{4000, 3000, 100, 75, 500, 375}}) {
+  for (Case c :
+       {Case{763, 650, 442, 377, 477, 407}, Case{2000, 300, 442, 66, 500, 75}, Case{763, 650, 763, 650, 763, 650},
+        Case{100, 90, 442, 377, 100, 90}, Case{4000, 3000, 100, 75, 500, 375}}) {
     std::string jpeg = EncodeFlat(c.w, c.h, 10, 200, 30);
     std::string error;
     auto p = JpegFile::DecodeReduced(jpeg.data(), jpeg.size(), c.minW, c.minH, &error);
@@ -763,7 +779,8 @@ TEST_F(PaintkitPageScene, AColoringPageShowsItsOutlineCrispAtCanvasSize) {
   PaintingCanvas* canvas = OpenCanvas(colored);
   ASSERT_TRUE(canvas->Canvas()->Outline());
   EXPECT_EQ(canvas->Canvas()->Outline()->Width(), 320);
-  uint32_t onRing = canvas->Canvas()->CompositePixel(160 + 96, 120), inside = canvas->Canvas()->CompositePixel(160, 120);
+  uint32_t onRing = canvas->Canvas()->CompositePixel(160 + 96, 120),
+           inside = canvas->Canvas()->CompositePixel(160, 120);
   EXPECT_LT(int(onRing & 255), 40);
   EXPECT_EQ(inside & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_TRUE(canvas->Canvas()->IsBlank());  // the outline is not paint

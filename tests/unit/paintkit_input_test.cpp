@@ -5,16 +5,16 @@
 
 #include <filesystem>
 
+#include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/input/Input.h"
-#include "engine/core/Picture.h"
-#include "engine/base/Platform.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
-#include "engine/core/World.h"
 #include "paintkit/CanvasInput.h"
 #include "paintkit/PaintingCanvas.h"
 #include "paintkit/SaveQueue.h"
@@ -265,18 +265,24 @@ class PaintkitFastHand : public PaintkitInput, public ::testing::WithParamInterf
   bool Mouse() const { return GetParam(); }
   void Down(Vec2 world) {
     Vec2 s = ScreenOf(world);
-    if (Mouse()) Input::MouseDown(s, 0, Tick());
-    else Input::FingerDown(1, s, Tick());
+    if (Mouse())
+      Input::MouseDown(s, 0, Tick());
+    else
+      Input::FingerDown(1, s, Tick());
   }
   void Move(Vec2 world) {
     Vec2 s = ScreenOf(world);
-    if (Mouse()) Input::MouseMove(s, Tick());
-    else Input::FingerMove(1, s, Tick());
+    if (Mouse())
+      Input::MouseMove(s, Tick());
+    else
+      Input::FingerMove(1, s, Tick());
   }
   void Up(Vec2 world) {
     Vec2 s = ScreenOf(world);
-    if (Mouse()) Input::MouseUp(s, 0, Tick());
-    else Input::FingerUp(1, s, false, Tick());
+    if (Mouse())
+      Input::MouseUp(s, 0, Tick());
+    else
+      Input::FingerUp(1, s, false, Tick());
   }
   double Tick() { return clock += 0.002; }
   double clock = 0;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/World.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "game/draw/ColorPallete.h"
 #include "support/WorldFixture.h"
 

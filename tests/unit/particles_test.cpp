@@ -1,17 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/render/Camera.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/ParticleSystem.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/Picture.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -73,7 +73,10 @@ TEST_F(ParticlesTest, LifetimeRangeSpreadsDeaths) {
 }
 
 TEST_F(ParticlesTest, RateOverTimeEmitsAboutRatePerSecond) {
-  struct Case { float rate; double dt; };
+  struct Case {
+    float rate;
+    double dt;
+  };
   for (Case c : {Case{10, 0.1}, Case{50, 1 / 60.0}, Case{200, 1 / 60.0}, Case{7, 0.25}}) {
     SCOPED_TRACE("rate " + std::to_string(c.rate) + " dt " + std::to_string(c.dt));
     ParticleSystem* ps = System();
@@ -343,7 +346,9 @@ TEST_F(ParticlesTest, SameSeedSameParticles) {
 
 // ---- drawing ------------------------------------------------------------------------------
 
-struct Rgba { int r, g, b, a; };
+struct Rgba {
+  int r, g, b, a;
+};
 
 void ExpectColor(Rgba got, int r, int g, int b, int tolerance, const std::string& where) {
   EXPECT_NEAR(got.r, r, tolerance) << where;

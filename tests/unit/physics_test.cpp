@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/physics/Physics2D.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics2D.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -33,7 +33,11 @@ class Physics2DTest : public WorldTest {
 float FallDistance(float g, float dt, int n) { return g * dt * dt * n * (n + 1) / 2.0f; }
 
 TEST_F(Physics2DTest, FreeFallMatchesSemiImplicitEuler) {
-  struct Case { float gravityScale; float dt; int steps; };
+  struct Case {
+    float gravityScale;
+    float dt;
+    int steps;
+  };
   for (Case c : {Case{1, 0.02f, 1}, Case{1, 0.02f, 50}, Case{0.5f, 0.01f, 30}, Case{2, 0.05f, 7}}) {
     SCOPED_TRACE("scale " + std::to_string(c.gravityScale) + " steps " + std::to_string(c.steps));
     Rigidbody2D* body = Body({10, 500, 3});
@@ -206,9 +210,7 @@ TEST_F(Physics2DTest, NonFiniteGravityIsRefused) {
 class Physics2DHookTest : public Physics2DTest {
  protected:
   // Fixed steps taken so far, read off a body falling from rest.
-  int StepsTaken(const Rigidbody2D* body) const {
-    return int(std::lround(body->velocity.y / (-981 * 0.02f)));
-  }
+  int StepsTaken(const Rigidbody2D* body) const { return int(std::lround(body->velocity.y / (-981 * 0.02f))); }
 };
 
 TEST_F(Physics2DHookTest, RunsOncePerFixedStepOfScaledTime) {
@@ -288,17 +290,17 @@ TEST_F(BoxCollider2DTest, OverlapPointOnATurnedStretchedOffsetBox) {
   // world y = 100 + 2x, so the box covers x 175..225, y 20..220.
   BoxCollider2D* box = Box({200, 100, 0}, 90, {2, 1, 1}, {100, 50}, {10, 0});
   ExpectRect(box->Bounds(), {175, 20, 50, 200});
-  struct Case { Vec2 p; bool inside; };
+  struct Case {
+    Vec2 p;
+    bool inside;
+  };
   const Case cases[] = {
-      {{200, 120}, true},   // centre
-      {{176, 21}, true},    // near a corner
-      {{219, 219}, true},   // near the opposite corner
-      {{200, 219.5f}, true},
-      {{200, 221}, false},  // past the far end
-      {{174, 120}, false},  // past a long side
-      {{226, 120}, false},
-      {{200, 19}, false},
-      {{300, 100}, false},  // inside the box it would be without the turn
+      {{200, 120}, true},                                               // centre
+      {{176, 21}, true},                                                // near a corner
+      {{219, 219}, true},                                               // near the opposite corner
+      {{200, 219.5f}, true}, {{200, 221}, false},                       // past the far end
+      {{174, 120}, false},                                              // past a long side
+      {{226, 120}, false},   {{200, 19}, false},  {{300, 100}, false},  // inside the box it would be without the turn
       {{150, 100}, false},
   };
   for (const Case& c : cases) {
@@ -312,11 +314,14 @@ TEST_F(BoxCollider2DTest, OverlapPointOnADiamond) {
   BoxCollider2D* box = Box({}, 45, {1, 1, 1}, {100, 100});
   float r = 50 * std::sqrt(2.0f);
   ExpectRect(box->Bounds(), {-r, -r, 2 * r, 2 * r});
-  struct Case { Vec2 p; bool inside; };
+  struct Case {
+    Vec2 p;
+    bool inside;
+  };
   const Case cases[] = {
-      {{0, 0}, true},    {{60, 0}, true},    {{0, -70}, true},  {{34, 34}, true},
-      {{45, 45}, false},  // a corner of the unturned square
-      {{0, 72}, false},  {{-72, 0}, false}, {{40, 40}, false},
+      {{0, 0}, true},   {{60, 0}, true},   {{0, -70}, true},
+      {{34, 34}, true}, {{45, 45}, false},  // a corner of the unturned square
+      {{0, 72}, false}, {{-72, 0}, false}, {{40, 40}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(box->OverlapPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
 }

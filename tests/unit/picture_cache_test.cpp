@@ -1,7 +1,5 @@
 // SVG pictures kept on disk at the size they were rasterised at: read back, rebuilt when the
 // SVG changes, and a damaged entry ignored (with a log line) and rewritten.
-#include "engine/core/PictureCache.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,8 +10,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Picture.h"
 #include "engine/base/Log.h"
+#include "engine/core/Picture.h"
+#include "engine/core/PictureCache.h"
 #include "engine/render/EmojiPictures.h"
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"
@@ -30,7 +29,8 @@ namespace {
 
 std::string Svg(const char* fill) {
   return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)") +
-         R"(<rect x="4" y="2" width="20" height="12" fill=")" + fill + R"("/><circle cx="30" cy="10" r="6" fill="#00f" opacity="0.5"/></svg>)";
+         R"(<rect x="4" y="2" width="20" height="12" fill=")" + fill +
+         R"("/><circle cx="30" cy="10" r="6" fill="#00f" opacity="0.5"/></svg>)";
 }
 
 bool SamePixels(const Picture& a, const Picture& b) {

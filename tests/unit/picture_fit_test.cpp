@@ -7,15 +7,14 @@
 #include <jpeglib.h>
 // clang-format on
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <png.h>
 
 #include "engine/core/Picture.h"
 
@@ -45,7 +44,10 @@ std::string WritePng(const Png& kind) {
   png_infop info = png_create_info_struct(png);
   std::string out;
   png_set_write_fn(
-      png, &out, [](png_structp p, png_bytep d, png_size_t n) { static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(d), n); },
+      png, &out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(d), n);
+      },
       nullptr);
   png_set_IHDR(png, info, kW, kH, kind.bitDepth, kind.colorType, kind.interlace, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -57,9 +59,10 @@ std::string WritePng(const Png& kind) {
   }
   png_write_info(png, info);
   if (kind.bitDepth == 16) png_set_swap(png);  // rows below are written little-endian
-  const int channels = kind.colorType == PNG_COLOR_TYPE_RGBA ? 4 : kind.colorType == PNG_COLOR_TYPE_RGB ? 3
-                       : kind.colorType == PNG_COLOR_TYPE_GRAY_ALPHA                                       ? 2
-                                                                                                            : 1;
+  const int channels = kind.colorType == PNG_COLOR_TYPE_RGBA         ? 4
+                       : kind.colorType == PNG_COLOR_TYPE_RGB        ? 3
+                       : kind.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                     : 1;
   const int bytes = kind.bitDepth / 8;
   std::vector<png_byte> image(size_t(kW) * kH * channels * bytes);
   std::vector<png_bytep> rows(kH);
@@ -70,16 +73,27 @@ std::string WritePng(const Png& kind) {
       int gray = x < kW / 2 ? 60 : 200;
       std::vector<int> v;
       switch (kind.colorType) {
-        case PNG_COLOR_TYPE_RGBA: v = {c.r, c.g, c.b, Clear(y) ? 0 : 255}; break;
-        case PNG_COLOR_TYPE_RGB: v = {c.r, c.g, c.b}; break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: v = {gray, Clear(y) ? 0 : 255}; break;
-        case PNG_COLOR_TYPE_GRAY: v = {gray}; break;
-        default: v = {Clear(y) ? 0 : x < kW / 2 ? 1 : 2};
+        case PNG_COLOR_TYPE_RGBA:
+          v = {c.r, c.g, c.b, Clear(y) ? 0 : 255};
+          break;
+        case PNG_COLOR_TYPE_RGB:
+          v = {c.r, c.g, c.b};
+          break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+          v = {gray, Clear(y) ? 0 : 255};
+          break;
+        case PNG_COLOR_TYPE_GRAY:
+          v = {gray};
+          break;
+        default:
+          v = {Clear(y) ? 0 : x < kW / 2 ? 1 : 2};
       }
       for (size_t k = 0; k < v.size(); ++k) {
         png_bytep p = rows[size_t(y)] + (size_t(x) * channels + k) * bytes;
-        if (bytes == 2) p[0] = png_byte(v[k]), p[1] = png_byte(v[k]);  // 0xVVVV: the same 8-bit value
-        else p[0] = png_byte(v[k]);
+        if (bytes == 2)
+          p[0] = png_byte(v[k]), p[1] = png_byte(v[k]);  // 0xVVVV: the same 8-bit value
+        else
+          p[0] = png_byte(v[k]);
       }
     }
   }
@@ -112,8 +126,10 @@ std::string WriteJpeg(J_COLOR_SPACE space) {
       if (space == JCS_GRAYSCALE) p[0] = x < kW / 2 ? 60 : 200;
       // Adobe's inverted CMYK, as libjpeg and the usual writers store it (with its marker):
       // no black, so each stored ink is the colour itself.
-      else if (space == JCS_CMYK) p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b, p[3] = 255;
-      else p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b;
+      else if (space == JCS_CMYK)
+        p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b, p[3] = 255;
+      else
+        p[0] = (unsigned char)c.r, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.b;
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -152,7 +168,8 @@ TEST(PictureFit, EveryKindOfPngAndJpegStraightToTheSizeShown) {
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->Width(), kW);
     EXPECT_EQ(whole->Height(), kH);
-    for (auto [w, h, ew, eh] : std::vector<std::array<int, 4>>{{100, 100, 100, 75}, {1280, 60, 80, 60}, {37, 0, 37, 28}}) {
+    for (auto [w, h, ew, eh] :
+         std::vector<std::array<int, 4>>{{100, 100, 100, 75}, {1280, 60, 80, 60}, {37, 0, 37, 28}}) {
       auto p = Picture::DecodeFitting(k.bytes.data(), k.bytes.size(), w, h);
       ASSERT_NE(p, nullptr);
       ASSERT_EQ(p->Width(), ew);

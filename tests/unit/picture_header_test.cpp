@@ -1,14 +1,13 @@
 // Every picture is held to the same size limits before a decoder sees a pixel.
-#include "engine/core/PictureHeader.h"
-
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
+#include "engine/core/PictureHeader.h"
 #include "support/TempFiles.h"
 #include "support/WorldFixture.h"
 
@@ -21,14 +20,14 @@ std::string Be32(uint32_t v) { return {char(v >> 24), char(v >> 16 & 255), char(
 
 // A PNG signature and IHDR claiming a size, then nothing a decoder could use.
 std::string PngClaiming(uint32_t w, uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) + std::string("\x08\x06\0\0\0", 5) +
-         Be32(0) + Be32(0) + "IEND" + Be32(0xAE426082);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + Be32(13) + "IHDR" + Be32(w) + Be32(h) +
+         std::string("\x08\x06\0\0\0", 5) + Be32(0) + Be32(0) + "IEND" + Be32(0xAE426082);
 }
 
 std::string JpegClaiming(int w, int h) {
   std::string app0 = std::string("\xFF\xE0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);
-  std::string sof = std::string("\xFF\xC0\x00\x11\x08", 5) + char(h >> 8) + char(h & 255) + char(w >> 8) + char(w & 255) +
-                    std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
+  std::string sof = std::string("\xFF\xC0\x00\x11\x08", 5) + char(h >> 8) + char(h & 255) + char(w >> 8) +
+                    char(w & 255) + std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 10);
   return std::string("\xFF\xD8", 2) + app0 + sof;
 }
 
@@ -130,8 +129,8 @@ TEST_F(PictureLimits, BombsAreRefusedFromTheirHeaderWithOneWarning) {
 
 TEST_F(PictureLimits, AnSvgThatDeclaresNoSizeIsRefusedBeforeTheDecoder) {
   // The decoder leaks what it parsed from such a file (the leak sanitizer sees it).
-  for (std::string bytes : {std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"),
-                            std::string("<svg garbage")}) {
+  for (std::string bytes :
+       {std::string("<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"), std::string("<svg garbage")}) {
     SCOPED_TRACE(bytes);
     std::string file = Write("empty.svg", bytes);
     EXPECT_FALSE(Picture::LoadFile(file, 100, 100));

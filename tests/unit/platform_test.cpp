@@ -74,10 +74,18 @@ TEST(PlatformLocale, LangVariableWhenSdlHasNothing) {
     const char* lang;
     LocaleInfo expected;
   } cases[] = {
-      {"pt_BR.UTF-8", {"pt", "BR"}}, {"de_DE", {"de", "DE"}},    {"C", {"en", ""}},
-      {"C.UTF-8", {"en", ""}},       {"", {"en", ""}},           {"fr", {"fr", ""}},
-      {"POSIX", {"en", ""}},         {nullptr, {"en", ""}},      {"sr_RS@latin", {"sr", "RS"}},
-      {"EN_gb.utf8", {"en", "GB"}},  {"es_419.UTF-8", {"es", ""}}, {"deutsch", {"en", ""}},
+      {"pt_BR.UTF-8", {"pt", "BR"}},
+      {"de_DE", {"de", "DE"}},
+      {"C", {"en", ""}},
+      {"C.UTF-8", {"en", ""}},
+      {"", {"en", ""}},
+      {"fr", {"fr", ""}},
+      {"POSIX", {"en", ""}},
+      {nullptr, {"en", ""}},
+      {"sr_RS@latin", {"sr", "RS"}},
+      {"EN_gb.utf8", {"en", "GB"}},
+      {"es_419.UTF-8", {"es", ""}},
+      {"deutsch", {"en", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lang ? c.lang : "(unset)");

@@ -1,13 +1,14 @@
 // The four-at-a-time premultiply against the one-pixel formula: every alpha, both common lane
 // orders and an unusual one, row lengths around the group size, unaligned starts, in place.
 #include "engine/render/Premultiply.h"
-#include "engine/core/Picture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "engine/core/Picture.h"
 
 using engine::Raster::Lanes;
 

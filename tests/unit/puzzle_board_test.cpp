@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/SpriteRenderer.h"
 #include "game/core/AnalyticsManager.h"
 #include "game/core/SoundManager.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/PuzzleGameManager.h"
-#include "support/PuzzleFixture.h"
 #include "support/LevelLog.h"
+#include "support/PuzzleFixture.h"
 #include "support/TempFiles.h"
 
 using namespace engine;
@@ -226,8 +226,10 @@ TEST_F(BoardTest, TheCurtainRisesOnlyWhenEnteredFromTheMenu) {
     Frames(1, 1.0 / 60);
     float closed = 1400 / -7.0f, open = 1400;
     float y = m->Courtain->GetTransform()->Position().y;
-    if (fromMenu) EXPECT_LT(y, closed + 50);
-    else EXPECT_FLOAT_EQ(y, open);
+    if (fromMenu)
+      EXPECT_LT(y, closed + 50);
+    else
+      EXPECT_FLOAT_EQ(y, open);
     Frames(42, 1.0 / 60);  // 0.7 s
     EXPECT_NEAR(m->Courtain->GetTransform()->Position().y, open, 0.01f);
     EXPECT_EQ(PuzzleGameManager::StartWithLoadingImage, fromMenu);  // not changed here

@@ -2,16 +2,16 @@
 // screen, and the fireworks' end; and the puzzle menu's endless ring, choice and way back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include <cmath>
-#include <set>
-#include "engine/render/SpriteRenderer.h"
 #include "game/helpers/RandomHelper.h"
 #include "game/puzzle/Baloon.h"
 #include "game/puzzle/BaloonCelebration.h"
@@ -123,12 +123,12 @@ TEST_F(CelebrationTest, OnlyTheStartOfATouchBurstsAndEveryBalloonUnderIt) {
   };
   Ref<GameObject> a = balloon({0, 0, 0}), b = balloon({80, 40, 0}), far = balloon({600, 0, 0});
   Frames(1);
-  Down(0, {380, 0});   // next to the far one
-  Move(0, {600, 0});   // slides over it: no burst
+  Down(0, {380, 0});  // next to the far one
+  Move(0, {600, 0});  // slides over it: no burst
   Frames(3);
   EXPECT_TRUE(far);
   Up(0, {600, 0});
-  Down(0, {40, 20});   // on the two that overlap
+  Down(0, {40, 20});  // on the two that overlap
   Frames(1);
   EXPECT_FALSE(a);
   EXPECT_FALSE(b);
@@ -192,7 +192,8 @@ class PuzzleMenuTest : public testsupport::PuzzleWorld {
     menu->panel = panel;
     menu->center = RectTransform::Of(CreateGameObject("Center", canvasObject->GetTransform()));
     for (int i = 0; i < count; ++i) {
-      RectTransform* rt = RectTransform::Of(CreateGameObject("PuzzleBoard" + std::to_string(i + 1), panel->GetTransform()));
+      RectTransform* rt =
+          RectTransform::Of(CreateGameObject("PuzzleBoard" + std::to_string(i + 1), panel->GetTransform()));
       rt->SetSize({300, 300});
       rt->SetAnchoredPosition({i * spacing, 0});
       rt->GetGameObject()->AddComponent<Image>();
@@ -206,7 +207,9 @@ class PuzzleMenuTest : public testsupport::PuzzleWorld {
     menu->BackButton = back->GetGameObject()->AddComponent<Button>();
     return menu;
   }
-  float X(PuzzleMenuController* m, int i) { return RectTransform::Of(m->bttn[i]->GetGameObject())->AnchoredPosition().x; }
+  float X(PuzzleMenuController* m, int i) {
+    return RectTransform::Of(m->bttn[i]->GetGameObject())->AnchoredPosition().x;
+  }
 };
 
 TEST_F(PuzzleMenuTest, ThirteenButtonsFourHundredApartMakeARingOf5200) {
@@ -217,12 +220,12 @@ TEST_F(PuzzleMenuTest, ThirteenButtonsFourHundredApartMakeARingOf5200) {
   // Scrolled 2400 left: the button more than 2200 left of the centre jumps 5200 right.
   m->panel->SetAnchoredPosition({-2400, 0});
   Frames(1);
-  EXPECT_FLOAT_EQ(X(m, 0), 5200);   // was at -2400 on screen
-  EXPECT_FLOAT_EQ(X(m, 1), 400);    // -2000 on screen: stays
+  EXPECT_FLOAT_EQ(X(m, 0), 5200);  // was at -2400 on screen
+  EXPECT_FLOAT_EQ(X(m, 1), 400);   // -2000 on screen: stays
   EXPECT_FLOAT_EQ(X(m, 12), 4800);
   m->panel->SetAnchoredPosition({0, 0});
   Frames(1);
-  EXPECT_FLOAT_EQ(X(m, 0), 0);      // and back again the other way
+  EXPECT_FLOAT_EQ(X(m, 0), 0);  // and back again the other way
   EXPECT_FLOAT_EQ(X(m, 1), 400);
 }
 

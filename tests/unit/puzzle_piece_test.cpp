@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Picture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/Picture.h"
 #include "game/puzzle/DraggableObject.h"
 #include "game/puzzle/PieceArt.h"
 #include "support/PuzzleFixture.h"
@@ -40,11 +40,12 @@ TEST_F(PieceTest, SnapsWithinItsDistanceWhileTheFingerIsStillDown) {
   };
   // The distance is the straight line in x and y: rows that move in y (and both ways) catch a
   // rule from one axis, the larger of the two, or their sum.
-  const Case cases[] = {{-99, 0, 0, true},    {-100, 0, 0, true},  {-101, 0, 0, false}, {0, 101, 0, false},
-                        {0, -99, 0, true},     {-80, 80, 0, false}, {60, -79, 0, true},  {-70, 70, 0, true},
-                        {-72, -72, 0, false},  {0, 0, 250, true},   {-150, 0, -40, false}};
+  const Case cases[] = {{-99, 0, 0, true},    {-100, 0, 0, true},  {-101, 0, 0, false},  {0, 101, 0, false},
+                        {0, -99, 0, true},    {-80, 80, 0, false}, {60, -79, 0, true},   {-70, 70, 0, true},
+                        {-72, -72, 0, false}, {0, 0, 250, true},   {-150, 0, -40, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("at (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ") depth " + std::to_string(c.targetDepth));
+    SCOPED_TRACE("at (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ") depth " +
+                 std::to_string(c.targetDepth));
     Piece* p = MakePiece("Cow", {-400, 0, 0}, {300, 100, c.targetDepth});
     events.clear();
     Record(p);
@@ -77,7 +78,8 @@ TEST_F(PieceTest, APlacedPieceReplaysItsWordButNotWhileItPlays) {
     double touchAfter;
     bool replays;
   };
-  const Case cases[] = {{1.0, true, 0.4, false}, {1.0, true, 1.6, true}, {0, true, 0.05, true}, {1.0, false, 1.6, false}};
+  const Case cases[] = {
+      {1.0, true, 0.4, false}, {1.0, true, 1.6, true}, {0, true, 0.05, true}, {1.0, false, 1.6, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE("word " + std::to_string(c.word) + " after " + std::to_string(c.touchAfter));
     Piece* p = MakePiece("Duck", {0, 0, 0}, {0, 300, 0});
@@ -160,17 +162,17 @@ TEST_F(PieceTest, AnyEndedTouchEndsTheDragOfEveryVisiblePiece) {
 
 TEST_F(PieceTest, AHandOnTheScreenNeverMakesThePieceJumpOrFreeze) {
   Piece* p = MakePiece("Pig", {0, 0, 0}, {900, 450, 0});
-  Down(0, {10, 10});         // the finger that grabs it, a little off centre
-  Down(1, {-700, -400});     // the palm lands elsewhere
+  Down(0, {10, 10});      // the finger that grabs it, a little off centre
+  Down(1, {-700, -400});  // the palm lands elsewhere
   Move(0, {110, 60});
   EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
-  Move(1, {-650, -380});     // the palm slides: the piece does not follow it
+  Move(1, {-650, -380});  // the palm slides: the piece does not follow it
   EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
-  Down(2, {120, 40});        // another finger on the piece itself: no jump to it
+  Down(2, {120, 40});  // another finger on the piece itself: no jump to it
   Move(2, {400, 40});
   EXPECT_EQ(p->GetTransform()->Position(), (Vec3{100, 50, 0}));
   Up(2, {400, 40});
-  Up(1, {-650, -380});       // the palm lifts: the piece is still held
+  Up(1, {-650, -380});  // the palm lifts: the piece is still held
   Move(0, {210, 110});
   EXPECT_EQ(p->GetTransform()->Position(), (Vec3{200, 100, 0}));
   Up(0, {210, 110});

@@ -46,7 +46,7 @@ TEST_P(EveryHand, AGrabMidHopEndsTheHopForGoodAndPlaysTheTouchSound) {
   float frozen = p->GetTransform()->Position().y;
   Frames(30, 1.0 / 60);
   EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);  // the hop's fall stopped where it stood
-  Slide(hand, {300, midHop});  // carried along: no hop pulls it back behind the pointer
+  Slide(hand, {300, midHop});                                // carried along: no hop pulls it back behind the pointer
   EXPECT_FLOAT_EQ(p->GetTransform()->Position().y, frozen);
   Lift(hand, {300, midHop});
   Frames(100);  // ten seconds: no hop comes back
@@ -65,7 +65,7 @@ TEST_P(EveryHand, ATapOnAPlacedPieceReplaysItsBounceAndWord) {
   ASSERT_EQ(Shots(), 0);
   Press(hand, {20, 310});
   EXPECT_GT(p->GetTransform()->Position().y, 350);  // lifted for the bounce
-  EXPECT_EQ(Shots(), 1);                             // its word
+  EXPECT_EQ(Shots(), 1);                            // its word
   Lift(hand, {20, 310});
   Frames(90, 1.0 / 60);
   EXPECT_NEAR(p->GetTransform()->Position().y, 300, 0.01f);  // back on its place, never dragged

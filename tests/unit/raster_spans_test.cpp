@@ -43,7 +43,8 @@ std::vector<uint32_t> Repeated(const std::vector<uint32_t>& tex, const RasterSpa
   std::vector<uint32_t> out(size_t(w * h));
   for (int64_t y = 0; y < h; ++y)
     for (int64_t x = 0; x < w; ++x)
-      out[size_t(y * w + x)] = tex[size_t(std::clamp(y - kPad + b.y0, b.y0, b.y1) * kTex + std::clamp(x - kPad + b.x0, b.x0, b.x1))];
+      out[size_t(y * w + x)] =
+          tex[size_t(std::clamp(y - kPad + b.y0, b.y0, b.y1) * kTex + std::clamp(x - kPad + b.x0, b.x0, b.x1))];
   return out;
 }
 
@@ -59,28 +60,28 @@ TEST(RasterSpans, SimdMatchesScalarBitForBit) {
   for (size_t i = 0; i < tex.size(); ++i) {
     // Opaque, clear and half-clear texels, as pictures have them.
     switch (i % 7) {
-      case 0: tex[i] = 0; break;
-      case 1: tex[i] = rng() | 0xFF000000u; break;
-      default: tex[i] = Premultiplied(rng);
+      case 0:
+        tex[i] = 0;
+        break;
+      case 1:
+        tex[i] = rng() | 0xFF000000u;
+        break;
+      default:
+        tex[i] = Premultiplied(rng);
     }
     // A clear patch beside the start, as around a particle's dot: runs of pixels in it are skipped.
     const size_t x = i % kTex, y = i / kTex;
     if (x >= 136 && x < 200 && y >= 96 && y < 150) tex[i] = 0;
   }
   const Tint tints[] = {
-      {"none", TintKind::None, {256, 256, 256, 256}},
-      {"half", TintKind::Uniform, {128, 128, 128, 128}},
-      {"clear", TintKind::Uniform, {0, 0, 0, 0}},
-      {"red", TintKind::PerLane, {230, 40, 12, 256}},
+      {"none", TintKind::None, {256, 256, 256, 256}},       {"half", TintKind::Uniform, {128, 128, 128, 128}},
+      {"clear", TintKind::Uniform, {0, 0, 0, 0}},           {"red", TintKind::PerLane, {230, 40, 12, 256}},
       {"faded blue", TintKind::PerLane, {3, 60, 180, 181}},
   };
   const Step steps[] = {
-      {"texel per pixel", 65536, 0, 0, 0},
-      {"enlarged", 21845, 0, 12345, 40000},
-      {"shrunk", 150000, 0, 65535, 1},
-      {"mirrored", -40000, 0, 300, 65000},
-      {"turned", 46341, -46341, 777, 31000},
-      {"turned back", -30000, 52000, 60000, 5},
+      {"texel per pixel", 65536, 0, 0, 0},   {"enlarged", 21845, 0, 12345, 40000},
+      {"shrunk", 150000, 0, 65535, 1},       {"mirrored", -40000, 0, 300, 65000},
+      {"turned", 46341, -46341, 777, 31000}, {"turned back", -30000, 52000, 60000, 5},
   };
   // Boxes the taps are held to: none (every tap inside), around the start so that rows run
   // out of it on either side, one texel, and one the start lies outside of.
@@ -100,8 +101,17 @@ TEST(RasterSpans, SimdMatchesScalarBitForBit) {
                          " pixels from " + std::to_string(offset));
             std::vector<uint32_t> dst(size_t(n) + 8);
             for (size_t i = 0; i < dst.size(); ++i) dst[i] = i % 3 ? Premultiplied(rng) : uint32_t(rng());
-            RasterSpans::Span span{nullptr, n, (int64_t(kTex / 2) << 16) + step.fracU, (int64_t(kTex / 2) << 16) + step.fracV,
-                                   step.du, step.dv, tex.data(), kTex, tint.kind, {}, held.box};
+            RasterSpans::Span span{nullptr,
+                                   n,
+                                   (int64_t(kTex / 2) << 16) + step.fracU,
+                                   (int64_t(kTex / 2) << 16) + step.fracV,
+                                   step.du,
+                                   step.dv,
+                                   tex.data(),
+                                   kTex,
+                                   tint.kind,
+                                   {},
+                                   held.box};
             for (int i = 0; i < 4; ++i) span.tint[i] = tint.lanes[i];
             auto run = [&](void (*kernel)(const RasterSpans::Span&), const RasterSpans::Span& with) {
               std::vector<uint32_t> out = dst;
@@ -132,12 +142,14 @@ TEST(RasterSpans, RowsTogetherMatchRowsAlone) {
   std::vector<uint32_t> tex(size_t(kTex) * kTex);
   for (uint32_t& t : tex) t = Premultiplied(rng);
   const RasterSpans::Box box{100, 90, 160, 170};
-  RasterSpans::Span shape{nullptr, 0, 0, 0, 47000, -31000, tex.data(), kTex, TintKind::PerLane, {230, 40, 12, 256}, box};
+  RasterSpans::Span shape{nullptr, 0, 0, 0, 47000, -31000, tex.data(), kTex, TintKind::PerLane, {230, 40, 12, 256},
+                          box};
   std::vector<uint32_t> dst(64 * 40);
   for (uint32_t& d : dst) d = rng();
   std::vector<RasterSpans::Row> rows;
   for (int r = 0; r < 40; ++r)  // lengths 0 to 63, starts inside, at and beyond the box
-    rows.push_back({nullptr, (r * 13) % 64, (int64_t(96 + r) << 16) + r * 977, (int64_t(130 + r % 7) << 16) + r * 3011});
+    rows.push_back(
+        {nullptr, (r * 13) % 64, (int64_t(96 + r) << 16) + r * 977, (int64_t(130 + r % 7) << 16) + r * 3011});
   auto place = [](std::vector<uint32_t>& out, std::vector<RasterSpans::Row> rs) {
     for (size_t r = 0; r < rs.size(); ++r) rs[r].out = out.data() + r * 64;
     return rs;
@@ -164,7 +176,8 @@ TEST(RasterSpans, RowsTogetherMatchRowsAlone) {
 TEST(RasterSpans, CopyMatchesScalarAndTheSpanOnTexelCentres) {
   std::mt19937 rng(13);
   std::vector<uint32_t> texels(256);
-  for (size_t i = 0; i < texels.size(); ++i) texels[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? rng() | 0xFF000000u : Premultiplied(rng);
+  for (size_t i = 0; i < texels.size(); ++i)
+    texels[i] = i % 5 == 0 ? 0 : i % 5 == 1 ? rng() | 0xFF000000u : Premultiplied(rng);
   for (size_t i = 40; i < 60; ++i) texels[i] = 0;  // a clear run, skipped
   const Tint tints[] = {
       {"none", TintKind::None, {256, 256, 256, 256}},
@@ -190,8 +203,8 @@ TEST(RasterSpans, CopyMatchesScalarAndTheSpanOnTexelCentres) {
           std::vector<uint32_t> want = copy(RasterSpans::Scalar);
           EXPECT_EQ(copy(RasterSpans::Sse2), want);
           std::vector<uint32_t> out = dst;
-          RasterSpans::Span span{out.data() + offset, n, int64_t(start) << 16, 0, 65536, 0, texels.data(), 256, tint.kind, {},
-                                 {0, 0, 255, 0}};
+          RasterSpans::Span span{out.data() + offset, n,  int64_t(start) << 16, 0, 65536, 0, texels.data(), 256,
+                                 tint.kind,           {}, {0, 0, 255, 0}};
           for (int i = 0; i < 4; ++i) span.tint[i] = tint.lanes[i];
           RasterSpans::Scalar(span);
           EXPECT_EQ(out, want);
@@ -206,7 +219,8 @@ TEST(RasterSpans, SimdFillMatchesScalarBitForBit) {
   for (uint32_t color : colors)
     for (int n : sizes)
       for (int offset = 0; offset < 4; ++offset) {
-        SCOPED_TRACE("color " + std::to_string(color) + ", " + std::to_string(n) + " pixels from " + std::to_string(offset));
+        SCOPED_TRACE("color " + std::to_string(color) + ", " + std::to_string(n) + " pixels from " +
+                     std::to_string(offset));
         std::vector<uint32_t> dst(size_t(n) + 8);
         for (size_t i = 0; i < dst.size(); ++i) dst[i] = i % 3 ? Premultiplied(rng) : uint32_t(rng());
         auto run = [&](void (*kernel)(const RasterSpans::Fill&)) {

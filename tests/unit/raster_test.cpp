@@ -1,6 +1,8 @@
 // The polygon filler draws a texture given with its edges repeated outwards exactly as it
 // draws the texture alone: over turns, scales, places between pixels, tints and clips.
 // Polygons that share an edge lying on pixel centres cover those pixels once, not twice.
+#include "engine/render/Raster.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "engine/render/Raster.h"
 
 using namespace engine;
 
@@ -96,13 +96,22 @@ TEST(Raster, ShapesSharingAnEdgeCoverItsPixelsOnce) {
   const SharedEdge cases[] = {
       {"stacked, the shared row on centres",
        {At(2.5f, 2.5f), At(14.5f, 2.5f), At(14.5f, 8.5f), At(2.5f, 8.5f)},
-       {At(2.5f, 8.5f), At(14.5f, 8.5f), At(14.5f, 15.5f), At(2.5f, 15.5f)}, 4, 8, 8},
+       {At(2.5f, 8.5f), At(14.5f, 8.5f), At(14.5f, 15.5f), At(2.5f, 15.5f)},
+       4,
+       8,
+       8},
       {"side by side, the shared column on centres",
        {At(3.5f, 4.5f), At(9.5f, 4.5f), At(9.5f, 16.5f), At(3.5f, 16.5f)},
-       {At(9.5f, 4.5f), At(17.5f, 4.5f), At(17.5f, 16.5f), At(9.5f, 16.5f)}, 4, 9, 10},
+       {At(9.5f, 4.5f), At(17.5f, 4.5f), At(17.5f, 16.5f), At(9.5f, 16.5f)},
+       4,
+       9,
+       10},
       {"the two halves of a square",
        {At(4.5f, 4.5f), At(16.5f, 4.5f), At(4.5f, 16.5f)},
-       {At(16.5f, 4.5f), At(16.5f, 16.5f), At(4.5f, 16.5f)}, 3, 10, 10},
+       {At(16.5f, 4.5f), At(16.5f, 16.5f), At(4.5f, 16.5f)},
+       3,
+       10,
+       10},
   };
   for (const SharedEdge& c : cases)
     for (bool reversed : {false, true}) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ServicesFixture.h"
@@ -76,14 +76,27 @@ TEST_F(RemoteConfigTest, TheKeysAreRegisteredInTheirOrderWithTheirTypes) {
   std::vector<std::string> keys;
   for (auto& [k, v] : W::Defaults()) keys.push_back(k + ":" + std::to_string(v.index()));
   // 0 bool, 1 integer, 2 text
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "android_ads_disabled:0", "ios_ads_disabled:0", "screens_free:1", "rating_dialog_frequence:1",
-                      "rating_dialog_frequence_ios:1", "ads_interstitial_frequence:1", "ios_new_app:0",
-                      "android_new_app:0", "no_internet_ad_lenght:1", "no_internet_ad_enabled:0", "admob_appid:2",
-                      "admob_bannerid:2", "admob_interstitialid:2", "ads_frequence_colors_game:1",
-                      "round_length_colors_game:1", "android_coloring_app:0", "show_more_games_button:0",
-                      "admob_use_rewarded_interstitials:0", "admob_raise_ad_events_on_main:0",
-                      "admob_disable_consent:0", "admob_consent_under_age:0"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"android_ads_disabled:0",
+                                            "ios_ads_disabled:0",
+                                            "screens_free:1",
+                                            "rating_dialog_frequence:1",
+                                            "rating_dialog_frequence_ios:1",
+                                            "ads_interstitial_frequence:1",
+                                            "ios_new_app:0",
+                                            "android_new_app:0",
+                                            "no_internet_ad_lenght:1",
+                                            "no_internet_ad_enabled:0",
+                                            "admob_appid:2",
+                                            "admob_bannerid:2",
+                                            "admob_interstitialid:2",
+                                            "ads_frequence_colors_game:1",
+                                            "round_length_colors_game:1",
+                                            "android_coloring_app:0",
+                                            "show_more_games_button:0",
+                                            "admob_use_rewarded_interstitials:0",
+                                            "admob_raise_ad_events_on_main:0",
+                                            "admob_disable_consent:0",
+                                            "admob_consent_under_age:0"}));
 }
 
 TEST_F(RemoteConfigTest, FirstStartWithoutNetworkGivesEveryDefaultAndLogsTheChainInOrder) {
@@ -145,7 +158,8 @@ TEST_F(RemoteConfigTest, ActivatedValuesAreInForceFromTheNextStartAndAThrottledF
   W& w = Restart(10);
   EXPECT_EQ(requests, 1);
   EXPECT_EQ(w.ScreensFree(), 9);
-  EXPECT_TRUE(LoggedInOrder({"Fetch encountered an error.", "Fetch throttled until " + services::FormatTime(first + 3600)}));
+  EXPECT_TRUE(
+      LoggedInOrder({"Fetch encountered an error.", "Fetch throttled until " + services::FormatTime(first + 3600)}));
   EXPECT_EQ(services::RemoteConfig::Info().ThrottledEndTime, first + 3600);
 }
 
@@ -225,7 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadAnswer{"NotAnObject", [](auto&, auto&, auto& res) { Content(res, "[1, 2]"); }, "not a JSON object"},
         BadAnswer{"HugeBody", [](auto&, auto&, auto& res) { Content(res, std::string(100000, ' ') + "{}"); },
                   "larger than"},
-        BadAnswer{"SlowServer", [](auto& s, auto&, auto& res) { s.Stall(); Content(res, "{}"); }, "no answer from"},
+        BadAnswer{"SlowServer",
+                  [](auto& s, auto&, auto& res) {
+                    s.Stall();
+                    Content(res, "{}");
+                  },
+                  "no answer from"},
         BadAnswer{"RedirectToPlainHttp",
                   [](auto&, auto&, auto& res) { res.set_redirect("http://example.invalid/config.json"); },
                   "plain http is only allowed to this machine"}),

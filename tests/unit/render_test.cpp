@@ -1,8 +1,9 @@
 // Drawing through the headless software renderer and reading the pixels back.
+#include "engine/render/Render.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
@@ -14,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Camera.h"
-#include "engine/core/Picture.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Render.h"
-#include "engine/render/Renderer.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "engine/core/Task.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "support/WorldFixture.h"
 
 namespace fs = std::filesystem;
@@ -250,7 +250,8 @@ TEST_F(RenderTest, DrawOrderIsLayerThenOrderThenCreationAndOverlaysLast) {
       {"creation breaks ties", {{"Default", 0, false}, {"Default", 0, false}, {"Default", 0, false}}, {0, 1, 2}},
       {"lower order first", {{"Default", 5, false}, {"Default", -1, false}}, {1, 0}},
       {"layer beats order", {{"Effects", 0, false}, {"Default", 10, false}}, {1, 0}},
-      {"all layers", {{"modal2", 0, false}, {"modal1", 100, false}, {"Effects", -5, false}, {"Default", 0, false}},
+      {"all layers",
+       {{"modal2", 0, false}, {"modal1", 100, false}, {"Effects", -5, false}, {"Default", 0, false}},
        {3, 2, 1, 0}},
       {"unknown layer is Default", {{"Nonsense", 1, false}, {"Default", 0, false}, {"Effects", -9, false}}, {1, 0, 2}},
       {"overlay after everything", {{"Default", 0, true}, {"modal2", 99, false}}, {1, 0}},
@@ -390,7 +391,9 @@ TEST_F(RenderTest, DrawGeometryDrawsUntexturedTriangles) {
    public:
     void Draw(const engine::RenderContext& context) override {
       SDL_Color c{0, 255, 0, 255};
-      std::vector<SDL_Vertex> v = {{{10, 10}, c, {0, 0}}, {{60, 10}, c, {0, 0}}, {{10, 60}, c, {0, 0}},
+      std::vector<SDL_Vertex> v = {{{10, 10}, c, {0, 0}},
+                                   {{60, 10}, c, {0, 0}},
+                                   {{10, 60}, c, {0, 0}},
                                    {{0, 0}, c, {0, 0}}};  // an incomplete triangle is ignored
       context.DrawGeometry(nullptr, v);
     }
@@ -477,10 +480,14 @@ TEST_F(RenderTest, ParticleQuadsCoverWhatTheirTwoTrianglesCover) {
     std::vector<SDL_Vertex> v;
     for (const Case& c : cases) {
       float r = c.degrees * 3.14159265f / 180, ux = std::cos(r) * c.half, uy = std::sin(r) * c.half;
-      SDL_Vertex bl{{c.cx - ux + uy, c.cy - uy - ux}, c.color, {0, 1}}, br{{c.cx + ux + uy, c.cy + uy - ux}, c.color, {1, 1}};
-      SDL_Vertex tr{{c.cx + ux - uy, c.cy + uy + ux}, c.color, {1, 0}}, tl{{c.cx - ux - uy, c.cy - uy + ux}, c.color, {c.skewU, 0}};
-      if (particleOrder) v.insert(v.end(), {bl, br, tr, bl, tr, tl});
-      else v.insert(v.end(), {bl, br, tr, tr, tl, bl});
+      SDL_Vertex bl{{c.cx - ux + uy, c.cy - uy - ux}, c.color, {0, 1}},
+          br{{c.cx + ux + uy, c.cy + uy - ux}, c.color, {1, 1}};
+      SDL_Vertex tr{{c.cx + ux - uy, c.cy + uy + ux}, c.color, {1, 0}},
+          tl{{c.cx - ux - uy, c.cy - uy + ux}, c.color, {c.skewU, 0}};
+      if (particleOrder)
+        v.insert(v.end(), {bl, br, tr, bl, tr, tl});
+      else
+        v.insert(v.end(), {bl, br, tr, tr, tl, bl});
     }
     context.DrawGeometry(texture.get(), v);
   };
@@ -505,7 +512,8 @@ TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
   auto texture = renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(0, 0, 255)));
   // Made behind the Renderer's back: drawn by SDL itself, still in order.
   auto picture = Picture::Create(4, 4, Color::FromBytes(0, 255, 0));
-  auto foreign = std::make_shared<engine::Texture>(SDL_CreateTextureFromSurface(renderer.Sdl(), picture->Surface()), 4, 4);
+  auto foreign =
+      std::make_shared<engine::Texture>(SDL_CreateTextureFromSurface(renderer.Sdl(), picture->Surface()), 4, 4);
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
   painter->paint = [&](const engine::RenderContext& context) {
     SDL_Color white{255, 255, 255, 255};
@@ -515,8 +523,8 @@ TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
     context.DrawGeometry(foreign.get(), over);
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
-    std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}}, {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
-                                  {{200, 10}, blue, {0, 0}}, {{200, 60}, blue, {0, 0}}, {{100, 60}, red, {0, 0}}};
+    std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}},  {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
+                                    {{200, 10}, blue, {0, 0}}, {{200, 60}, blue, {0, 0}}, {{100, 60}, red, {0, 0}}};
     context.DrawGeometry(nullptr, fade);
   };
   auto frame = Frame();
@@ -845,9 +853,7 @@ TEST_F(RenderTest, LeavingASceneReleasesItsPicturesAndKeepsThoseTheNextShares) {
   engine::Platform::SetAssetsDir(tmp.path.string());
   engine::Resources::Clear();
   renderer.Attach(world);
-  auto show = [this](const std::string& picture) {
-    Place(renderer.LoadSprite("pictures/" + picture), {0, 0, 0});
-  };
+  auto show = [this](const std::string& picture) { Place(renderer.LoadSprite("pictures/" + picture), {0, 0, 0}); };
   world.RegisterScene("First", [&] {
     show("shared");
     show("own");
@@ -1038,10 +1044,8 @@ TEST(RenderCamera, ExpandMatchAndRoundTripAtCommonShapes) {
   };
   const std::vector<Case> cases = {
       {"16:9", 1920, 1080, 1920 / 2208.0f, true},  // exactly the reference shape: both match
-      {"4:3", 1024, 768, 1024 / 2208.0f, true},
-      {"21:9", 2560, 1080, 1080 / 1242.0f, false},
-      {"portrait", 600, 1000, 600 / 2208.0f, true},
-      {"reference", 2208, 1242, 1.0f, true},
+      {"4:3", 1024, 768, 1024 / 2208.0f, true},     {"21:9", 2560, 1080, 1080 / 1242.0f, false},
+      {"portrait", 600, 1000, 600 / 2208.0f, true}, {"reference", 2208, 1242, 1.0f, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,9 +13,9 @@
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
 #include "engine/render/Renderer.h"
-#include "engine/base/Platform.h"
 
 namespace jsontest {
 struct Inner {
@@ -130,9 +130,20 @@ TEST(JsonRecord, MissingFieldsKeepDefaults) {
 
 TEST(JsonRecord, WrongTypesAndBrokenTextLeaveTargetAndLogOnce) {
   const char* cases[] = {
-      R"({"count": "five"})",  R"({"tags": "a"})",  R"({"tags": [1, 2]})", R"({"inner": 3})",
-      R"({"inner": {"name": 4}})", R"({"title": null})", "[1, 2]", "17",
-      "", "{", R"({"count": })", "nul", R"({"a": 1} trailing)", "{'single': 1}",
+      R"({"count": "five"})",
+      R"({"tags": "a"})",
+      R"({"tags": [1, 2]})",
+      R"({"inner": 3})",
+      R"({"inner": {"name": 4}})",
+      R"({"title": null})",
+      "[1, 2]",
+      "17",
+      "",
+      "{",
+      R"({"count": })",
+      "nul",
+      R"({"a": 1} trailing)",
+      "{'single': 1}",
   };
   const jsontest::Record before{100, 100, "old", {"old"}, {"old", 100}};
   for (const char* text : cases) {
@@ -362,7 +373,8 @@ TEST_F(ResourcesTest, MissingAndUndecodableAreLoggedAndNotCached) {
   {
     LogCapture log;
     EXPECT_EQ(Resources::LoadPicture("pics/bad"), nullptr);
-    EXPECT_TRUE(log.OnlyLine(LogLevel::Warning, "Picture " + (assets / "pics/bad.png").string() + " could not be loaded: "));
+    EXPECT_TRUE(
+        log.OnlyLine(LogLevel::Warning, "Picture " + (assets / "pics/bad.png").string() + " could not be loaded: "));
   }
   {
     LogCapture log;
@@ -405,7 +417,8 @@ TEST_F(ResourcesTest, ADamagedPictureIsLoggedWithItsFileAndWhy) {
     const char* why;
   } cases[] = {
       {"garbage.png", "not a png at all", 0, "its header is not that of a PNG, JPEG or SVG picture"},
-      {"cut.png", whole.substr(0, whole.size() / 2), 0, "its header is not that of a PNG, JPEG or SVG picture, or is cut short"},
+      {"cut.png", whole.substr(0, whole.size() / 2), 0,
+       "its header is not that of a PNG, JPEG or SVG picture, or is cut short"},
       {"scrambled.png", scrambled, 0, "the decoder failed: "},
       {"empty.png", "", 0, "the file is empty"},
       {"huge.png", huge, 0, "it declares 20000 x 20000 pixels"},
@@ -438,8 +451,7 @@ TEST_F(ResourcesTest, PathsLeavingTheAssetsFolderAreRefused) {
   WriteAll(tmp.path / "secret.note", "outside");
   WritePng(tmp.path / "secret.png", 1, 1, Color::White());
   WriteAll(assets / "a/b.txt", "inside");
-  const char* refused[] = {"../secret", "a/../../secret", "..", "a/..", "/etc/passwd",
-                           "a\\b", "..\\secret", ""};
+  const char* refused[] = {"../secret", "a/../../secret", "..", "a/..", "/etc/passwd", "a\\b", "..\\secret", ""};
   for (const char* path : refused) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(Resources::IsSafePath(path));

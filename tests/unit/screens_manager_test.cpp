@@ -7,24 +7,24 @@
 #include <string>
 
 #include "engine/audio/Audio.h"
-#include "engine/ui/Canvas.h"
 #include "engine/base/Platform.h"
-#include "engine/render/Renderer.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
 #include "game/core/AnalyticsWrapperAndroid.h"
 #include "game/core/GameMaster.h"
 #include "game/dialogs/RatingDialogController.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/ScreensManager.h"
+#include "game/puzzle/PuzzleGameManager.h"
+#include "scenes/colors/ColorsScenes.h"
 #include "scenes/common/PersistentObjects.h"
 #include "scenes/common/SceneKit.h"
 #include "scenes/dialogs/DialogTemplates.h"
-#include "services/ConfigFile.h"
-#include "game/puzzle/PuzzleGameManager.h"
-#include "scenes/colors/ColorsScenes.h"
 #include "scenes/puzzle/PuzzleScenes.h"
+#include "services/ConfigFile.h"
 #include "support/AdsFixture.h"
 #include "support/TempFiles.h"
 
@@ -214,7 +214,8 @@ TEST_F(CadenceTest, OneScreenPerColorsVisitAndPerPuzzleBoard) {
 
 // A family, a school or a kiosk turns ads off in the config file (--no-ads sets the same key).
 TEST_F(CadenceTest, ShowAdsSettingDecidesGameWithAds) {
-  const std::pair<const char*, bool> cases[] = {{"", true}, {"True", true}, {"False", false}, {" false ", false}, {"no", false}, {"maybe", false}};
+  const std::pair<const char*, bool> cases[] = {{"", true},         {"True", true}, {"False", false},
+                                                {" false ", false}, {"no", false},  {"maybe", false}};
   for (auto [value, withAds] : cases) {
     services::ConfigFile::Set("ShowAds", value);
     GameMaster::instance()->LoadSettings();

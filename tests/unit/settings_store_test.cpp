@@ -1,5 +1,3 @@
-#include "engine/platform/SettingsStore.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,6 +17,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/platform/SettingsStore.h"
 #include "support/HelperProcess.h"
 
 extern char** environ;
@@ -104,8 +103,8 @@ class SettingsStoreTest : public ::testing::Test {
 };
 
 const std::vector<std::string> kAwkwardKeys = {
-    "plain", "with space", "it's \"quoted\"", "x'); DROP TABLE settings; --", "ünïcødé 🎨", "", "line\nbreak",
-    std::string("nul\0inside", 10)};
+    "plain",     "with space", "it's \"quoted\"", "x'); DROP TABLE settings; --",
+    "ünïcødé 🎨", "",           "line\nbreak",     std::string("nul\0inside", 10)};
 
 TEST_F(SettingsStoreTest, EveryTypeRoundTripsAndOutlivesReopen) {
   for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
@@ -168,12 +167,13 @@ TEST_F(SettingsStoreTest, AStoreWithBlobKeysFromBeforeIsReadAndTurnedToText) {
   fs::remove(db);
   sqlite3* handle = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(handle,
-                         "CREATE TABLE settings(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                         "INSERT INTO settings VALUES(CAST('LanguagePrefix' AS BLOB), 1, 'pt'),"
-                         "  (CAST('MusicVolume' AS BLOB), 3, 0.25), (CAST('ScreenCount' AS BLOB), 2, 7);",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(handle,
+                   "CREATE TABLE settings(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+                   "INSERT INTO settings VALUES(CAST('LanguagePrefix' AS BLOB), 1, 'pt'),"
+                   "  (CAST('MusicVolume' AS BLOB), 3, 0.25), (CAST('ScreenCount' AS BLOB), 2, 7);",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(handle);
   SettingsStore::Open(db.string());
   EXPECT_EQ(SettingsStore::GetString("LanguagePrefix", "es"), "pt");
@@ -250,7 +250,8 @@ TEST_F(SettingsStoreTest, WriteSurvivesSigkillAtAnyMoment) {
     Helper loop({"settings-loop", db.string()});
     ASSERT_GT(loop.pid, 0);
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150 + 40 * round);
-    int printed = int(testsupport::KillAndReadLast(loop, [end](const std::string&) { return std::chrono::steady_clock::now() >= end; }));
+    int printed = int(testsupport::KillAndReadLast(
+        loop, [end](const std::string&) { return std::chrono::steady_clock::now() >= end; }));
     ASSERT_GE(printed, 0);
     EXPECT_GT(printed, lastPrinted);
 

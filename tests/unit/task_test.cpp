@@ -1,9 +1,10 @@
+#include "engine/core/Task.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "engine/core/Task.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
@@ -18,6 +19,7 @@ class Host : public Behaviour {
  public:
   std::string trace;
   int lateUpdates = 0;
+
  protected:
   void LateUpdate() override { trace += "L"; }
 };
@@ -99,7 +101,7 @@ class TaskTest : public WorldTest {
 TEST_F(TaskTest, WaitsCountFromWhenTheyStart) {
   host->StartCoroutine(Waits(host, 0.25, "a"));
   EXPECT_EQ(host->trace, "[");  // ran at once up to its first wait
-  Frames(2);                     // 0.2 s
+  Frames(2);                    // 0.2 s
   EXPECT_EQ(host->trace, "[LL");
   Frames(1);  // 0.3 s
   EXPECT_EQ(host->trace, "[LLaL");

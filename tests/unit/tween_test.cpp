@@ -1,8 +1,9 @@
+#include "engine/core/Tween.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
@@ -30,9 +31,9 @@ TEST(Eases, KnownValues) {
     EaseFn fn;
     float t, expected;
   } cases[] = {
-      {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InQuad, 0.5f, 0.25f},   {Ease::OutQuad, 0.5f, 0.75f},
-      {Ease::InOutQuad, 0.25f, 0.125f},   {Ease::InCubic, 0.5f, 0.125f}, {Ease::OutCubic, 0.5f, 0.875f},
-      {Ease::InOutSine, 0.5f, 0.5f},      {Ease::Linear, 0.3f, 0.3f},    {Ease::InBounce, 0.5f, 0.234375f},
+      {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InOutQuad, 0.25f, 0.125f},   {Ease::InCubic, 0.5f, 0.125f},      {Ease::OutCubic, 0.5f, 0.875f},
+      {Ease::InOutSine, 0.5f, 0.5f},      {Ease::Linear, 0.3f, 0.3f},         {Ease::InBounce, 0.5f, 0.234375f},
       {Ease::OutExpo, 0.5f, 0.96875f},    {Ease::InOutCubic, 0.75f, 0.9375f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.fn(c.t), c.expected, 1e-5) << c.t;
@@ -43,11 +44,11 @@ TEST(Eases, KnownValues) {
 }
 
 TEST(Eases, AllStartAtZeroAndEndAtOne) {
-  const char* names[] = {"Linear", "InQuad", "OutQuad", "InOutQuad", "InCubic", "OutCubic", "InOutCubic",
-                         "InQuart", "OutQuart", "InOutQuart", "InQuint", "OutQuint", "InOutQuint", "InSine",
-                         "OutSine", "InOutSine", "InExpo", "OutExpo", "InOutExpo", "InCirc", "OutCirc",
-                         "InOutCirc", "InBack", "OutBack", "InOutBack", "InElastic", "OutElastic",
-                         "InOutElastic", "InBounce", "OutBounce", "InOutBounce"};
+  const char* names[] = {"Linear",    "InQuad",    "OutQuad",    "InOutQuad", "InCubic",   "OutCubic",   "InOutCubic",
+                         "InQuart",   "OutQuart",  "InOutQuart", "InQuint",   "OutQuint",  "InOutQuint", "InSine",
+                         "OutSine",   "InOutSine", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+                         "InOutCirc", "InBack",    "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
+                         "InBounce",  "OutBounce", "InOutBounce"};
   for (const char* name : names) {
     EaseFn fn = Ease::ByName(name);
     ASSERT_NE(fn, nullptr) << name;
@@ -78,6 +79,7 @@ TEST_F(TweenTest, TimeCountsFromCreationInsideAFrame) {
     Transform* target;
     int* completions;
     Tween* out;
+
    protected:
     void Update() override {
       if (Time::FrameCount() == 2) *out = Tween::Move(target, {10, 0, 0}, 0.3).OnComplete([this] { ++*completions; });
@@ -225,6 +227,7 @@ TEST_F(TweenTest, StartIsReadAtTheFirstStepNotAtCreation) {
   class Opener : public Behaviour {
    public:
     Transform* opened = nullptr;
+
    protected:
     void Update() override {
       if (Time::FrameCount() != 2) return;

@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Button.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Physics2D.h"
-#include "engine/core/Picture.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -410,9 +410,9 @@ TEST_F(UiScroll, ElasticSpringsBackAndClampedStaysInside) {
     float after = content->AnchoredPosition().x;
     switch (type) {
       case MovementType::Elastic:
-        EXPECT_GT(pulled, 10);             // it gives a little...
+        EXPECT_GT(pulled, 10);            // it gives a little...
         EXPECT_LT(pulled, 100 / kScale);  // ...but less than the pull
-        EXPECT_NEAR(after, 0, 0.5);        // and comes back
+        EXPECT_NEAR(after, 0, 0.5);       // and comes back
         break;
       case MovementType::Clamped:
         EXPECT_NEAR(pulled, 0, 0.01);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/core/World.h"
 #include "game/helpers/RectTransformExtensions.h"
 #include "game/helpers/UIHelper.h"
 #include "support/WorldFixture.h"
@@ -102,7 +102,8 @@ TEST_F(ModalTest, CoversGiveBackInAnyOrder) {
   do {
     SCOPED_TRACE(::testing::PrintToString(order));
     std::vector<ModalCover> covers;
-    for (Kind k : kinds) covers.push_back(k == kHide ? UIHelper::HideSceneForModal() : UIHelper::DisableSceneButtonsForModal(dialog));
+    for (Kind k : kinds)
+      covers.push_back(k == kHide ? UIHelper::HideSceneForModal() : UIHelper::DisableSceneButtonsForModal(dialog));
     EXPECT_EQ(UIHelper::ModalCount(), 3u);
     EXPECT_TRUE(own->interactable);  // the inert dialog's own buttons are its own
     bool open[3] = {true, true, true};

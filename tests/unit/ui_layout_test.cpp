@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -21,16 +21,16 @@ namespace {
 ::testing::AssertionResult RectNear(const Rect& got, const Rect& want, float tol = 0.01f) {
   if (std::fabs(got.x - want.x) > tol || std::fabs(got.y - want.y) > tol || std::fabs(got.width - want.width) > tol ||
       std::fabs(got.height - want.height) > tol)
-    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.width << ", "
-                                         << got.height << ") want (" << want.x << ", " << want.y << ", "
-                                         << want.width << ", " << want.height << ")";
+    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ", " << got.width << ", " << got.height
+                                         << ") want (" << want.x << ", " << want.y << ", " << want.width << ", "
+                                         << want.height << ")";
   return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult VecNear(Vec2 got, Vec2 want, float tol = 0.01f) {
   if (std::fabs(got.x - want.x) > tol || std::fabs(got.y - want.y) > tol)
-    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ") want (" << want.x << ", "
-                                         << want.y << ")";
+    return ::testing::AssertionFailure() << "got (" << got.x << ", " << got.y << ") want (" << want.x << ", " << want.y
+                                         << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -46,7 +46,9 @@ class UiLayout : public testsupport::WorldTest {
     panel = RectTransform::Of(CreateGameObject("Panel", canvasObject->GetTransform()));
     panel->SetSizeDelta({1000, 600});
   }
-  RectTransform* Child(const char* name = "Child") { return RectTransform::Of(CreateGameObject(name, panel->GetTransform())); }
+  RectTransform* Child(const char* name = "Child") {
+    return RectTransform::Of(CreateGameObject(name, panel->GetTransform()));
+  }
 
   GameObject* canvasObject;
   Canvas* canvas;
@@ -68,8 +70,22 @@ TEST_F(UiLayout, AnchorsPivotsAndOffsetsGiveTheExpectedRects) {
       {"upper-right corner", {1, 1}, {1, 1}, {1, 1}, false, {-10, -20}, {100, 50}, {390, 230, 100, 50}},
       {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, true, {10, 20}, {-30, -40}, {-490, -280, 960, 540}},
       {"top bar", {0, 1}, {1, 1}, {0.5f, 1}, false, {0, -5}, {-20, 80}, {-490, 215, 980, 80}},
-      {"middle half, left pivot", {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 0.5f}, false, {0, 0}, {0, 100}, {-250, -50, 500, 100}},
-      {"off-centre pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.25f, 0.75f}, false, {40, 0}, {200, 100}, {-10, -75, 200, 100}},
+      {"middle half, left pivot",
+       {0.25f, 0.5f},
+       {0.75f, 0.5f},
+       {0, 0.5f},
+       false,
+       {0, 0},
+       {0, 100},
+       {-250, -50, 500, 100}},
+      {"off-centre pivot",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.25f, 0.75f},
+       false,
+       {40, 0},
+       {200, 100},
+       {-10, -75, 200, 100}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,10 +215,10 @@ TEST_F(UiLayout, ScalerMatchesTheScreenAndTheCanvasRectIsTheScreenInCanvasUnits)
     float match;
     float scale;
   } cases[] = {
-      {1104, 621, ScreenMatchMode::Expand, 0, 0.5f},             // 16:9, the reference shape
-      {552, 310, ScreenMatchMode::Expand, 0, 310 / 1242.0f},     // height is the tighter fit
-      {800, 600, ScreenMatchMode::Expand, 0, 800 / 2208.0f},     // 4:3 sees more height
-      {800, 600, ScreenMatchMode::Shrink, 0, 600 / 1242.0f},     // 4:3 cut at the sides
+      {1104, 621, ScreenMatchMode::Expand, 0, 0.5f},          // 16:9, the reference shape
+      {552, 310, ScreenMatchMode::Expand, 0, 310 / 1242.0f},  // height is the tighter fit
+      {800, 600, ScreenMatchMode::Expand, 0, 800 / 2208.0f},  // 4:3 sees more height
+      {800, 600, ScreenMatchMode::Shrink, 0, 600 / 1242.0f},  // 4:3 cut at the sides
       {800, 600, ScreenMatchMode::MatchWidthOrHeight, 0, 800 / 2208.0f},
       {800, 600, ScreenMatchMode::MatchWidthOrHeight, 1, 600 / 1242.0f},
       {2208 * 2, 1242 / 2, ScreenMatchMode::MatchWidthOrHeight, 0.5f, 1.0f},  // halfway in log space
@@ -335,32 +351,58 @@ TEST(UiLayoutWhenChanged, ChangesMoveTheBoxesAsAFullLayoutWould) {
     RectTransform* SettledTree::*box;
     Vec2 pivotAt;  // the box's Transform, raw, in its parent's space
   } cases[] = {
-      {"parent resized", [](SettledTree& t) { t.panel->SetSizeDelta({400, 200}); }, &SettledTree::corner, {190, 90}},
-      {"stretched parent resized, grandchild", [](SettledTree& t) { t.panel->SetSizeDelta({400, 200}); },
-       &SettledTree::grandchild, {-190, -90}},
-      {"anchors moved", [](SettledTree& t) { t.corner->SetAnchors({0, 0}, {0, 0}); }, &SettledTree::corner, {-510, -310}},
-      {"parent's pivot moved", [](SettledTree& t) { t.fill->SetPivot({0, 0}); }, &SettledTree::grandchild, {0, 0}},
+      {"parent resized",
+       [](SettledTree& t) {
+         t.panel->SetSizeDelta({400, 200});
+       },
+       &SettledTree::corner,
+       {190, 90}},
+      {"stretched parent resized, grandchild",
+       [](SettledTree& t) {
+         t.panel->SetSizeDelta({400, 200});
+       },
+       &SettledTree::grandchild,
+       {-190, -90}},
+      {"anchors moved",
+       [](SettledTree& t) {
+         t.corner->SetAnchors({0, 0}, {0, 0});
+       },
+       &SettledTree::corner,
+       {-510, -310}},
+      {"parent's pivot moved",
+       [](SettledTree& t) {
+         t.fill->SetPivot({0, 0});
+       },
+       &SettledTree::grandchild,
+       {0, 0}},
       // 2208 x 621 is half the reference height: the canvas doubles in width.
       {"screen resized",
-       [](SettledTree& t) { t.screen = std::make_unique<Renderer>(Renderer::Options{.headless = true, .width = 2208, .height = 621}); },
-       &SettledTree::barEnd, {2208, -50}},
+       [](SettledTree& t) {
+         t.screen = std::make_unique<Renderer>(Renderer::Options{.headless = true, .width = 2208, .height = 621});
+       },
+       &SettledTree::barEnd,
+       {2208, -50}},
       {"reparented keeping the layout, then the new parent resized",
        [](SettledTree& t) {
          t.corner->GetTransform()->SetParent(t.other->GetTransform(), false);
          t.Frames(1);
          t.other->SetSizeDelta({400, 300});
        },
-       &SettledTree::corner, {190, 140}},
+       &SettledTree::corner,
+       {190, 140}},
       // The corner's pivot (490, 290) on the canvas is (-110, 290) from Other's centre.
-      {"reparented keeping the world place", [](SettledTree& t) { t.corner->GetTransform()->SetParent(t.other->GetTransform(), true); },
-       &SettledTree::corner, {-110, 290}},
+      {"reparented keeping the world place",
+       [](SettledTree& t) { t.corner->GetTransform()->SetParent(t.other->GetTransform(), true); },
+       &SettledTree::corner,
+       {-110, 290}},
       {"moved, then reparented keeping the layout",
        [](SettledTree& t) {
          t.corner->GetTransform()->SetLocalPosition({0, 0, 0});  // anchored (-500, -300)
          t.Frames(3);
          t.corner->GetTransform()->SetParent(t.other->GetTransform(), false);
        },
-       &SettledTree::corner, {100 - 500, 100 - 300}},
+       &SettledTree::corner,
+       {100 - 500, 100 - 300}},
       {"a plain parent given a box", [](SettledTree& t) { RectTransform::Of(t.holder); }, &SettledTree::held, {50, 50}},
       {"a parent's box removed",
        [](SettledTree& t) {
@@ -368,7 +410,8 @@ TEST(UiLayoutWhenChanged, ChangesMoveTheBoxesAsAFullLayoutWould) {
          t.Frames(1);
          Destroy(t.holder->GetComponent<RectTransform>());
        },
-       &SettledTree::held, {0, 0}},
+       &SettledTree::held,
+       {0, 0}},
       {"a child hidden while its parent resized, shown again",
        [](SettledTree& t) {
          t.corner->GetGameObject()->SetActive(false);
@@ -376,14 +419,16 @@ TEST(UiLayoutWhenChanged, ChangesMoveTheBoxesAsAFullLayoutWould) {
          t.Frames(1);
          t.corner->GetGameObject()->SetActive(true);
        },
-       &SettledTree::corner, {190, 90}},
+       &SettledTree::corner,
+       {190, 90}},
       {"a box added under a stretched parent",
        [](SettledTree& t) {
          t.added = SettledTree::Box("Added", t.fill);
          t.added->SetAnchors({1, 1}, {1, 1});
          t.panel->SetSizeDelta({400, 200});
        },
-       &SettledTree::added, {190, 90}},
+       &SettledTree::added,
+       {190, 90}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 // UI drawn through the headless renderer: images, text, drawing order and canvas stacking.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,22 +10,20 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
-#include "engine/render/Camera.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/render/Font.h"
-#include "engine/ui/Image.h"
-#include "engine/core/Picture.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/render/Renderer.h"
 #include "engine/base/Platform.h"
+#include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/ui/Text.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -176,7 +175,7 @@ TEST_F(UiRender, SpriteImagesKeepTheirOrientationTintAndAspect) {
   EXPECT_TRUE(Near(CanvasPixel(*frame, {600, 80}), kBlue));
   EXPECT_TRUE(Near(CanvasPixel(*frame, {600, 150}), kWhite));  // above the 400 x 200 band
   EXPECT_TRUE(Near(CanvasPixel(*frame, {600, -150}), kWhite));
-  EXPECT_TRUE(Near(CanvasPixel(*frame, {790, 0}), kBlue));     // full width
+  EXPECT_TRUE(Near(CanvasPixel(*frame, {790, 0}), kBlue));  // full width
 
   fitted->SetNativeSize();
   EXPECT_EQ(fitted->GetRectTransform()->Size(), (Vec2{40, 20}));
@@ -188,9 +187,9 @@ TEST_F(UiRender, ChildrenDrawAfterParentsAndLaterSiblingsOnTop) {
   Image* first = MakeImage("First", root, {-700, 0}, {300, 300}, Color::FromBytes(0, 255, 0));
   Image* second = MakeImage("Second", root, {-600, 0}, {300, 300}, Color::FromBytes(255, 0, 0));
   auto frame = Frame();
-  EXPECT_TRUE(Near(CanvasPixel(*frame, {0, 0}), kRed));      // child over parent
+  EXPECT_TRUE(Near(CanvasPixel(*frame, {0, 0}), kRed));  // child over parent
   EXPECT_TRUE(Near(CanvasPixel(*frame, {300, 0}), kBlue));
-  EXPECT_TRUE(Near(CanvasPixel(*frame, {-650, 0}), kRed));   // the later sibling on top
+  EXPECT_TRUE(Near(CanvasPixel(*frame, {-650, 0}), kRed));  // the later sibling on top
   EXPECT_TRUE(Near(CanvasPixel(*frame, {-800, 0}), kGreen));
 
   second->GetTransform()->SetAsFirstSibling();
@@ -298,9 +297,9 @@ TEST_F(UiRender, TextAlignmentPlacesTheInk) {
     TextAnchor anchor;
     int column, row;  // third of the box that holds the ink: 0 left/top .. 2 right/bottom
   } cases[] = {
-      {TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 1, 0}, {TextAnchor::UpperRight, 2, 0},
-      {TextAnchor::MiddleLeft, 0, 1},  {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::MiddleRight, 2, 1},
-      {TextAnchor::LowerLeft, 0, 2},   {TextAnchor::LowerCenter, 1, 2}, {TextAnchor::LowerRight, 2, 2},
+      {TextAnchor::UpperLeft, 0, 0},  {TextAnchor::UpperCenter, 1, 0},  {TextAnchor::UpperRight, 2, 0},
+      {TextAnchor::MiddleLeft, 0, 1}, {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::MiddleRight, 2, 1},
+      {TextAnchor::LowerLeft, 0, 2},  {TextAnchor::LowerCenter, 1, 2},  {TextAnchor::LowerRight, 2, 2},
   };
   Text* label = MakeText("Label", root, {0, 0}, {1800, 900}, "Hi");
   label->fontSize = 100;
@@ -556,7 +555,8 @@ TEST_F(UiRender, ATextOfAnyLengthIsLaidOutOnlyAsFarAsItShows) {
     TextAnchor alignment;
   } cases[] = {
       {"words, wrapped", "the quick brown fox jumps over the lazy dog ", true, TextAnchor::UpperLeft},
-      {"Arabic words, wrapped", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83 ", true, TextAnchor::UpperRight},
+      {"Arabic words, wrapped", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd9\x83 ", true,
+       TextAnchor::UpperRight},
       {"one word, wrapped", "abcdefghij", true, TextAnchor::MiddleCenter},
       {"combining marks, wrapped", "a\xcc\x81\xcc\x82\xcc\x83", true, TextAnchor::UpperLeft},
       {"one line, unwrapped", "one line going on and on ", false, TextAnchor::MiddleLeft},

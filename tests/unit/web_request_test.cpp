@@ -1,5 +1,3 @@
-#include "engine/platform/WebRequest.h"
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/MainThread.h"
+#include "engine/platform/WebRequest.h"
 
 namespace {
 
@@ -52,17 +51,14 @@ class TestServer {
     fd_ = Listen(&port_);
     if (fd_ >= 0) thread_ = std::thread([this] { Serve(); });
   }
-  explicit TestServer(std::string fixed)
-      : TestServer([fixed](const std::string&) { return fixed; }) {}
+  explicit TestServer(std::string fixed) : TestServer([fixed](const std::string&) { return fixed; }) {}
   ~TestServer() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
     for (int fd : held_) close(fd);
     if (fd_ >= 0) close(fd_);
   }
-  std::string Url(const std::string& path = "/") const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Accepted() const { return accepted_; }
 
  private:
@@ -105,8 +101,8 @@ class TestServer {
 };
 
 std::string Reply(int status, const std::string& body, const std::string& headers = "") {
-  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\nConnection: close\r\n" + headers + "\r\n" + body;
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n" + headers + "\r\n" + body;
 }
 
 // Runs the main-thread queue until `done` holds or a generous deadline passes.
@@ -158,8 +154,7 @@ TEST_F(WebRequestTest, AsyncResultArrivesOnlyThroughRunPending) {
   });
   // Give the worker time to finish; the callback still must wait for the frame loop.
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (server.Accepted() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(5ms);
+  while (server.Accepted() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(result);
 
@@ -216,8 +211,8 @@ TEST_F(WebRequestTest, SilentServerTimesOut) {
 }
 
 TEST_F(WebRequestTest, RefusesOtherSchemes) {
-  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "dict://127.0.0.1/",
-                          "gopher://127.0.0.1/", "ldap://127.0.0.1/", "scp://127.0.0.1/x"}) {
+  for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "dict://127.0.0.1/", "gopher://127.0.0.1/",
+                          "ldap://127.0.0.1/", "scp://127.0.0.1/x"}) {
     WebResponse r = WebRequest::Get(url);
     EXPECT_FALSE(r.ok) << url;
     EXPECT_TRUE(r.body.empty()) << url;
@@ -226,8 +221,8 @@ TEST_F(WebRequestTest, RefusesOtherSchemes) {
 }
 
 TEST_F(WebRequestTest, MalformedUrlFailsCleanly) {
-  for (const char* url : {"", "http://", "http://[::1", "http://exa mple.com/", "://x",
-                          "http://127.0.0.1:99999/", "\x01\x02"}) {
+  for (const char* url :
+       {"", "http://", "http://[::1", "http://exa mple.com/", "://x", "http://127.0.0.1:99999/", "\x01\x02"}) {
     WebResponse r = WebRequest::Get(url);
     EXPECT_FALSE(r.ok) << url;
     EXPECT_FALSE(r.error.empty()) << url;
@@ -327,11 +322,11 @@ TEST_F(WebRequestTest, ShutdownDropsUndeliveredCallbacks) {
   int called = 0;
   WebRequestOptions slow;
   slow.totalTimeout = 60;  // Shutdown has to abort it, not wait it out
-  WebRequest::GetAsync(silent.Url(), [&](WebResponse) { ++called; }, slow);
+  WebRequest::GetAsync(
+      silent.Url(), [&](WebResponse) { ++called; }, slow);
   WebRequest::GetAsync(quick.Url(), [&](WebResponse) { ++called; });
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while ((silent.Accepted() == 0 || quick.Accepted() == 0) &&
-         std::chrono::steady_clock::now() < deadline)
+  while ((silent.Accepted() == 0 || quick.Accepted() == 0) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
   std::this_thread::sleep_for(100ms);
 
@@ -360,8 +355,7 @@ TEST_F(WebRequestTest, DroppedCallbackIsReleasedOnTheMainThread) {
   WebRequest::GetAsync(silent.Url(), [&called, owned](WebResponse) { called = true; });
   owned.reset();
   auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (silent.Accepted() == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(5ms);
+  while (silent.Accepted() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   WebRequest::Shutdown();
   EXPECT_EQ(releasedOn, std::thread::id());
   MainThread::RunPending();

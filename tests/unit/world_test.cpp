@@ -1,10 +1,11 @@
+#include "engine/core/World.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Template.h"
-#include "engine/core/World.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -49,6 +50,7 @@ Recorder* MakeRecorder(const std::string& tag, Transform* parent = nullptr) {
 class Base : public Behaviour {
  public:
   std::string steps;
+
  protected:
   void Start() override { steps += "base-start;"; }
   void Update() override { steps += "base-update;"; }
@@ -215,11 +217,11 @@ TEST_F(WorldLifecycle, FindAndComponentLookups) {
 
 TEST_F(WorldLifecycle, TemplatesBuildWithFieldsSetBeforeAwake) {
   RegisterTemplate("prefab/Test", ObjectTemplate("Test", [](Transform* parent) {
-    GameObject* go = CreateGameObject("Test", parent);
-    go->AddComponent<Recorder>()->tag = "T";
-    CreateGameObject("Inner", go->GetTransform())->AddComponent<Recorder>()->tag = "TI";
-    return go;
-  }));
+                     GameObject* go = CreateGameObject("Test", parent);
+                     go->AddComponent<Recorder>()->tag = "T";
+                     CreateGameObject("Inner", go->GetTransform())->AddComponent<Recorder>()->tag = "TI";
+                     return go;
+                   }));
   ObjectTemplate t = LoadTemplate("prefab/Test");
   ASSERT_TRUE(t);
   GameObject* parent = CreateGameObject("Parent");
