@@ -14,7 +14,7 @@ if [[ "${1:-}" == "--fuzz" ]]; then
 fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool xauth imagemagick libxtst-dev desktop-file-utils appstream
-             libcpp-httplib-dev openssl time strace python3 clang-tidy)
+             libcpp-httplib-dev openssl time strace python3 clang-tidy clang-format)
 fi
 
 missing=()
