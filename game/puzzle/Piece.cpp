@@ -152,20 +152,22 @@ void Piece::GlideIntoReach() {
   Camera* cam = Camera::Main();
   if (!cam) return;
   Rect view = cam->VisibleWorldRect();
-  // Keep at least a good grip of the piece on screen, never more than half the view.
-  float margin = std::min({120.0f, view.width / 2, view.height / 2});
-  auto inside = [&](Vec2 p) {
-    return Vec2{std::clamp(p.x, view.x + margin, view.XMax() - margin),
-                std::clamp(p.y, view.y + margin, view.YMax() - margin)};
-  };
   Transform* t = GetTransform();
   Vec3 at = t->Position();
+  auto* box = GetComponent<BoxCollider2D>();
+  Rect area = box ? box->Bounds() : Rect{at.x, at.y, 0, 0};
+  // The whole piece on screen where it fits, at least a good grip of it, never more than half
+  // the view.
+  float marginX = std::min({std::max(120.0f, area.width / 2), view.width / 2, view.height / 2});
+  float marginY = std::min({std::max(120.0f, area.height / 2), view.width / 2, view.height / 2});
+  auto inside = [&](Vec2 p) {
+    return Vec2{std::clamp(p.x, view.x + marginX, view.XMax() - marginX),
+                std::clamp(p.y, view.y + marginY, view.YMax() - marginY)};
+  };
   Vec2 to = inside(at.XY());
   bool offScreen = to != at.XY(), underButton = false;
   // Clear of every button too, by the shortest way out that stays on screen, or a tap on the
   // piece there would press the button instead.
-  auto* box = GetComponent<BoxCollider2D>();
-  Rect area = box ? box->Bounds() : Rect{at.x, at.y, 0, 0};
   Vec2 fromCentre = area.Center() - at.XY();
   const std::vector<Rect> buttons = ButtonAreas();
   for (int pass = 0; pass < 3; ++pass) {

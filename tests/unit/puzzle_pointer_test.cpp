@@ -114,12 +114,17 @@ TEST_P(EveryHand, APieceLetGoOverAButtonGlidesClearOfIt) {
     const char* name;
     Vec2 at;
     float size;
+    float pieceSize = 200;  // the real boards' pieces are larger than the 120 units' grip
   };
-  const Case cases[] = {{"BackButton", {-970, 490}, 170}, {"NextButton", {990, -510}, 200}, {"Middle", {0, -200}, 170}};
+  const Case cases[] = {{"BackButton", {-970, 490}, 170},
+                        {"NextButton", {990, -510}, 200},
+                        {"Middle", {0, -200}, 170},
+                        {"BackButtonLargePiece", {-970, 490}, 170, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RectTransform* rt = button(c.name, c.at, c.size);
     Piece* p = MakePiece("Ball", {0, 200, 0}, {-900, -500, 0});
+    p->GetComponent<BoxCollider2D>()->size = {c.pieceSize, c.pieceSize};
     Frames(1);
     Carry(hand, {0, 200}, c.at + Vec2{10, -10});
     Lift(hand, c.at + Vec2{10, -10});
