@@ -91,7 +91,7 @@ fi
 source "$here/recipes.sh"
 jobs=${WEB_JOBS:-$(( $(nproc) < 6 ? $(nproc) : 6 ))}
 per_lib_limit=${WEB_LIB_TIMEOUT:-3600}
-mkdir -p "$prefix/logs" "$prefix/stamps" "$root/sources" "$prefix/work"
+mkdir -p "$prefix/logs" "$prefix/stamps" "$root/sources" "$prefix/unpacked"
 ensure_deb_src
 
 declare -A package version dsc_sha
@@ -124,10 +124,10 @@ fetch() {
 # signature against Debian's keyrings.
 unpack() {
   local name=$1
-  rm -rf "$prefix/work/$name"
-  mkdir -p "$prefix/work/$name/build"
+  rm -rf "$prefix/unpacked/$name"
+  mkdir -p "$prefix/unpacked/$name/build"
   dpkg-source --require-valid-signature -x "$root/sources/${package[$name]}_${version[$name]#*:}.dsc" \
-    "$prefix/work/$name/src"
+    "$prefix/unpacked/$name/src"
 }
 
 failed() {
@@ -140,12 +140,12 @@ build_one() {
   [[ -e $prefix/stamps/$name ]] && return 0
   {
     unpack "$name" &&
-      (src="$prefix/work/$name/src" bld="$prefix/work/$name/build" &&
+      (src="$prefix/unpacked/$name/src" bld="$prefix/unpacked/$name/build" &&
        export src bld prefix jobs threads &&
        PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:$prefix/share/pkgconfig" PKG_CONFIG_PATH="" \
          timeout "$per_lib_limit" nice -n 10 bash -euo pipefail -c 'source "$1" && "build_$2"' _ "$here/recipes.sh" "$name")
   } >>"$log" 2>&1 || { failed "$name" "$log"; return 1; }
-  rm -rf "$prefix/work/$name"
+  rm -rf "$prefix/unpacked/$name"
   echo "$(( SECONDS - started ))" >"$prefix/stamps/$name"
   say "$name ${version[$name]} built in $(( SECONDS - started )) s"
 }
@@ -198,6 +198,6 @@ trap - INT TERM
   echo "built $(date -u +%FT%TZ) in $(( SECONDS - started )) s with $(emcc_version), threads=$threads, $jobs jobs"
   for name in "${order[@]}"; do echo "$name ${package[$name]} ${version[$name]} $(cat "$prefix/stamps/$name") s"; done
 } >"$prefix/BUILT"
-rm -rf "$prefix/work"
+rm -rf "$prefix/unpacked"
 say "all built in $(( SECONDS - started )) s"
 echo "prefix: $prefix"
