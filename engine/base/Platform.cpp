@@ -249,16 +249,35 @@ bool Platform::EnsureDirectory(const std::string& path) {
   return fs::is_directory(path, ec);
 }
 
-std::optional<std::string> Platform::ReadFile(const std::string& path) {
-  // Non-blocking, so that a FIFO in the place of a file is refused instead of waited on.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// A regular file's bytes, never waiting on a pipe in its place (non-blocking open); with
+// followLinks false a link is refused too, whatever was put there between a look and this.
+std::optional<std::string> ReadRegular(const std::string& path, bool followLinks, size_t maxBytes, std::string* why) {
+  auto fail = [why](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+  if (fd < 0) return fail(errno == ELOOP ? "a link, not a file" : std::string("unreadable: ") + std::strerror(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return fail("not a regular file");
   }
-  return ReadAndClose(fd, size_t(st.st_size), SIZE_MAX);
+  if (uintmax_t(st.st_size) > maxBytes) {
+    ::close(fd);
+    return fail("larger than " + std::to_string(maxBytes) + " bytes");
+  }
+  auto bytes = ReadAndClose(fd, size_t(st.st_size), maxBytes);
+  if (!bytes) return fail("unreadable, or grew past " + std::to_string(maxBytes) + " bytes");
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> Platform::ReadFile(const std::string& path) {
+  return ReadRegular(path, true, SIZE_MAX, nullptr);
 }
 
 bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -303,25 +322,7 @@ bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) 
 void Platform::OpenLogFile() { Log::SetFile(DataDir() + "/wimbly.log"); }
 
 std::optional<std::string> Platform::ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<std::string> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  // No link is followed and no pipe waited on, whatever was put there between a look and this.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return fail(errno == ELOOP ? "a link, not a file" : std::string("unreadable: ") + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("not a regular file");
-  }
-  if (uintmax_t(st.st_size) > maxBytes) {
-    ::close(fd);
-    return fail("larger than " + std::to_string(maxBytes) + " bytes");
-  }
-  auto bytes = ReadAndClose(fd, size_t(st.st_size), maxBytes);
-  if (!bytes) return fail("unreadable, or grew past " + std::to_string(maxBytes) + " bytes");
-  return bytes;
+  return ReadRegular(path, false, maxBytes, why);
 }
 
 }  // namespace engine
