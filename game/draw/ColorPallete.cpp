@@ -32,20 +32,20 @@ void ColorPallete::Start() {
   distance.assign(bttnLength, 0);
   distReposition.assign(bttnLength, 0);
   bttnRects_.clear();
-  for (Button* b : bttn) bttnRects_.push_back(b ? RectTransform::Of(b->GetGameObject()) : nullptr);
-  if (bttnLength < 2) {
+  for (const Ref<Button>& b : bttn) bttnRects_.push_back(b ? RectTransform::Of(b->GetGameObject()) : nullptr);
+  if (bttnLength < 2 || !bttnRects_[0] || !bttnRects_[1]) {
     Log::Error("Palette " + Name() + " needs at least two buttons");
+    bttnLength = 0;
     return;
   }
-  auto y = [](Button* b) { return RectTransform::Of(b->GetGameObject())->AnchoredPosition().y; };
-  bttnDistance = static_cast<int>(std::fabs(y(bttn[1]) - y(bttn[0])));
+  bttnDistance = static_cast<int>(std::fabs(bttnRects_[1]->AnchoredPosition().y - bttnRects_[0]->AnchoredPosition().y));
 }
 
 void ColorPallete::ListenToButtons() {
-  for (Button* b : bttn) {
+  for (const Ref<Button>& button : bttn) {
+    Button* b = button.Get();
     if (!b) continue;
     Ref<ColorPallete> self = this;
-    Ref<Button> button = b;
     b->onClick.AddListener([self, button] {
       if (self && button) self->OnButtonClick(button.Get());
     });
@@ -59,7 +59,7 @@ void ColorPallete::EndDrag() {
 
 void ColorPallete::InitializePallete() {
   if (bttn.empty()) return;
-  if (SpriteRenderer* r = EntryRenderer(bttn[0])) selectedColor = r->color;
+  if (SpriteRenderer* r = EntryRenderer(bttn[0].Get())) selectedColor = r->color;
   if (GameManager) GameManager->ColorPicked(selectedColor);
   ListenToButtons();
 }
@@ -69,23 +69,25 @@ void ColorPallete::Update() {
   const float centerY = center->GetTransform()->Position().y;
   const int step = bttnLength * bttnDistance;
   float best = 0;
+  bool found = false;
   for (int i = 0; i < bttnLength; ++i) {
-    Button* b = bttn[i];
-    float d = centerY - b->GetTransform()->Position().y;
+    RectTransform* rt = bttnRects_[i].Get();
+    if (!rt) continue;  // a button destroyed under the palette drops out of the column
+    float d = centerY - rt->GetTransform()->Position().y;
     distReposition[i] = d;
     distance[i] = std::fabs(d);
-    RectTransform* rt = bttnRects_[i];
     if (d > kWrap)
       rt->SetAnchoredPosition(rt->AnchoredPosition() + Vec2{0, static_cast<float>(step)});
     else if (d < -kWrap)
       rt->SetAnchoredPosition(rt->AnchoredPosition() - Vec2{0, static_cast<float>(step)});
     // The last index holding the smallest distance: a tie goes to the later button.
-    if (i == 0 || distance[i] <= best) {
+    if (!found || distance[i] <= best) {
       best = distance[i];
       minButtonNum = i;
+      found = true;
     }
   }
-  if (!dragging) LerpToBttn(-bttnRects_[minButtonNum]->AnchoredPosition().y);
+  if (found && !dragging) LerpToBttn(-bttnRects_[minButtonNum]->AnchoredPosition().y);
 }
 
 void ColorPallete::MovePanelY(float y) {
@@ -102,7 +104,7 @@ void ColorPallete::EasePanel(float target) {
 
 void ColorPallete::LerpToBttn(float target) {
   EasePanel(target);
-  if (SpriteRenderer* r = EntryRenderer(bttn[minButtonNum])) SelectColor(r->color);
+  if (SpriteRenderer* r = EntryRenderer(bttn[minButtonNum].Get())) SelectColor(r->color);
 }
 
 void ColorPallete::SelectColor(Color color) {
@@ -121,8 +123,8 @@ void ColorPallete::OnButtonClick(Button* button) {
 }
 
 void ColorPallete::ScrollToColor(Color color) {
-  for (Button* b : bttn) {
-    SpriteRenderer* r = EntryRenderer(b);
+  for (const Ref<Button>& b : bttn) {
+    SpriteRenderer* r = EntryRenderer(b.Get());
     if (r && SameColor(r->color, color)) {
       MovePanelY(-RectTransform::Of(b->GetGameObject())->AnchoredPosition().y);
       return;
@@ -134,14 +136,14 @@ void ColorPallete::ScrollToColor(Color color) {
 
 void SpritePallete::InitializePallete() {
   if (bttn.empty()) return;
-  SpriteRenderer* r = EntryRenderer(bttn[0]);
-  SelectSprite(r ? r->sprite : nullptr, bttn[0]);
+  SpriteRenderer* r = EntryRenderer(bttn[0].Get());
+  SelectSprite(r ? r->sprite : nullptr, bttn[0].Get());
   ListenToButtons();
 }
 
 void SpritePallete::LerpToBttn(float target) {
   EasePanel(target);
-  Button* b = bttn[minButtonNum];
+  Button* b = bttn[minButtonNum].Get();
   SpriteRenderer* r = EntryRenderer(b);
   SelectSprite(r ? r->sprite : nullptr, b);
 }
@@ -167,8 +169,8 @@ void SpritePallete::OnButtonClick(Button* button) {
 }
 
 void SpritePallete::ScrollToImage(const std::shared_ptr<Sprite>& sprite) {
-  for (Button* b : bttn) {
-    SpriteRenderer* r = EntryRenderer(b);
+  for (const Ref<Button>& b : bttn) {
+    SpriteRenderer* r = EntryRenderer(b.Get());
     if (r && r->sprite == sprite) {
       MovePanelY(-RectTransform::Of(b->GetGameObject())->AnchoredPosition().y);
       return;

@@ -2,8 +2,10 @@
 // A vertical, endless palette: a column of buttons on a panel that a scroll view drags; the
 // button nearest the centre marker is selected and the panel snaps onto it. Reports only
 // changes of selection. SpritePallete serves the sticker and texture palettes.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -25,12 +27,32 @@ class IPalleteListener {
   }
 };
 
+// The listener is a component of the scene, held weakly like any other: once it is destroyed
+// the palette reports to no one.
+class PalleteListenerRef {
+ public:
+  PalleteListenerRef() = default;
+  PalleteListenerRef(std::nullptr_t) {}
+  template <class T>
+  requires std::is_base_of_v<engine::Object, T> && std::is_base_of_v<IPalleteListener, T> PalleteListenerRef(
+      T* listener)
+      : owner_(listener), listener_(listener) {}
+
+  IPalleteListener* Get() const { return owner_ ? listener_ : nullptr; }
+  IPalleteListener* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+
+ private:
+  engine::Ref<engine::Object> owner_;
+  IPalleteListener* listener_ = nullptr;
+};
+
 class ColorPallete : public engine::Behaviour {
  public:
-  engine::RectTransform* panel = nullptr;
-  std::vector<engine::Button*> bttn;
-  engine::RectTransform* center = nullptr;
-  IPalleteListener* GameManager = nullptr;
+  engine::Ref<engine::RectTransform> panel;
+  std::vector<engine::Ref<engine::Button>> bttn;
+  engine::Ref<engine::RectTransform> center;
+  PalleteListenerRef GameManager;
   std::vector<float> distance;
   std::vector<float> distReposition;
   bool dragging = false;
@@ -57,7 +79,7 @@ class ColorPallete : public engine::Behaviour {
   void Update() override;
   void ListenToButtons();
   // The buttons' boxes, looked up once at Start rather than on every frame.
-  std::vector<engine::RectTransform*> bttnRects_;
+  std::vector<engine::Ref<engine::RectTransform>> bttnRects_;
   void MovePanelY(float y);
   // Closes the fraction 10 x frame time (at most all) of the gap to the target y.
   void EasePanel(float target);

@@ -35,11 +35,11 @@ void DrawingGameManager::Awake() {
     PageConfigName = PageConfig->objectName;
     savePath_ = PageConfig->SavePath();
   }
-  if (Courtain) {
-    courtainStartY = Courtain->Position().y;
+  if (Transform* curtain = Courtain.Get()) {
+    courtainStartY = curtain->Position().y;
     if (StartWithLoadingImage) {
-      Courtain->SetPosition({0, courtainStartY / -7, 100});
-      Tween::Move(Courtain, {0, courtainStartY, 100}, 0.7).SetEase(Ease::InQuad);
+      curtain->SetPosition({0, courtainStartY / -7, 100});
+      Tween::Move(curtain, {0, courtainStartY, 100}, 0.7).SetEase(Ease::InQuad);
     }
   }
 }
@@ -58,13 +58,13 @@ void DrawingGameManager::Update() {
   if (PaintingCamera) PaintingCamera->GetTransform()->SetPosition({0, 0, 0});
   firstFrame = false;
   if (StickerPallete) StickerPallete->GetGameObject()->SetActive(false);
-  if (!ToolButtons.empty()) ToolPicked(ToolButtons[0]);
+  DrawingToolButton* first = ToolButtons.empty() ? nullptr : ToolButtons[0].Get();
+  ToolPicked(first);
   if (ColorPallete_) ColorPallete_->InitializePallete();
   if (StickerPallete) StickerPallete->InitializePallete();
   if (TexturePallete) TexturePallete->InitializePallete();
   // The sprite palettes' first reports whiten the line; a color tool picked at the start must
   // still draw in the color it shows, or the child's first strokes are invisible.
-  DrawingToolButton* first = ToolButtons.empty() ? nullptr : ToolButtons[0];
   if (first && first->HasColor && ColorPallete_ && !dynamic_cast<StickerToolButton*>(first) &&
       !dynamic_cast<TextureToolButton*>(first))
     LineConfig->color = paintkit::KitColor(ColorPallete_->selectedColor);
@@ -81,7 +81,7 @@ void DrawingGameManager::OnDestroy() {
 
 void DrawingGameManager::ToolPicked(DrawingToolButton* button) {
   if (!button) return;
-  for (DrawingToolButton* b : ToolButtons)
+  for (const Ref<DrawingToolButton>& b : ToolButtons)
     if (b) b->UnselectTool();
   button->SelectTool();
   LineConfig->scale = button->LineConfigScale;
@@ -90,10 +90,10 @@ void DrawingGameManager::ToolPicked(DrawingToolButton* button) {
     LineConfig->color = paintkit::KitColor(button->ToolColorImage->color);
     if (ColorPallete_) ColorPallete_->ScrollToColor(button->ToolColorImage->color);
   }
-  auto show = [](Component* c, bool on) {
+  auto show = [](const auto& c, bool on) {
     if (c) c->GetGameObject()->SetActive(on);
   };
-  auto showObject = [](GameObject* go, bool on) {
+  auto showObject = [](const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
   };
   auto selectedSprite = [button] { return button->SelectedToolImage ? button->SelectedToolImage->sprite : nullptr; };
@@ -119,20 +119,22 @@ void DrawingGameManager::ToolPicked(DrawingToolButton* button) {
   }
 }
 
+DrawingToolButton* DrawingGameManager::ActiveTool() const {
+  for (const Ref<DrawingToolButton>& b : ToolButtons)
+    if (b && b->IsActive) return b.Get();
+  return nullptr;
+}
+
 void DrawingGameManager::ColorPicked(Color color) {
   LineConfig->color = paintkit::KitColor(color);
-  for (DrawingToolButton* b : ToolButtons)
-    if (b && b->IsActive) {
-      b->ChangeColor(color);
-      break;
-    }
+  if (DrawingToolButton* active = ActiveTool()) active->ChangeColor(color);
 }
 
 void DrawingGameManager::StickerPicked(std::shared_ptr<Sprite> sticker) {
   bool stored = false;
   auto picture = SpritePictures::Of(sticker);
-  for (DrawingToolButton* b : ToolButtons) {
-    auto* s = dynamic_cast<StickerToolButton*>(b);
+  for (const Ref<DrawingToolButton>& b : ToolButtons) {
+    auto* s = dynamic_cast<StickerToolButton*>(b.Get());
     if (!s) continue;
     if (s->ToolColorImage) s->ToolColorImage->sprite = sticker;
     if (!stored) {
@@ -146,8 +148,8 @@ void DrawingGameManager::StickerPicked(std::shared_ptr<Sprite> sticker) {
 
 void DrawingGameManager::TexturePicked(std::shared_ptr<Sprite> sprite, std::shared_ptr<Picture> texture) {
   bool stored = false;
-  for (DrawingToolButton* b : ToolButtons) {
-    auto* t = dynamic_cast<TextureToolButton*>(b);
+  for (const Ref<DrawingToolButton>& b : ToolButtons) {
+    auto* t = dynamic_cast<TextureToolButton*>(b.Get());
     if (!t) continue;
     if (t->ToolColorImage) t->ToolColorImage->sprite = sprite;
     if (!stored) {
@@ -172,7 +174,7 @@ void DrawingGameManager::Trash() {
 void DrawingGameManager::Save() {
   if (saving_) return;  // a second press before the button shows disabled
   saving_ = true;
-  Assets::Helpers::UIHelper::DisableButton(SaveButton);
+  Assets::Helpers::UIHelper::DisableButton(SaveButton.Get());
   Tick();
   StartWithLoadingImage = true;
   if (PageConfig) AnalyticsManager::LogLevelEnd(LevelName(*PageConfig));
@@ -182,8 +184,8 @@ void DrawingGameManager::Save() {
     SceneManager::LoadScene(target);
   };
   if (CanvasController) CanvasController->LeavingPage();
-  if (Courtain) {
-    Tween::Move(Courtain, {0, courtainStartY / -7, 100}, 1.0).OnComplete(leave);
+  if (Transform* curtain = Courtain.Get()) {
+    Tween::Move(curtain, {0, courtainStartY / -7, 100}, 1.0).OnComplete(leave);
   } else {
     leave();
   }
@@ -191,12 +193,7 @@ void DrawingGameManager::Save() {
 
 void DrawingGameManager::LineEnded(Vec2 position) {
   if (!SparkleEffect) return;
-  DrawingToolButton* active = nullptr;
-  for (DrawingToolButton* b : ToolButtons)
-    if (b && b->IsActive) {
-      active = b;
-      break;
-    }
+  DrawingToolButton* active = ActiveTool();
   if (!active || !active->SparkleEnabled) return;
   SparkleEffect->startColor = LineConfig->color.ToColor();
   SparkleEffect->GetTransform()->SetPosition({position.x, position.y, 100});

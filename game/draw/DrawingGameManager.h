@@ -26,21 +26,21 @@ class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
   static inline bool StartWithLoadingImage = false;
   static DrawingGameManager* Instance() { return instance_.Get(); }
 
-  std::vector<Assets::Scripts::Draw::DrawingToolButton*> ToolButtons;
-  ColorPallete* ColorPallete_ = nullptr;
-  SpritePallete* StickerPallete = nullptr;
-  SpritePallete* TexturePallete = nullptr;
+  std::vector<engine::Ref<Assets::Scripts::Draw::DrawingToolButton>> ToolButtons;
+  engine::Ref<ColorPallete> ColorPallete_;
+  engine::Ref<SpritePallete> StickerPallete;
+  engine::Ref<SpritePallete> TexturePallete;
   paintkit::LineConfiguration* LineConfig = &paintkit::LineConfiguration::Current();
   // What shows the line configuration (the color preview); hidden for sticker and texture tools.
-  engine::GameObject* LineConfigObject = nullptr;
-  engine::GameObject* PaintingCamera = nullptr;
-  paintkit::PaintingCanvas* CanvasController = nullptr;
-  engine::ParticleSystem* SparkleEffect = nullptr;
-  engine::Button* SaveButton = nullptr;
+  engine::Ref<engine::GameObject> LineConfigObject;
+  engine::Ref<engine::GameObject> PaintingCamera;
+  engine::Ref<paintkit::PaintingCanvas> CanvasController;
+  engine::Ref<engine::ParticleSystem> SparkleEffect;
+  engine::Ref<engine::Button> SaveButton;
   // Shown while the kit could not save the page (a full disk), so Save does not look like
   // all is well; the drawing stays in the kit's memory meanwhile.
-  engine::GameObject* UnsavedMark = nullptr;
-  engine::Transform* Courtain = nullptr;
+  engine::Ref<engine::GameObject> UnsavedMark;
+  engine::Ref<engine::Transform> Courtain;
   float courtainStartY = 0;
   bool firstFrame = true;
 
@@ -63,6 +63,8 @@ class DrawingGameManager : public engine::Behaviour, public IPalleteListener {
   void OnDestroy() override;
 
  private:
+  // The tool button that is selected, or null.
+  Assets::Scripts::Draw::DrawingToolButton* ActiveTool() const;
   static inline engine::Ref<DrawingGameManager> instance_;
   bool saving_ = false;
   std::string savePath_;  // the page's drawing, worked out once

@@ -80,8 +80,9 @@ void DrawingMenuController::BuildCarousel() {
   // The gallery opening is a chance for pages the disk refused before.
   paintkit::SaveQueue::RetryNow();
 
-  GameObject* first = bttn[0];
-  std::vector<GameObject*> row{first};
+  GameObject* first = bttn[0].Get();
+  if (!first) return;
+  std::vector<Ref<GameObject>> row{first};
   // Each button carries its page's object name, so it can be found by it.
   auto name = [](GameObject* go, const paintkit::PageConfiguration& page) {
     if (!page.objectName.empty()) go->SetName(page.objectName);
@@ -102,13 +103,13 @@ void DrawingMenuController::BuildCarousel() {
     row.push_back(copy);
   }
   IFirebaseWrapper* remote = FirebaseManager::Instance();
-  if (DrawingGameButton) {
+  if (GameObject* promo = DrawingGameButton.Get()) {
     if (remote && remote->ShowColoringApp()) {
-      DrawingGameButton->SetActive(true);
-      DrawingGameButton->GetTransform()->SetPosition({x + bttnDistance, 0, 0});
-      row.push_back(DrawingGameButton);
+      promo->SetActive(true);
+      promo->GetTransform()->SetPosition({x + bttnDistance, 0, 0});
+      row.push_back(promo);
     } else {
-      DrawingGameButton->SetActive(false);
+      promo->SetActive(false);
     }
   }
   bttn = row;
@@ -137,11 +138,11 @@ std::shared_ptr<Picture> DrawingMenuController::TakeThumbnail(const paintkit::Pa
 }
 
 void DrawingMenuController::Start() {
-  if (Courtain) {
-    courtainStartY = Courtain->Position().y;
+  if (Transform* curtain = Courtain.Get()) {
+    courtainStartY = curtain->Position().y;
     if (DrawingGameManager::StartWithLoadingImage) {
-      Courtain->SetPosition({0, courtainStartY / -7, 0});
-      Tween::Move(Courtain, {0, courtainStartY, 0}, 0.7).SetEase(Ease::InQuad);
+      curtain->SetPosition({0, courtainStartY / -7, 0});
+      Tween::Move(curtain, {0, courtainStartY, 0}, 0.7).SetEase(Ease::InQuad);
     }
   }
   if (SoundManager* sm = SoundManager::instance()) sm->PlayMenuMusic();
@@ -153,7 +154,9 @@ void DrawingMenuController::Update() {
     const float cx = center->GetTransform()->Position().x;
     const float row = bttnDistance * bttnLength;
     for (int i = 0; i < bttnLength; ++i) {
-      Transform* t = bttn[i]->GetTransform();
+      GameObject* b = bttn[i].Get();
+      if (!b) continue;  // a button destroyed under the row leaves a gap, not a crash
+      Transform* t = b->GetTransform();
       Vec3 p = t->Position();
       distReposition[i] = cx - p.x;
       if (distReposition[i] > 2500)
@@ -170,10 +173,10 @@ void DrawingMenuController::Update() {
 
 void DrawingMenuController::ScrollToItem(const std::string& name) {
   if (!panel) return;
-  for (GameObject* b : bttn) {
-    auto* c = b->GetComponent<DrawMenuButtonController>();
+  for (const Ref<GameObject>& b : bttn) {
+    auto* c = b ? b->GetComponent<DrawMenuButtonController>() : nullptr;
     if (c && c->Page && c->Page->objectName == name) {
-      panel->SetAnchoredPosition({-RectTransform::Of(b)->AnchoredPosition().x, panel->AnchoredPosition().y});
+      panel->SetAnchoredPosition({-RectTransform::Of(b.Get())->AnchoredPosition().x, panel->AnchoredPosition().y});
       return;
     }
   }
@@ -189,8 +192,8 @@ void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
   DrawingGameManager::PageConfig = button->Page;
   paintkit::PageConfiguration::SetSelected(button->Page);
   auto open = [] { SceneManager::LoadScene("Draw"); };
-  if (Courtain)
-    Tween::Move(Courtain, {0, courtainStartY / -7, 0}, 0.7).SetEase(Ease::OutQuad).OnComplete(open);
+  if (Transform* curtain = Courtain.Get())
+    Tween::Move(curtain, {0, courtainStartY / -7, 0}, 0.7).SetEase(Ease::OutQuad).OnComplete(open);
   else
     open();
 }
@@ -198,7 +201,7 @@ void DrawingMenuController::Draw_Clicked(DrawMenuButtonController* button) {
 void DrawingMenuController::Back_Clicked() {
   if (leaving_) return;
   leaving_ = true;
-  UIHelper::DisableButton(BackButton);
+  UIHelper::DisableButton(BackButton.Get());
   Tick();
   SceneManager::LoadScene("TottleMainMenu");
   DrawingGameManager::StartWithLoadingImage = false;

@@ -24,18 +24,18 @@ class DrawingMenuController : public engine::Behaviour {
  public:
   static inline std::string CategoryName;
 
-  engine::RectTransform* panel = nullptr;
-  std::vector<engine::GameObject*> bttn;  // the template's own button first
+  engine::Ref<engine::RectTransform> panel;
+  std::vector<engine::Ref<engine::GameObject>> bttn;  // the template's own button first
   // Builds a page button (the scene's first button is one); copies come from it.
   engine::ObjectTemplate ButtonTemplate;
   std::vector<std::shared_ptr<paintkit::PageConfiguration>> PageConfigs;
   std::vector<std::shared_ptr<DrawMenuCategory>> Categories;
-  engine::GameObject* DrawingGameButton = nullptr;
-  engine::GameObject* SceneCanvas = nullptr;
-  engine::RectTransform* center = nullptr;
-  engine::Transform* Courtain = nullptr;
-  engine::Button* BackButton = nullptr;
-  engine::Transform* ButtonOffset = nullptr;
+  engine::Ref<engine::GameObject> DrawingGameButton;
+  engine::Ref<engine::GameObject> SceneCanvas;
+  engine::Ref<engine::RectTransform> center;
+  engine::Ref<engine::Transform> Courtain;
+  engine::Ref<engine::Button> BackButton;
+  engine::Ref<engine::Transform> ButtonOffset;
   std::vector<float> distReposition;
   float bttnDistance = 1000;
   int bttnLength = 0;
@@ -73,7 +73,7 @@ class DrawingMenuController : public engine::Behaviour {
 class DrawMenuButtonController : public engine::Behaviour {
  public:
   std::shared_ptr<paintkit::PageConfiguration> Page;
-  DrawingMenuController* Menu = nullptr;
+  engine::Ref<DrawingMenuController> Menu;
 
   void OnButtonClick();
 

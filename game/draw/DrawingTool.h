@@ -24,7 +24,7 @@ class DrawingTool : public engine::Behaviour {
  public:
   virtual engine::Color GetColor() const { return color_; }
   virtual void SetColor(engine::Color color) { color_ = color; }
-  engine::ParticleSystem* SparkleEffect = nullptr;
+  engine::Ref<engine::ParticleSystem> SparkleEffect;
   int SortingOrder = 0;
 
   virtual void BeginTouch(engine::Vec3 position) { (void)position; }

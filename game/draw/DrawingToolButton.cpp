@@ -37,7 +37,7 @@ void DrawingToolButton::UnselectTool() {
 }
 
 void DrawingToolButton::ChangeColor(Color color) {
-  if (ToolColorImage) Tween::Tint(ToolColorImage, color, 0.25);
+  if (SpriteRenderer* image = ToolColorImage.Get()) Tween::Tint(image, color, 0.25);
 }
 
 }  // namespace Assets::Scripts::Draw

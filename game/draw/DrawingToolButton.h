@@ -16,10 +16,10 @@ namespace Assets::Scripts::Draw {
 class DrawingToolButton : public engine::Behaviour {
  public:
   paintkit::Brush Brush;
-  DrawingGameManager* GameManager = nullptr;
-  engine::SpriteRenderer* ToolColorImage = nullptr;
-  engine::SpriteRenderer* UnselectedToolImage = nullptr;
-  engine::SpriteRenderer* SelectedToolImage = nullptr;
+  engine::Ref<DrawingGameManager> GameManager;
+  engine::Ref<engine::SpriteRenderer> ToolColorImage;
+  engine::Ref<engine::SpriteRenderer> UnselectedToolImage;
+  engine::Ref<engine::SpriteRenderer> SelectedToolImage;
   bool IsActive = false;
   float LineConfigScale = 1;
   bool HasColor = true;

@@ -19,7 +19,13 @@ void Lienzo::Start() {
 
 DrawingTool* Lienzo::ToolFor(const DrawingToolButton* button) const {
   for (size_t i = 0; i < ToolButtons.size() && i < Tools.size(); ++i)
-    if (ToolButtons[i] == button) return Tools[i];
+    if (ToolButtons[i] == button) return Tools[i].Get();
+  return nullptr;
+}
+
+DrawingToolButton* Lienzo::ActiveButton() const {
+  for (const Ref<DrawingToolButton>& b : ToolButtons)
+    if (b && b->IsActive) return b.Get();
   return nullptr;
 }
 
@@ -53,7 +59,7 @@ void Lienzo::Move(Vec3 p) {
 // Every position the first finger went through since the last frame reaches the tool, in
 // order: the stroke begins at the press, passes each move and ends at the release.
 void Lienzo::Update() {
-  if (!CurrentTool() && ToolButtons.size() > 1) SelectDrawingTool(ToolButtons[1]);
+  if (!CurrentTool() && ToolButtons.size() > 1) SelectDrawingTool(ToolButtons[1].Get());
   // A drag is reported only when the pointer ends a frame somewhere new; a hand that went
   // out and came back within the frame still moved, so a held mouse is fed from here too.
   if (mousePressed_ && !Input::GetMouseButton(0)) mousePressed_ = false;
@@ -146,7 +152,7 @@ void Lienzo::OnPointerUp(const PointerEventData& data) {
 
 void Lienzo::SelectDrawingTool(DrawingToolButton* button) {
   if (DrawingTool* tool = ToolFor(button)) SetCurrentTool(tool);
-  for (DrawingToolButton* b : ToolButtons)
+  for (const Ref<DrawingToolButton>& b : ToolButtons)
     if (b) b->UnselectTool();
   if (button) button->SelectTool();
   DrawingTool* tool = CurrentTool();
@@ -167,22 +173,15 @@ void Lienzo::ColorPicked(Color color) {
   DrawingTool* tool = CurrentTool();
   if (!tool || dynamic_cast<EraserTool*>(tool)) return;
   tool->SetColor(color);
-  for (DrawingToolButton* b : ToolButtons)
-    if (b && b->IsActive) {
-      b->ChangeColor(color);
-      break;
-    }
+  if (DrawingToolButton* active = ActiveButton()) active->ChangeColor(color);
 }
 
 void Lienzo::StickerPicked(std::shared_ptr<Sprite> sprite) {
   auto* tool = dynamic_cast<StickerTool*>(CurrentTool());
   if (!tool) return;
   tool->Sticker = sprite;
-  for (DrawingToolButton* b : ToolButtons)
-    if (b && b->IsActive) {
-      if (b->ToolColorImage) b->ToolColorImage->sprite = sprite;
-      break;
-    }
+  DrawingToolButton* active = ActiveButton();
+  if (active && active->ToolColorImage) active->ToolColorImage->sprite = sprite;
 }
 
 void Lienzo::Undo() {

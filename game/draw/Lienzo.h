@@ -16,12 +16,12 @@
 
 class Lienzo : public engine::Behaviour, public engine::PointerHandler, public IPalleteListener {
  public:
-  std::vector<Assets::Scripts::Draw::DrawingTool*> Tools;
-  std::vector<Assets::Scripts::Draw::DrawingToolButton*> ToolButtons;
-  engine::BoxCollider2D* collider = nullptr;
-  ColorPallete* ColorPallete_ = nullptr;
-  SpritePallete* StickerPallete = nullptr;
-  engine::RectTransform* rect = nullptr;
+  std::vector<engine::Ref<Assets::Scripts::Draw::DrawingTool>> Tools;
+  std::vector<engine::Ref<Assets::Scripts::Draw::DrawingToolButton>> ToolButtons;
+  engine::Ref<engine::BoxCollider2D> collider;
+  engine::Ref<ColorPallete> ColorPallete_;
+  engine::Ref<SpritePallete> StickerPallete;
+  engine::Ref<engine::RectTransform> rect;
   std::vector<std::unique_ptr<Assets::Scripts::Draw::DrawElement>> undoStack;
 
   Assets::Scripts::Draw::DrawingTool* CurrentTool() const { return currentTool_.Get(); }
@@ -44,6 +44,7 @@ class Lienzo : public engine::Behaviour, public engine::PointerHandler, public I
   void Update() override;
 
  private:
+  Assets::Scripts::Draw::DrawingToolButton* ActiveButton() const;
   engine::Vec3 WorldPoint(engine::Vec2 screen) const;
   bool OnCanvas(engine::Vec3 p) const;
   void Begin(engine::Vec3 p);

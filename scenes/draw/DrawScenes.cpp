@@ -1,5 +1,6 @@
 #include "scenes/draw/DrawScenes.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -217,16 +218,18 @@ void BuildDrawScene() {
   auto* texture = BuildTool<TextureToolButton>("TextureButton", ui, {x, -400}, "texture_tool", Color::White());
   texture->Brush = paintkit::Brush::Texture(90);
   texture->HasColor = false;
-  manager->ToolButtons = {crayon, marker, chalk, sticker, texture};
-  for (auto* t : manager->ToolButtons) t->GameManager = manager;
+  for (DrawingToolButton* t : std::initializer_list<DrawingToolButton*>{crayon, marker, chalk, sticker, texture}) {
+    t->GameManager = manager;
+    manager->ToolButtons.push_back(t);
+  }
 
-  manager->ColorPallete_ = BuildColorPalette(ui, 770);
-  manager->StickerPallete = BuildStickerPalette(ui, 770);
-  manager->TexturePallete = BuildTexturePalette(ui, 770);
-  for (ColorPallete* p :
-       {static_cast<ColorPallete*>(manager->ColorPallete_), static_cast<ColorPallete*>(manager->StickerPallete),
-        static_cast<ColorPallete*>(manager->TexturePallete)})
-    p->GameManager = manager;
+  ColorPallete* colors = BuildColorPalette(ui, 770);
+  SpritePallete* stickers = BuildStickerPalette(ui, 770);
+  SpritePallete* textures = BuildTexturePalette(ui, 770);
+  for (ColorPallete* p : std::initializer_list<ColorPallete*>{colors, stickers, textures}) p->GameManager = manager;
+  manager->ColorPallete_ = colors;
+  manager->StickerPallete = stickers;
+  manager->TexturePallete = textures;
 
   Ref<DrawingGameManager> m = manager;
   AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [m] {
@@ -235,11 +238,12 @@ void BuildDrawScene() {
   AddPictureButton("TrashButton", ui, "ui/trash", {1010, 160}, {170, 170}, [m] {
     if (m) m->Trash();
   });
-  manager->SaveButton = AddPictureButton("SaveButton", ui, "ui/save", {1010, -380}, {190, 190}, [m] {
+  Button* save = AddPictureButton("SaveButton", ui, "ui/save", {1010, -380}, {190, 190}, [m] {
     if (m) m->Save();
   });
+  manager->SaveButton = save;
   // On the button's corner while the disk refuses the page; presses go through it.
-  RectTransform* unsaved = AddBox("unsavedMark", manager->SaveButton->GetTransform(), {66, 66}, {80, 80});
+  RectTransform* unsaved = AddBox("unsavedMark", save->GetTransform(), {66, 66}, {80, 80});
   auto* unsavedImage = unsaved->GetGameObject()->AddComponent<Image>();
   unsavedImage->sprite = Picture("ui/unsaved", 80, 80);
   unsavedImage->raycastTarget = false;
@@ -335,7 +339,7 @@ ObjectTemplate SpriteTemplate(const std::string& name, std::shared_ptr<Sprite> s
 // Hands the palettes' picks to the free canvas.
 class FreeCanvasPicks : public Behaviour, public IPalleteListener {
  public:
-  Lienzo* canvas = nullptr;
+  Ref<Lienzo> canvas;
   void ColorPicked(Color c) override {
     if (canvas) canvas->ColorPicked(c);
   }
@@ -347,13 +351,14 @@ class FreeCanvasPicks : public Behaviour, public IPalleteListener {
   void Start() override {
     // The first tool is picked as a tap would pick it (it looks selected), then the palettes'
     // first entries become the picks and show on its tip.
-    if (canvas && firstTool) canvas->SelectDrawingTool(firstTool);
-    for (auto* p : palettes) p->InitializePallete();
+    if (canvas && firstTool) canvas->SelectDrawingTool(firstTool.Get());
+    for (const Ref<ColorPallete>& p : palettes)
+      if (p) p->InitializePallete();
   }
 
  public:
-  std::vector<ColorPallete*> palettes;
-  DrawingToolButton* firstTool = nullptr;
+  std::vector<Ref<ColorPallete>> palettes;
+  Ref<DrawingToolButton> firstTool;
 };
 }  // namespace
 
@@ -395,7 +400,7 @@ void BuildFreeCanvasScene() {
   stickerButton->ToolColorImage->sprite = stickers->Sticker;
   lienzo->ToolButtons = {pencilButton, eraserButton, stickerButton};
   Ref<Lienzo> ref = lienzo;
-  for (DrawingToolButton* b : lienzo->ToolButtons) {
+  for (DrawingToolButton* b : {pencilButton, eraserButton, stickerButton}) {
     Ref<DrawingToolButton> button = b;
     b->GetComponent<Button>()->onClick.AddListener([ref, button] {
       if (!ref || !button) return;
@@ -409,12 +414,14 @@ void BuildFreeCanvasScene() {
   auto* picks = canvas->GetGameObject()->AddComponent<FreeCanvasPicks>();
   picks->canvas = lienzo;
   picks->firstTool = pencilButton;
-  lienzo->ColorPallete_ = BuildColorPalette(ui, 770);
-  lienzo->StickerPallete = BuildStickerPalette(ui, 770);
-  lienzo->ColorPallete_->GameManager = picks;
-  lienzo->StickerPallete->GameManager = picks;
-  picks->palettes = {lienzo->ColorPallete_, lienzo->StickerPallete};
-  lienzo->StickerPallete->GetGameObject()->SetActive(false);
+  ColorPallete* colors = BuildColorPalette(ui, 770);
+  SpritePallete* stickerPalette = BuildStickerPalette(ui, 770);
+  colors->GameManager = picks;
+  stickerPalette->GameManager = picks;
+  lienzo->ColorPallete_ = colors;
+  lienzo->StickerPallete = stickerPalette;
+  picks->palettes = {colors, stickerPalette};
+  stickerPalette->GetGameObject()->SetActive(false);
 
   // Every press plays the tick first.
   auto tick = [] {

@@ -74,7 +74,7 @@ class FreeCanvasScene : public ::testing::Test {
 
 TEST_F(FreeCanvasScene, TheFirstToolLooksSelectedAndItsTipShowsWhatItDraws) {
   ASSERT_NE(canvas, nullptr);
-  DrawingToolButton* pencil = canvas->ToolButtons[0];
+  DrawingToolButton* pencil = canvas->ToolButtons[0].Get();
   EXPECT_EQ(canvas->CurrentTool(), canvas->Tools[0]);
   EXPECT_TRUE(pencil->IsActive);
   EXPECT_TRUE(pencil->SelectedToolImage->Enabled());
@@ -82,11 +82,12 @@ TEST_F(FreeCanvasScene, TheFirstToolLooksSelectedAndItsTipShowsWhatItDraws) {
   for (size_t i = 1; i < canvas->ToolButtons.size(); ++i) EXPECT_FALSE(canvas->ToolButtons[i]->IsActive) << i;
   Run(0.5);  // the tip's tint has settled
   EXPECT_EQ(pencil->ToolColorImage->color, canvas->CurrentTool()->GetColor());
-  EXPECT_EQ(canvas->CurrentTool()->GetColor(), ColorPallete::EntryRenderer(canvas->ColorPallete_->bttn[0])->color);
+  EXPECT_EQ(canvas->CurrentTool()->GetColor(),
+            ColorPallete::EntryRenderer(canvas->ColorPallete_->bttn[0].Get())->color);
 }
 
 TEST_F(FreeCanvasScene, AFlickOfThePaletteStopsOnTheEntryUnderTheMarker) {
-  ColorPallete* palette = canvas->ColorPallete_;
+  ColorPallete* palette = canvas->ColorPallete_.Get();
   // A quick upward flick in the palette's column.
   Input::FingerDown(1, Screen(770, -300));
   world.Step(kDt);
@@ -103,7 +104,7 @@ TEST_F(FreeCanvasScene, AFlickOfThePaletteStopsOnTheEntryUnderTheMarker) {
   Run(0.5);
   EXPECT_NEAR(PanelY(), settled, 0.5f);  // at rest, no glide
   // The nearest entry at release is where it stopped; the pencil draws its color.
-  Button* under = palette->bttn[palette->minButtonNum];
+  Button* under = palette->bttn[palette->minButtonNum].Get();
   EXPECT_NEAR(settled, -RectTransform::Of(under->GetGameObject())->AnchoredPosition().y, 1.0f);
   EXPECT_LT(std::abs(settled - released), palette->bttnDistance / 2.0f + 1);
   EXPECT_EQ(canvas->CurrentTool()->GetColor(), ColorPallete::EntryRenderer(under)->color);

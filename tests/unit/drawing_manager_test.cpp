@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -82,14 +85,15 @@ class DrawingManagerTest : public testsupport::WorldTest {
     texture1 = MakeTool<TextureToolButton>("Texture1", Color::White());
     texture1->HasColor = false;
     m->ToolButtons = {crayon, marker, sticker1, sticker2, texture1};
-    for (auto* t : m->ToolButtons) t->GameManager = m;
+    for (auto& t : m->ToolButtons) t->GameManager = m;
     m->ColorPallete_ = MakePalette<ColorPallete>("ColorPallete", {{0, 1, 0, 1}, {1, 1, 0, 1}});
     m->StickerPallete = MakePalette<SpritePallete>("StickerPallete", {}, stickers);
     m->StickerPallete->PalleteID = "Sticker";
     m->TexturePallete =
         MakePalette<SpritePallete>("TexturePallete", {}, {std::make_shared<Sprite>(), std::make_shared<Sprite>()});
     m->TexturePallete->PalleteID = "Texture";
-    for (auto* p : std::initializer_list<ColorPallete*>{m->ColorPallete_, m->StickerPallete, m->TexturePallete})
+    for (ColorPallete* p :
+         std::initializer_list<ColorPallete*>{m->ColorPallete_.Get(), m->StickerPallete.Get(), m->TexturePallete.Get()})
       p->GameManager = m;
     m->SparkleEffect = CreateGameObject("Sparkle")->AddComponent<ParticleSystem>();
     m->SaveButton = CreateGameObject("SaveButton")->AddComponent<Button>();
@@ -203,4 +207,36 @@ TEST_F(DrawingManagerTest, SaveLeavesOnceAndClearsTheHandOver) {
   m->Save();
   Frames(12);
   EXPECT_EQ(galleryLoads, 1);
+}
+
+// What the screen holds may be destroyed before it: the manager reads it as gone and the
+// screen still draws, picks and leaves.
+TEST_F(DrawingManagerTest, ObjectsDestroyedUnderTheScreenReadAsGone) {
+  const std::vector<std::pair<const char*, std::function<GameObject*()>>> cases = {
+      {"sparkle", [&] { return m->SparkleEffect->GetGameObject(); }},
+      {"curtain", [&] { return m->Courtain->GetGameObject(); }},
+      {"save button", [&] { return m->SaveButton->GetGameObject(); }},
+      {"crayon's tip", [&] { return crayon->ToolColorImage->GetGameObject(); }},
+      {"a sticker tool", [&] { return sticker2->GetGameObject(); }},
+      {"color palette", [&] { return m->ColorPallete_->GetGameObject(); }},
+      {"sticker palette", [&] { return m->StickerPallete->GetGameObject(); }},
+  };
+  for (const auto& [what, target] : cases) {
+    SCOPED_TRACE(what);
+    menuLoads = 0;
+    Open(nullptr);
+    Destroy(target());
+    Frames(1);
+    crayon->ToolClicked();
+    m->ColorPicked({0.2f, 0.4f, 0.6f, 1});
+    EXPECT_EQ(Line().color, paintkit::KitColor(0.2f, 0.4f, 0.6f, 1));
+    m->LineEnded({30, -40});
+    sticker1->ToolClicked();
+    m->StickerPicked(stickers[1]);
+    EXPECT_EQ(sticker1->ToolColorImage->sprite, stickers[1]);
+    texture1->ToolClicked();
+    m->Save();
+    Frames(12);
+    EXPECT_EQ(menuLoads, 1);
+  }
 }

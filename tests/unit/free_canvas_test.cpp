@@ -98,7 +98,7 @@ TEST_F(FreeCanvasTest, TapsStrokesUndoAndTrash) {
   EXPECT_EQ(canvas->CurrentTool(), eraser);
   EXPECT_TRUE(canvas->ToolButtons[1]->IsActive);
   canvas->SetCurrentTool(pencil);
-  canvas->SelectDrawingTool(canvas->ToolButtons[0]);
+  canvas->SelectDrawingTool(canvas->ToolButtons[0].Get());
   canvas->ColorPicked({1, 0, 0, 1});
   Finger("down", 0, 0);
   Finger("up", 0, 0);
@@ -130,7 +130,7 @@ TEST_F(FreeCanvasTest, TapsStrokesUndoAndTrash) {
 TEST_F(FreeCanvasTest, EraserIsAlwaysWhite) {
   Frames(1);
   canvas->SetCurrentTool(eraser);
-  canvas->SelectDrawingTool(canvas->ToolButtons[1]);
+  canvas->SelectDrawingTool(canvas->ToolButtons[1].Get());
   canvas->ColorPicked({0, 0, 1, 1});
   eraser->SetColor({0, 1, 0, 1});
   EXPECT_EQ(eraser->GetColor(), Color::White());
@@ -143,7 +143,7 @@ TEST_F(FreeCanvasTest, EraserIsAlwaysWhite) {
 TEST_F(FreeCanvasTest, StickerDraggedOffTheCanvasStaysWhereItWasLast) {
   Frames(1);
   canvas->SetCurrentTool(stickers);
-  canvas->SelectDrawingTool(canvas->ToolButtons[2]);
+  canvas->SelectDrawingTool(canvas->ToolButtons[2].Get());
   auto sprite = std::make_shared<Sprite>();
   canvas->StickerPicked(sprite);
   Finger("down", 0, 0);
@@ -191,7 +191,7 @@ class FreeCanvasFastHand : public FreeCanvasTest, public ::testing::WithParamInt
     }
     Frames(1);
     canvas->SetCurrentTool(pencil);
-    canvas->SelectDrawingTool(canvas->ToolButtons[0]);
+    canvas->SelectDrawingTool(canvas->ToolButtons[0].Get());
   }
   bool Mouse() const { return GetParam(); }
   void Down(float x, float y) {

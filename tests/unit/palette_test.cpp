@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-struct Picks : IPalleteListener {
+struct Picks : Behaviour, IPalleteListener {
   std::vector<Color> colors;
   std::vector<std::shared_ptr<Sprite>> stickers, textures;
   std::vector<std::shared_ptr<Picture>> textureFiles;
@@ -38,7 +38,8 @@ class PaletteTest : public testsupport::WorldTest {
     panel = RectTransform::Of(CreateGameObject("Panel", canvas->GetTransform()));
     palette->panel = panel;
     palette->center = RectTransform::Of(CreateGameObject("Center", canvas->GetTransform()));
-    palette->GameManager = &picks;
+    picks = CreateGameObject("Listener")->AddComponent<Picks>();
+    palette->GameManager = picks;
     for (int i = 0; i < count; ++i) {
       GameObject* b = CreateGameObject("Entry" + std::to_string(i), panel->GetTransform());
       RectTransform::Of(b)->SetAnchoredPosition({0, -200.0f * i});
@@ -56,7 +57,7 @@ class PaletteTest : public testsupport::WorldTest {
     if constexpr (std::is_same_v<P, SpritePallete>) palette->PalleteID = id;
   }
   float PanelY() const { return panel->AnchoredPosition().y; }
-  Picks picks;
+  Picks* picks = nullptr;
   P* palette = nullptr;
   RectTransform* panel = nullptr;
   std::vector<std::shared_ptr<Sprite>> sprites;
@@ -71,16 +72,16 @@ TEST_F(ColorPaletteTest, TapJumpsAndSnapsStayPut) {
   Build(5);
   palette->InitializePallete();  // reports the first entry whatever was selected
   Frames(1);
-  ASSERT_EQ(picks.colors.size(), 1u);
-  EXPECT_EQ(picks.colors[0], kColors[0]);
+  ASSERT_EQ(picks->colors.size(), 1u);
+  EXPECT_EQ(picks->colors[0], kColors[0]);
   EXPECT_EQ(palette->bttnDistance, 200);
   palette->bttn[2]->onClick.Invoke();
   EXPECT_FLOAT_EQ(PanelY(), 400);
-  ASSERT_EQ(picks.colors.size(), 2u);
-  EXPECT_EQ(picks.colors[1], kColors[2]);
+  ASSERT_EQ(picks->colors.size(), 2u);
+  EXPECT_EQ(picks->colors[1], kColors[2]);
   Frames(5);
   EXPECT_FLOAT_EQ(PanelY(), 400);
-  EXPECT_EQ(picks.colors.size(), 2u);  // the same color again reports nothing
+  EXPECT_EQ(picks->colors.size(), 2u);  // the same color again reports nothing
 }
 
 TEST_F(ColorPaletteTest, ReleaseBetweenButtonsSnapsToTheNearerOnceAndTiesGoLater) {
@@ -91,14 +92,14 @@ TEST_F(ColorPaletteTest, ReleaseBetweenButtonsSnapsToTheNearerOnceAndTiesGoLater
   panel->SetAnchoredPosition({0, 260});  // button 1 is 60 away, button 2 140
   Frames(2);
   EXPECT_FLOAT_EQ(PanelY(), 260);  // no snapping while dragging
-  EXPECT_EQ(picks.colors.size(), 1u);
+  EXPECT_EQ(picks->colors.size(), 1u);
   palette->EndDrag();
   world.Step(0.05);  // closes half the gap
   EXPECT_NEAR(PanelY(), 230, 1e-3);
   Frames(10);
   EXPECT_NEAR(PanelY(), 200, 1e-3);
-  ASSERT_EQ(picks.colors.size(), 2u);
-  EXPECT_EQ(picks.colors[1], kColors[1]);
+  ASSERT_EQ(picks->colors.size(), 2u);
+  EXPECT_EQ(picks->colors[1], kColors[1]);
 
   palette->StartDrag();
   panel->SetAnchoredPosition({0, 300});  // exactly between 1 and 2
@@ -132,17 +133,43 @@ TEST_F(ColorPaletteTest, JumpsGoToTheFirstButtonOfAColor) {
   EXPECT_FLOAT_EQ(PanelY(), 200);
 }
 
+// An entry destroyed under the palette drops out of the column, and a destroyed listener
+// hears nothing more; the palette goes on with what is left.
+TEST_F(ColorPaletteTest, DestroyedEntriesAndListenerDropOut) {
+  Build(5);
+  palette->InitializePallete();
+  Frames(1);
+  Destroy(palette->bttn[1]->GetGameObject());
+  Frames(1);
+  EXPECT_FALSE(palette->bttn[1]);
+  palette->StartDrag();
+  panel->SetAnchoredPosition({0, 220});  // the gone entry 1 is nearest; of the rest, entry 2
+  Frames(1);
+  palette->EndDrag();
+  Frames(2);
+  EXPECT_FLOAT_EQ(PanelY(), 400);
+  ASSERT_EQ(picks->colors.size(), 2u);
+  EXPECT_EQ(picks->colors[1], kColors[2]);
+
+  Destroy(picks->GetGameObject());
+  Frames(1);
+  palette->bttn[3]->onClick.Invoke();
+  Frames(2);
+  EXPECT_FLOAT_EQ(PanelY(), 600);
+  EXPECT_EQ(palette->selectedColor, kColors[3]);
+}
+
 TEST_F(SpritePaletteTest, StickerAndTextureReportsAndUnknownIds) {
   Build(3, "Texture");
   Frames(1);
   palette->InitializePallete();
-  ASSERT_EQ(picks.textures.size(), 1u);
-  EXPECT_EQ(picks.textures[0], sprites[0]);
-  EXPECT_NE(picks.textureFiles[0], nullptr);
+  ASSERT_EQ(picks->textures.size(), 1u);
+  EXPECT_EQ(picks->textures[0], sprites[0]);
+  EXPECT_NE(picks->textureFiles[0], nullptr);
   palette->InitializePallete();  // already its selection
-  EXPECT_EQ(picks.textures.size(), 1u);
+  EXPECT_EQ(picks->textures.size(), 1u);
   palette->bttn[1]->onClick.Invoke();
-  EXPECT_EQ(picks.textures.back(), sprites[1]);
+  EXPECT_EQ(picks->textures.back(), sprites[1]);
   EXPECT_FLOAT_EQ(PanelY(), 200);
   palette->ScrollToImage(std::make_shared<Sprite>());  // shown by nobody: nothing moves
   EXPECT_FLOAT_EQ(PanelY(), 200);
@@ -150,6 +177,6 @@ TEST_F(SpritePaletteTest, StickerAndTextureReportsAndUnknownIds) {
   palette->PalleteID = "Other";
   palette->bttn[2]->onClick.Invoke();
   EXPECT_EQ(palette->selectedSprite, sprites[2]);
-  EXPECT_EQ(picks.textures.size(), 2u);
-  EXPECT_TRUE(picks.stickers.empty());
+  EXPECT_EQ(picks->textures.size(), 2u);
+  EXPECT_TRUE(picks->stickers.empty());
 }
