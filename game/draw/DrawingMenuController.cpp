@@ -48,19 +48,28 @@ void DrawingMenuController::Awake() {
 }
 
 void DrawingMenuController::BuildCarousel() {
-  auto category = GetCategory();
-  if (!category || category->Pages.empty()) {
-    auto first = std::find_if(Categories.begin(), Categories.end(), [](auto& c) { return c && !c->Pages.empty(); });
-    Log::Warning("Drawing menu: no pages for category '" + CategoryName + "'; showing " +
-                 (first != Categories.end() ? (*first)->Name : std::string("nothing")));
-    category = first != Categories.end() ? *first : nullptr;
-  }
+  auto category = ShownCategory();
   if (!category || bttn.empty()) return;
   PageConfigs = category->Pages;
   if (ButtonOffset) bttnDistance = ButtonOffset->Position().x;
+  // Thumbnails decode on worker threads while the row is laid out.
+  StartThumbnails();
+  // The gallery opening is a chance for pages the disk refused before.
+  paintkit::SaveQueue::RetryNow();
+  LayOutRow();
+}
 
-  // Thumbnails decode on worker threads while the row is laid out, at the size they take on
-  // this screen (never above the saved size).
+std::shared_ptr<DrawMenuCategory> DrawingMenuController::ShownCategory() const {
+  auto category = GetCategory();
+  if (category && !category->Pages.empty()) return category;
+  auto first = std::find_if(Categories.begin(), Categories.end(), [](auto& c) { return c && !c->Pages.empty(); });
+  Log::Warning("Drawing menu: no pages for category '" + CategoryName + "'; showing " +
+               (first != Categories.end() ? (*first)->Name : std::string("nothing")));
+  return first != Categories.end() ? *first : nullptr;
+}
+
+// At the size the thumbnails take on this screen (never above the saved size).
+void DrawingMenuController::StartThumbnails() {
   paintkit::PreviewIcon::SetSize(763, 650);
   const float shown = ThumbnailScale();
   const int w = std::max(1, int(std::lround(paintkit::PreviewIcon::Width() * shown)));
@@ -77,9 +86,11 @@ void DrawingMenuController::BuildCarousel() {
     sources.push_back({std::move(path), std::move(kept)});
   }
   if (!sources.empty()) decoder_ = std::make_unique<ThumbnailDecoder>(std::move(sources), w, h);
-  // The gallery opening is a chance for pages the disk refused before.
-  paintkit::SaveQueue::RetryNow();
+}
 
+// The scene's button shows the first page; copies of it the others, one button distance
+// apart, then the coloring app's button when the remote settings show it.
+void DrawingMenuController::LayOutRow() {
   GameObject* first = bttn[0].Get();
   if (!first) return;
   std::vector<Ref<GameObject>> row{first};

@@ -65,6 +65,10 @@ class DrawingMenuController : public engine::Behaviour {
 
  private:
   void BuildCarousel();
+  // The handed-over category, or the first with pages when it has none.
+  std::shared_ptr<DrawMenuCategory> ShownCategory() const;
+  void StartThumbnails();
+  void LayOutRow();
   std::map<std::string, size_t> thumbnails_;  // page id -> the decoder's file
   std::unique_ptr<ThumbnailDecoder> decoder_;
   bool leaving_ = false;

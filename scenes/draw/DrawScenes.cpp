@@ -185,11 +185,9 @@ ParticleSystem* BuildSparkle() {
 
 // ---- "Draw" -------------------------------------------------------------------------------
 
-void BuildDrawScene() {
-  BuildPersistentObjects();
-  BuildCameraAndEvents(kBackground);
-
-  // The page: 1352 x 1152 canvas pixels, one per world unit, left of the palettes.
+namespace {
+// The page: 1352 x 1152 canvas pixels, one per world unit, left of the palettes.
+paintkit::PaintingCanvas* BuildPage() {
   AddSprite("PageShadow", nullptr, Picture("ui/page_frame", 1420, 1211), {-40, -8, 0}, -1);
   GameObject* pageObject = CreateGameObject("PaintingCanvas");
   pageObject->GetTransform()->SetPosition({-40, 0, 0});
@@ -198,12 +196,11 @@ void BuildDrawScene() {
   kit->pixelHeight = 1152;
   kit->worldSize = {1352, 1152};
   CreateGameObject("ScreenCameraAndInput")->AddComponent<paintkit::CanvasInput>()->canvas = kit;
+  return kit;
+}
 
-  Canvas* canvas = BuildCanvas("Canvas", "Default", 10);
-  Transform* ui = canvas->GetTransform();
-  auto* manager = canvas->GetGameObject()->AddComponent<DrawingGameManager>();
-
-  // The tool row, top to bottom on the left.
+// The tool row, top to bottom on the left.
+void BuildDrawToolRow(Transform* ui, DrawingGameManager* manager) {
   const float x = -910;
   auto* crayon = BuildTool<DrawingToolButton>("CrayonButton", ui, {x, 400}, "crayon", PaletteColors()[0]);
   crayon->Brush = paintkit::Brush::SoftCrayon(44);
@@ -222,7 +219,10 @@ void BuildDrawScene() {
     t->GameManager = manager;
     manager->ToolButtons.push_back(t);
   }
+}
 
+// The three palettes share the column on the right; the manager shows the tool's one.
+void BuildDrawPalettes(Transform* ui, DrawingGameManager* manager) {
   ColorPallete* colors = BuildColorPalette(ui, 770);
   SpritePallete* stickers = BuildStickerPalette(ui, 770);
   SpritePallete* textures = BuildTexturePalette(ui, 770);
@@ -230,7 +230,10 @@ void BuildDrawScene() {
   manager->ColorPallete_ = colors;
   manager->StickerPallete = stickers;
   manager->TexturePallete = textures;
+}
 
+// Undo, trash and save on the right edge.
+void BuildDrawActions(Transform* ui, DrawingGameManager* manager) {
   Ref<DrawingGameManager> m = manager;
   AddPictureButton("UndoButton", ui, "ui/undo", {1010, 380}, {170, 170}, [m] {
     if (m) m->Undo();
@@ -249,6 +252,20 @@ void BuildDrawScene() {
   unsavedImage->raycastTarget = false;
   unsaved->GetGameObject()->SetActive(false);
   manager->UnsavedMark = unsaved->GetGameObject();
+}
+}  // namespace
+
+void BuildDrawScene() {
+  BuildPersistentObjects();
+  BuildCameraAndEvents(kBackground);
+  paintkit::PaintingCanvas* kit = BuildPage();
+
+  Canvas* canvas = BuildCanvas("Canvas", "Default", 10);
+  Transform* ui = canvas->GetTransform();
+  auto* manager = canvas->GetGameObject()->AddComponent<DrawingGameManager>();
+  BuildDrawToolRow(ui, manager);
+  BuildDrawPalettes(ui, manager);
+  BuildDrawActions(ui, manager);
 
   manager->CanvasController = kit;
   manager->SparkleEffect = BuildSparkle();
@@ -360,16 +377,10 @@ class FreeCanvasPicks : public Behaviour, public IPalleteListener {
   std::vector<Ref<ColorPallete>> palettes;
   Ref<DrawingToolButton> firstTool;
 };
-}  // namespace
 
-void BuildFreeCanvasScene() {
-  BuildPersistentObjects();
-  BuildCameraAndEvents(kBackground);
-  Canvas* canvas = BuildCanvas("Canvas", "Default", 10);
-  Transform* ui = canvas->GetTransform();
-
+// The drawing area over its paper: marks are sprites too, ordered by step.
+Lienzo* BuildFreeCanvasArea(Transform* ui) {
   RectTransform* area = AddBox("Lienzo", ui, {-40, 0}, {1352, 1152});
-  // The paper is a sprite under the marks (which are sprites too, ordered by step).
   AddSprite("PageShadow", nullptr, Picture("ui/page_frame", 1420, 1211), {-40, -8, 0}, -101);
   Renderer* r = Renderer::Current();
   auto white = engine::Picture::Create(16, 16, Color::White());
@@ -379,7 +390,11 @@ void BuildFreeCanvasScene() {
   paper->GetTransform()->SetLocalScale({1352 / 16.0f, 1152 / 16.0f, 1});
   auto* lienzo = area->GetGameObject()->AddComponent<Lienzo>();
   area->GetGameObject()->AddComponent<BoxCollider2D>();
+  return lienzo;
+}
 
+// Pencil, eraser and stickers, in the order of their buttons; returns the sticker tool.
+StickerTool* BuildFreeCanvasTools(Lienzo* lienzo) {
   auto dot = Picture("ui/color_swatch", 36, 36);
   auto* pencil = CreateGameObject("PencilTool")->AddComponent<PencilTool>();
   pencil->TrazoTemplate = SpriteTemplate("Mark", dot);
@@ -392,12 +407,18 @@ void BuildFreeCanvasScene() {
   stickers->StickerTemplate = SpriteTemplate("Sticker", nullptr);
   stickers->Sticker = SpritePictures::Emoji(StickerGlyphs()[0]);
   lienzo->Tools = {pencil, eraser, stickers};
+  // The pencil first (the canvas would otherwise pick the second button's tool).
+  lienzo->SetCurrentTool(pencil);
+  return stickers;
+}
 
+// The tool row on the left, a press picking the button's tool; returns the pencil's button.
+DrawingToolButton* BuildFreeCanvasToolRow(Transform* ui, Lienzo* lienzo, const std::shared_ptr<Sprite>& sticker) {
   const float x = -910;
   auto* pencilButton = BuildTool<DrawingToolButton>("PencilButton", ui, {x, 250}, "crayon", PaletteColors()[0]);
   auto* eraserButton = BuildTool<DrawingToolButton>("EraserButton", ui, {x, 0}, "eraser", Color::White());
   auto* stickerButton = BuildTool<DrawingToolButton>("StickerButton", ui, {x, -250}, "sticker_tool", Color::White());
-  stickerButton->ToolColorImage->sprite = stickers->Sticker;
+  stickerButton->ToolColorImage->sprite = sticker;
   lienzo->ToolButtons = {pencilButton, eraserButton, stickerButton};
   Ref<Lienzo> ref = lienzo;
   for (DrawingToolButton* b : {pencilButton, eraserButton, stickerButton}) {
@@ -408,12 +429,11 @@ void BuildFreeCanvasScene() {
       ref->SelectDrawingTool(button.Get());
     });
   }
-  // The pencil first (the canvas would otherwise pick the second button's tool).
-  lienzo->SetCurrentTool(pencil);
+  return pencilButton;
+}
 
-  auto* picks = canvas->GetGameObject()->AddComponent<FreeCanvasPicks>();
-  picks->canvas = lienzo;
-  picks->firstTool = pencilButton;
+// The color and sticker palettes share the column on the right; their picks go through picks.
+void BuildFreeCanvasPalettes(Transform* ui, Lienzo* lienzo, FreeCanvasPicks* picks) {
   ColorPallete* colors = BuildColorPalette(ui, 770);
   SpritePallete* stickerPalette = BuildStickerPalette(ui, 770);
   colors->GameManager = picks;
@@ -422,8 +442,11 @@ void BuildFreeCanvasScene() {
   lienzo->StickerPallete = stickerPalette;
   picks->palettes = {colors, stickerPalette};
   stickerPalette->GetGameObject()->SetActive(false);
+}
 
-  // Every press plays the tick first.
+// Undo, trash and back on the right edge; every press plays the tick first.
+void BuildFreeCanvasActions(Transform* ui, Lienzo* lienzo) {
+  Ref<Lienzo> ref = lienzo;
   auto tick = [] {
     if (SoundManager* sm = SoundManager::instance()) sm->PlayTick();
   };
@@ -443,6 +466,23 @@ void BuildFreeCanvasScene() {
     if (backRef) backRef->SetInteractable(false);
     SceneManager::LoadScene(World::Current()->HasScene("GameMode") ? "GameMode" : "DrawingMenu");
   });
+}
+}  // namespace
+
+void BuildFreeCanvasScene() {
+  BuildPersistentObjects();
+  BuildCameraAndEvents(kBackground);
+  Canvas* canvas = BuildCanvas("Canvas", "Default", 10);
+  Transform* ui = canvas->GetTransform();
+  Lienzo* lienzo = BuildFreeCanvasArea(ui);
+  StickerTool* stickers = BuildFreeCanvasTools(lienzo);
+  DrawingToolButton* pencilButton = BuildFreeCanvasToolRow(ui, lienzo, stickers->Sticker);
+
+  auto* picks = canvas->GetGameObject()->AddComponent<FreeCanvasPicks>();
+  picks->canvas = lienzo;
+  picks->firstTool = pencilButton;
+  BuildFreeCanvasPalettes(ui, lienzo, picks);
+  BuildFreeCanvasActions(ui, lienzo);
 }
 
 void RegisterDrawScenes(World& world) {
