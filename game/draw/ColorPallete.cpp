@@ -33,12 +33,13 @@ void ColorPallete::Start() {
   distReposition.assign(bttnLength, 0);
   bttnRects_.clear();
   for (const Ref<Button>& b : bttn) bttnRects_.push_back(b ? RectTransform::Of(b->GetGameObject()) : nullptr);
-  if (bttnLength < 2 || !bttnRects_[0] || !bttnRects_[1]) {
+  if (bttnLength < 2) {
     Log::Error("Palette " + Name() + " needs at least two buttons");
-    bttnLength = 0;
     return;
   }
-  bttnDistance = static_cast<int>(std::fabs(bttnRects_[1]->AnchoredPosition().y - bttnRects_[0]->AnchoredPosition().y));
+  if (bttnRects_[0] && bttnRects_[1])
+    bttnDistance =
+        static_cast<int>(std::fabs(bttnRects_[1]->AnchoredPosition().y - bttnRects_[0]->AnchoredPosition().y));
 }
 
 void ColorPallete::ListenToButtons() {
