@@ -228,3 +228,25 @@ TEST(ThumbnailDecoderTest, ADrawingKeptInMemoryIsFittedLikeASavedThumbnailWithou
   EXPECT_EQ(decoder.Take(1, &why), nullptr);
   EXPECT_EQ(why, "missing");
 }
+
+// A page button destroyed under the gallery leaves a gap: the others still wrap, scroll to
+// and open their pages.
+TEST_F(DrawingMenuTest, ADestroyedPageButtonLeavesAGap) {
+  DrawingMenuController::CategoryName = "Animales";
+  world.LoadScene("DrawingMenu");
+  world.Step(0.1);
+  Destroy(menu->bttn[1].Get());
+  world.Step(0.1);
+  EXPECT_FALSE(menu->bttn[1]);
+  menu->panel->SetAnchoredPosition({2000, 0});
+  world.Step(0.1);
+  EXPECT_NEAR(X(0), 2000, 1e-2);
+  EXPECT_NEAR(X(2), 3800 - 4500, 1e-2);
+  menu->ScrollToItem("fishPage");
+  world.Step(0.1);
+  EXPECT_NEAR(X(2), 0, 1e-2);
+  menu->bttn[2]->GetComponent<DrawMenuButtonController>()->OnButtonClick();
+  for (int i = 0; i < 10; ++i) world.Step(0.1);
+  EXPECT_EQ(drawLoads, 1);
+  EXPECT_EQ(DrawingGameManager::PageConfig->Id(), "fish");
+}
