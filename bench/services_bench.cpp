@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,7 @@ void BM_ServicesFrame(benchmark::State& state) {
   engine::Platform::SetDataDir(folder.dir.string());
   engine::SettingsStore::Open((folder.dir / "settings.db").string());
   HoldingServer server;
+  services::ClientState run;
   services::ClientOptions options;
   options.storePath = (folder.dir / "services.db").string();
   options.inboxDir = (folder.dir / "inbox").string();
@@ -149,6 +151,8 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     std::filesystem::path dir = folder.dir / std::to_string(++run);
     std::filesystem::create_directories(dir);
     engine::Platform::SetDataDir(dir.string());
+    std::optional<services::ClientState> run;  // what a new process holds
+    run.emplace();
     services::ClientOptions options;
     options.storePath = (dir / "services.db").string();
     options.inboxDir = (dir / "inbox").string();
@@ -161,11 +165,9 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     state.ResumeTiming();
     engine::MainThread::RunPending();  // the continuations the chain hands back
     state.PauseTiming();
-    services::Client::Shutdown();
+    run.reset();
     FirebaseManager::SetInstance(nullptr);
     FirebaseWrapperAndroid::ResetForTests();
-    services::RemoteConfig::Reset();
-    services::Analytics::Reset();
     state.ResumeTiming();
   }
   engine::Log::SetMinimumLevel(engine::LogLevel::Debug);

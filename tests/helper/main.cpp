@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "analytics-loop" && argc == 4) {
+    services::ClientState run;  // never ends: the test kills this process
     services::ClientOptions options;
     options.storePath = argv[2];
     options.analyticsUrl = argv[3];  // events are only recorded while an address is set
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "analytics-upload" && argc == 4) {
+    services::ClientState run;  // never ends: the test kills this process
     services::ClientOptions options;
     options.storePath = argv[2];
     options.analyticsUrl = argv[3];

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +72,6 @@ class LoopbackServer {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::Client::Shutdown();  // a game master of an earlier test may have started it
     engine::Platform::SetDataDir(dir.Path());
     engine::SettingsStore::Open(dir / "settings.db");
     engine::Log::SetHook([this](engine::LogLevel, std::string_view line) {
@@ -88,24 +88,22 @@ class ServicesTest : public ::testing::Test {
     options.retryDelayMax = 0.02;
     options.uploadAttempts = 3;
     now = 1'800'000'000;
-    services::Client::SetClock([this] { return now.load(); });
     FreshRun();
   }
   void TearDown() override {
     services::Client::Shutdown();
-    services::Client::SetClock(nullptr);
-    services::Client::Configure({});
-    FreshRun();
+    run.reset();
+    FirebaseWrapperAndroid::ResetForTests();
     FirebaseManager::SetInstance(nullptr);
     engine::MainThread::Clear();
     engine::Log::SetHook(nullptr);
     engine::SettingsStore::Close();
   }
-  // What a new process would hold in memory.
-  static void FreshRun() {
-    services::RemoteConfig::Reset();
-    services::Analytics::Reset();
-    services::Messaging::Reset();
+  // What a new process would hold in memory: a services state of its own, on the test's clock.
+  void FreshRun() {
+    run.reset();
+    run.emplace();
+    services::Client::SetClock([this] { return now.load(); });
     FirebaseWrapperAndroid::ResetForTests();
   }
   // Runs worker jobs and main-thread continuations until neither has anything left.
@@ -157,6 +155,7 @@ class ServicesTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<services::ClientState> run;
   services::ClientOptions options;
   std::atomic<int64_t> now{0};
   std::mutex logMutex;
