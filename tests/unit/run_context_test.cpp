@@ -7,9 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "adsdk/AdViews.h"
 #include "adsdk/MobileAds.h"
 #include "app/run/RunContext.h"
 #include "engine/base/Platform.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Picture.h"
+#include "engine/core/World.h"
 #include "engine/platform/SettingsStore.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/NetworkManager.h"
@@ -108,6 +112,34 @@ TEST_F(RunContextTest, TwoRunsInOneProcessShareNothing) {
   EXPECT_EQ(services::RemoteConfig::GetValue("screens_free").GetSource(), services::ConfigValue::Source::Static);
   EXPECT_EQ(paintkit::SaveQueue::Finished(), 0u);
   services::ConfigFile::Clear();
+}
+
+// The ads' banner is an object of the world. In the app the world ends first and takes it;
+// where a run ends while its world lives (a test), the banner goes with the run.
+TEST_F(RunContextTest, TheAdsViewsGoWithTheWorldOrWithTheRun) {
+  for (bool worldFirst : {true, false}) {
+    SCOPED_TRACE(worldFirst ? "the world ends first" : "the run ends first");
+    auto run = std::make_unique<app::RunContext>();
+    auto world = std::make_unique<engine::World>();
+    AdsManager::Initialize();  // the controller; with no ad location nothing is asked for
+    GoogleAdmobController* controller = AdsManager::client();
+    ASSERT_NE(controller, nullptr);
+    auto content = std::make_shared<adsdk::AdContent>();
+    content->creative = engine::Picture::Create(64, 16, engine::Color::White());
+    controller->bannerView =
+        std::make_unique<adsdk::BannerView>("banner-unit", adsdk::AdSize{320, 50}, adsdk::AdPosition::Bottom);
+    controller->bannerView->LoadAd(content);
+    world->Step(1.0 / 60);
+    ASSERT_NE(engine::GameObject::Find("BannerAd"), nullptr);
+    if (worldFirst) {
+      world.reset();
+      run.reset();  // its banner's handle reads empty: nothing of the world is touched
+    } else {
+      run.reset();
+      world->Step(1.0 / 60);
+      EXPECT_EQ(engine::GameObject::Find("BannerAd"), nullptr);
+    }
+  }
 }
 
 // A process with no run at all (the helper makes none): every facade answers, nothing crashes,
