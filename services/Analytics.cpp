@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "services/ClientParts.h"
 #include "services/Http.h"
 #include "services/ServicesClient.h"
 
@@ -21,30 +22,6 @@ namespace Log = engine::Log;
 constexpr size_t kMaxWaitingInMemory = 1000;
 constexpr size_t kMaxBatchBytes = 512 * 1024;
 constexpr double kLongestRoundDelay = 3600;
-
-}  // namespace
-
-struct AnalyticsState {
-  std::mutex mutex;                  // guards everything below
-  std::vector<std::string> waiting;  // before the store opens
-  int64_t count = -1;                // rows in the queue, -1 until the store is open
-  bool enabled = false;              // decided when the store opens
-  int sinceCheckpoint = 0;
-  bool insertFailing = false;  // said once, until an insert works again
-  int failedRounds = 0;        // in a row
-  std::string failure;         // the kind of failure last said, "" while uploads work
-};
-
-template <>
-void PartDeleter<AnalyticsState>::operator()(AnalyticsState* part) const {
-  delete part;
-}
-template <>
-PartPtr<AnalyticsState> MakePart<AnalyticsState>() {
-  return PartPtr<AnalyticsState>(new AnalyticsState);
-}
-
-namespace {
 
 using State = AnalyticsState;
 

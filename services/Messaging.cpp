@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "services/ClientParts.h"
 
 namespace services {
 namespace {
@@ -18,26 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxMessageBytes = 64 * 1024;
 constexpr size_t kMaxPerPoll = 50;
-
-}  // namespace
-
-struct MessagingState {
-  std::mutex mutex;
-  std::function<void(const FirebaseMessage&)> onMessage;
-  std::function<void(const std::string&)> onToken;
-  std::set<std::string> skipped;  // names that could be neither set aside nor removed
-};
-
-template <>
-void PartDeleter<MessagingState>::operator()(MessagingState* part) const {
-  delete part;
-}
-template <>
-PartPtr<MessagingState> MakePart<MessagingState>() {
-  return PartPtr<MessagingState>(new MessagingState);
-}
-
-namespace {
 
 using State = MessagingState;
 

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "services/ClientParts.h"
 #include "services/Http.h"
 
 namespace services {
@@ -16,28 +17,6 @@ namespace {
 
 using Json = nlohmann::json;
 namespace Log = engine::Log;
-
-}  // namespace
-
-struct RemoteConfigState {
-  std::mutex mutex;
-  std::map<std::string, ConfigVariant> defaults, active;
-  std::optional<std::map<std::string, ConfigVariant>> fetched;  // a new document, not yet active
-  std::string etag, fetchedEtag;
-  int64_t lastRequest = 0;
-  ConfigInfo info;
-};
-
-template <>
-void PartDeleter<RemoteConfigState>::operator()(RemoteConfigState* part) const {
-  delete part;
-}
-template <>
-PartPtr<RemoteConfigState> MakePart<RemoteConfigState>() {
-  return PartPtr<RemoteConfigState>(new RemoteConfigState);
-}
-
-namespace {
 
 using State = RemoteConfigState;
 

@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "services/Analytics.h"
+#include "services/ClientParts.h"
 #include "services/ConfigFile.h"
 #include "services/RemoteConfig.h"
 
@@ -21,45 +22,8 @@ namespace services {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-struct Job {
-  SteadyClock::time_point due;
-  std::function<void()> run;
-};
-
-struct Worker {
-  std::deque<Job> jobs;
-  std::thread thread;
-  bool busy = false;
-};
-
-}  // namespace
-
-struct ClientCore {
-  std::mutex mutex;  // guards everything below but the store
-  std::condition_variable wake, idle;
-  Worker workers[2];  // indexed by Lane
-  bool running = false, stopping = false, leaving = false;
-  std::atomic<bool> abort{false}, ready{false};
-  ClientOptions options;
-  std::function<int64_t()> clock;
-
-  std::mutex storeMutex;  // guards the three below
-  sqlite3* db = nullptr;
-  bool inMemory = false;     // the file could not be used; tried again every storeRetry
-  std::string storeProblem;  // what was last said about it, so a retry repeats nothing
-};
-
-template <>
-void PartDeleter<ClientCore>::operator()(ClientCore* part) const {
-  delete part;
-}
-template <>
-PartPtr<ClientCore> MakePart<ClientCore>() {
-  return PartPtr<ClientCore>(new ClientCore);
-}
-
-namespace {
+using Job = ClientJob;
+using Worker = ClientWorker;
 
 std::atomic<ClientState*> current{nullptr};
 
@@ -597,10 +561,10 @@ void Client::SetClock(std::function<int64_t()> clock) {
 }
 
 ClientState::ClientState()
-    : core_(MakePart<ClientCore>()),
-      remoteConfig_(MakePart<RemoteConfigState>()),
-      analytics_(MakePart<AnalyticsState>()),
-      messaging_(MakePart<MessagingState>()),
+    : core_(std::make_unique<ClientCore>()),
+      remoteConfig_(std::make_unique<RemoteConfigState>()),
+      analytics_(std::make_unique<AnalyticsState>()),
+      messaging_(std::make_unique<MessagingState>()),
       previous_(current.exchange(this)) {
   engine::Log::Debug("Services client created");
 }

@@ -54,24 +54,17 @@ struct TaskResult {
 enum class DependencyStatus { Available, UnavailableDisabled, UnavailableOther };
 const char* DependencyStatusName(DependencyStatus status);
 
-// Each part's state is its own file's; the state's owner only creates and deletes it.
+// The parts of one run's state (services/ClientParts.h).
 struct ClientCore;
 struct AnalyticsState;
 struct RemoteConfigState;
 struct MessagingState;
-template <class Part>
-struct PartDeleter {
-  void operator()(Part* part) const;
-};
-template <class Part>
-using PartPtr = std::unique_ptr<Part, PartDeleter<Part>>;
-template <class Part>
-PartPtr<Part> MakePart();
 
 // One run of the services: the client's store and workers, and the state of analytics, the
 // remote configuration and messaging. While it lives it is the current one (the one made
 // before it comes back at its end). Its end is the client's shutdown, the last analytics
-// upload given its exitWait (2 s), before any of its state goes.
+// upload given its exitWait (2 s), before any of its state goes. States nest: each ends
+// before the one made before it (its workers reach their parts through the current one).
 class ClientState {
  public:
   ClientState();
@@ -89,10 +82,10 @@ class ClientState {
   MessagingState& Messaging() { return *messaging_; }
 
  private:
-  PartPtr<ClientCore> core_;
-  PartPtr<RemoteConfigState> remoteConfig_;
-  PartPtr<AnalyticsState> analytics_;
-  PartPtr<MessagingState> messaging_;
+  std::unique_ptr<ClientCore> core_;
+  std::unique_ptr<RemoteConfigState> remoteConfig_;
+  std::unique_ptr<AnalyticsState> analytics_;
+  std::unique_ptr<MessagingState> messaging_;
   ClientState* previous_ = nullptr;
 };
 
