@@ -24,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/BackEnds.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"
@@ -100,6 +101,7 @@ void BM_ServicesFrame(benchmark::State& state) {
   engine::Platform::SetDataDir(folder.dir.string());
   engine::SettingsStore::Open((folder.dir / "settings.db").string());
   HoldingServer server;
+  BackEnds backEnds;
   services::ClientState run;
   services::ClientOptions options;
   options.storePath = (folder.dir / "services.db").string();
@@ -151,7 +153,9 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     std::filesystem::path dir = folder.dir / std::to_string(++run);
     std::filesystem::create_directories(dir);
     engine::Platform::SetDataDir(dir.string());
-    std::optional<services::ClientState> run;  // what a new process holds
+    std::optional<BackEnds> backEnds;  // what a new process holds
+    std::optional<services::ClientState> run;
+    backEnds.emplace();
     run.emplace();
     services::ClientOptions options;
     options.storePath = (dir / "services.db").string();
@@ -166,7 +170,7 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     engine::MainThread::RunPending();  // the continuations the chain hands back
     state.PauseTiming();
     run.reset();
-    FirebaseManager::SetInstance(nullptr);
+    backEnds.reset();
     FirebaseWrapperAndroid::ResetForTests();
     state.ResumeTiming();
   }

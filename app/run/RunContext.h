@@ -7,8 +7,10 @@
 //   the probe: an answer still on the way goes to nobody;
 //   the save queue: what was queued is written, pages the disk refused get a last try;
 //   the ad client and consent: loads still in flight are waited for;
-//   the services: the last analytics upload (2 s at most), then the workers and the store.
+//   the services: the last analytics upload (2 s at most), then the workers and the store;
+//   the back-ends (remote settings, analytics wrappers), which the services' jobs still use.
 #include "adsdk/MobileAds.h"
+#include "game/core/BackEnds.h"
 #include "game/monetisation/AdsManager.h"
 #include "game/monetisation/NetworkManager.h"
 #include "paintkit/SaveQueue.h"
@@ -23,6 +25,7 @@ class RunContext {
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
+  BackEnds backEnds;
   services::ClientState services;
   adsdk::AdClient ads;
   paintkit::SaveQueue saves;
