@@ -136,8 +136,6 @@ void BM_ServicesFrame(benchmark::State& state) {
                  : state.range(0) == kFetching ? "fetch in flight"
                                                : "upload in flight");
   services::Client::Shutdown();
-  FirebaseManager::SetInstance(nullptr);
-  FirebaseWrapperAndroid::ResetForTests();
   engine::MainThread::Clear();
   engine::SettingsStore::Close();
   engine::Log::SetMinimumLevel(engine::LogLevel::Debug);
@@ -171,7 +169,6 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     state.PauseTiming();
     run.reset();
     backEnds.reset();
-    FirebaseWrapperAndroid::ResetForTests();
     state.ResumeTiming();
   }
   engine::Log::SetMinimumLevel(engine::LogLevel::Debug);

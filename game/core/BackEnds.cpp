@@ -8,8 +8,9 @@
 
 namespace {
 
-BackEnds*& CurrentBackEnds() {
-  static BackEnds* current = nullptr;
+// Read by the services' workers too.
+std::atomic<BackEnds*>& CurrentBackEnds() {
+  static std::atomic<BackEnds*> current{nullptr};
   return current;
 }
 
@@ -25,10 +26,11 @@ BackEnds* Run(const char* call) {
 
 }  // namespace
 
-BackEnds::BackEnds() : previous_(std::exchange(CurrentBackEnds(), this)) {}
+BackEnds::BackEnds() : previous_(CurrentBackEnds().exchange(this)) {}
 
 BackEnds::~BackEnds() {
-  if (CurrentBackEnds() == this) CurrentBackEnds() = previous_;
+  BackEnds* self = this;
+  CurrentBackEnds().compare_exchange_strong(self, previous_);
 }
 
 BackEnds* BackEnds::Current() { return CurrentBackEnds(); }

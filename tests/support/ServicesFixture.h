@@ -19,6 +19,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/BackEnds.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"
@@ -93,18 +94,19 @@ class ServicesTest : public ::testing::Test {
   void TearDown() override {
     services::Client::Shutdown();
     run.reset();
-    FirebaseWrapperAndroid::ResetForTests();
-    FirebaseManager::SetInstance(nullptr);
+    backEnds.reset();
     engine::MainThread::Clear();
     engine::Log::SetHook(nullptr);
     engine::SettingsStore::Close();
   }
-  // What a new process would hold in memory: a services state of its own, on the test's clock.
+  // What a new process would hold in memory: back-ends and a services state of their own, on
+  // the test's clock.
   void FreshRun() {
     run.reset();
+    backEnds.reset();
+    backEnds.emplace();
     run.emplace();
     services::Client::SetClock([this] { return now.load(); });
-    FirebaseWrapperAndroid::ResetForTests();
   }
   // Runs worker jobs and main-thread continuations until neither has anything left.
   static void Settle() {
@@ -155,6 +157,7 @@ class ServicesTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<BackEnds> backEnds;  // outlives the services' workers, which use it
   std::optional<services::ClientState> run;
   services::ClientOptions options;
   std::atomic<int64_t> now{0};
