@@ -5,7 +5,8 @@
 // page's drawing stays here, in memory, as its newest version, is tried again at the next
 // chance (another save that works, RetryNow, and every few seconds to a minute) and is
 // logged at error level with its page and reason. One queue a run: its owner makes it, and
-// the static calls reach the current one. Its end is Close(), then the worker stops.
+// the static calls reach the current one. Its end is Close(), then the worker stops. With no
+// queue (no run) a save is written at once on the caller's thread and the rest do nothing.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,7 +53,7 @@ class SaveQueue {
   // While held the worker starts nothing new (tests use it to line up saves).
   static void SetHeld(bool held);
 
-  struct Queue;
+  struct Queue;  // what the calls work on (SaveQueue.cpp)
 
  private:
   std::unique_ptr<Queue> queue_;
