@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "adsdk/AdClientState.h"
 #include "adsdk/MobileAds.h"
 #include "engine/platform/SettingsStore.h"
 
@@ -45,17 +46,21 @@ bool ConsentInformation::RegionNeedsConsent(const std::string& region) {
   return std::any_of(std::begin(kRegions), std::end(kRegions), [&](const char* r) { return code == r; });
 }
 
+void ConsentInformation::SetRegion(std::string region) {
+  if (AdClient::State* c = CurrentAdClient("ConsentInformation::SetRegion")) c->region = std::move(region);
+}
+
 void ConsentInformation::Update(const ConsentRequestParameters&, std::function<void(std::optional<FormError>)> done) {
-  if (Status() != ConsentStatus::Obtained)
-    Store(RegionNeedsConsent(region_) ? ConsentStatus::Required : ConsentStatus::NotRequired);
+  AdClient::State* c = CurrentAdClient("ConsentInformation::Update");
+  if (c && Status() != ConsentStatus::Obtained)
+    Store(RegionNeedsConsent(c->region) ? ConsentStatus::Required : ConsentStatus::NotRequired);
   MobileAds::RunOnMainThread([done = std::move(done)] {
     if (done) done(std::nullopt);
   });
 }
 
-void ConsentInformation::Reset() {
-  engine::SettingsStore::DeleteKey(kKey);
-  region_.clear();
+void ConsentForm::SetFormPresenter(Presenter presenter) {
+  if (AdClient::State* c = CurrentAdClient("ConsentForm::SetFormPresenter")) c->presenter = std::move(presenter);
 }
 
 void ConsentForm::LoadAndShowConsentFormIfRequired(std::function<void(std::optional<FormError>)> done) {
@@ -63,11 +68,12 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(std::function<void(std::optio
     if (done) done(std::nullopt);
     return;
   }
-  if (!presenter_) {
+  AdClient::State* c = CurrentAdClient("ConsentForm::LoadAndShowConsentFormIfRequired");
+  if (!c || !c->presenter) {
     if (done) done(FormError{"No consent form available"});
     return;
   }
-  presenter_([done = std::move(done)](bool answered) {
+  c->presenter([done = std::move(done)](bool answered) {
     if (answered) Store(ConsentStatus::Obtained);
     if (done)
       done(answered ? std::nullopt : std::optional<FormError>(FormError{"The consent form was closed unanswered"}));

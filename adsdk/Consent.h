@@ -2,7 +2,8 @@
 // The client's consent module. Regions whose law asks for consent (the EEA, the UK and
 // Switzerland) need a one-time form answered by a grown-up; elsewhere consent is not required.
 // The status is stored in the settings store under "ConsentStatus". How the form is shown is
-// the app's (SetFormPresenter); without a presenter the form fails and ads stay off.
+// the app's (SetFormPresenter); without a presenter the form fails and ads stay off. The
+// region and the presenter are the run's (adsdk::AdClient).
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,23 +31,16 @@ class ConsentInformation {
   // calls done on the main thread.
   static void Update(const ConsentRequestParameters& parameters, std::function<void(std::optional<FormError>)> done);
   // The region (two-letter code) the decision is made for.
-  static void SetRegion(std::string region) { region_ = std::move(region); }
+  static void SetRegion(std::string region);
   static bool RegionNeedsConsent(const std::string& region);
-  static void Reset();  // tests: forgets the stored status
-
- private:
-  static inline std::string region_;
 };
 
 class ConsentForm {
  public:
   // The presenter shows the form and reports whether it was answered.
   using Presenter = std::function<void(std::function<void(bool answered)> done)>;
-  static void SetFormPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
+  static void SetFormPresenter(Presenter presenter);
   static void LoadAndShowConsentFormIfRequired(std::function<void(std::optional<FormError>)> done);
-
- private:
-  static inline Presenter presenter_;
 };
 
 const char* ConsentStatusName(ConsentStatus status);

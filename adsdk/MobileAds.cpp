@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "adsdk/AdClientState.h"
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
@@ -23,25 +25,6 @@ constexpr int kMaxSide = 4096;
 constexpr int64_t kMaxPixels = 16'000'000;
 constexpr size_t kMaxListBytes = 64 * 1024;
 constexpr size_t kMaxCreativeBytes = 8 * 1024 * 1024;
-
-struct Worker {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> finished;
-};
-struct Workers {
-  std::mutex mutex;
-  std::vector<Worker> threads;
-  std::atomic<bool> abort{false};
-};
-Workers& TheWorkers() {
-  static Workers w;
-  return w;
-}
-
-std::map<std::string, unsigned>& Rotation() {
-  static std::map<std::string, unsigned> r;
-  return r;
-}
 
 uint32_t BigEndian32(const unsigned char* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
@@ -93,8 +76,9 @@ std::string Directory(std::string url) {
 }
 
 // The whole load on a worker: the list, one of its ads, the creative, decoded.
-std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& unitId, bool nonPersonalized,
-                                 ShownSize shownAt, std::string& error, const std::atomic<bool>* abort) {
+std::shared_ptr<AdContent> Fetch(AdClient::State& client, const std::string& server, const std::string& unitId,
+                                 bool nonPersonalized, ShownSize shownAt, std::string& error) {
+  const std::atomic<bool>* abort = &client.abort;
   engine::WebRequestOptions options;
   options.connectTimeout = 5;
   options.totalTimeout = 10;
@@ -107,8 +91,8 @@ std::shared_ptr<AdContent> Fetch(const std::string& server, const std::string& u
   if (list.status != 200) return error = "No fill: the ad list answered " + std::to_string(list.status), nullptr;
   unsigned pick = 0;
   {
-    std::lock_guard lock(TheWorkers().mutex);
-    pick = Rotation()[unitId]++;
+    std::lock_guard lock(client.mutex);
+    pick = client.rotation[unitId]++;
   }
   AdListEntry entry;
   if (!MobileAds::ReadAdList(list.body, pick, entry, error)) return nullptr;
@@ -187,25 +171,30 @@ bool MobileAds::AcceptsServerUrl(const std::string& url, std::string* why) {
 }
 
 bool MobileAds::SetServerUrl(const std::string& url) {
-  serverUrl_.clear();
+  AdClient::State* c = CurrentAdClient("MobileAds::SetServerUrl");
+  if (!c) return url.empty();
+  c->serverUrl.clear();
   if (url.empty()) return true;
   std::string why;
   if (!AcceptsServerUrl(url, &why)) {
     // Said once per address, not at every main menu.
-    if (url != refusedUrl_)
+    if (url != c->refusedUrl)
       engine::Log::Warning("Ads: AdServerUrl " + engine::WebRequest::ForLog(url) + " is refused (" + why +
                            "); ads stay off");
-    refusedUrl_ = url;
+    c->refusedUrl = url;
     return false;
   }
-  serverUrl_ = url;
+  c->serverUrl = url;
   return true;
 }
 
 void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus>)> done) {
-  const bool configured = !serverUrl_.empty();
+  AdClient::State* c = CurrentAdClient("MobileAds::Initialize");
+  const bool configured = c && !c->serverUrl.empty();
   RunOnMainThread([done = std::move(done), configured] {
-    started_ = started_ || configured;
+    // The client asked may have ended meanwhile: only the current one starts.
+    AdClient::State* now = AdClient::Current() ? &AdClient::Current()->Get() : nullptr;
+    if (now && configured) now->started = true;
     if (done) done(configured ? std::optional<InitializationStatus>(InitializationStatus{}) : std::nullopt);
   });
 }
@@ -213,16 +202,19 @@ void MobileAds::Initialize(std::function<void(std::optional<InitializationStatus
 void MobileAds::RunOnMainThread(std::function<void()> action) { engine::MainThread::Post(std::move(action)); }
 
 void MobileAds::Click(const std::string& link, std::function<void()> done) {
-  if (click_)
-    click_(link, std::move(done));
+  AdClient::State* c = CurrentAdClient("MobileAds::Click");
+  if (c && c->click)
+    c->click(link, std::move(done));
   else if (done)
     done();
 }
 
 void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request, ShownSize shownAt,
                             std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done) {
-  std::string why = serverUrl_.empty()                                        ? "No ad server configured"
-                    : !started_                                               ? "The ad client has not started"
+  AdClient::State* c = CurrentAdClient("MobileAds::LoadContent");
+  std::string why = !c                                                        ? "No ad client in this run"
+                    : c->serverUrl.empty()                                    ? "No ad server configured"
+                    : !c->started                                             ? "The ad client has not started"
                     : ConsentInformation::Status() == ConsentStatus::Required ? "Consent is required and not given"
                     : unitId.empty()                                          ? "Invalid request: empty ad unit id"
                                                                               : "";
@@ -230,21 +222,21 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     RunOnMainThread([done = std::move(done), why] { done(nullptr, AdError{why}); });
     return;
   }
-  const bool nonPersonalized = request.NonPersonalized || configuration_.tagForUnderAgeOfConsent;
-  Workers& w = TheWorkers();
+  const bool nonPersonalized = request.NonPersonalized || c->configuration.tagForUnderAgeOfConsent;
+  AdClient::State& w = *c;
   std::lock_guard lock(w.mutex);
   // Threads of loads that have finished are joined here, so a long run keeps only the live ones.
-  std::erase_if(w.threads, [](Worker& old) {
+  std::erase_if(w.loads, [](AdClient::State::Load& old) {
     if (!old.finished->load()) return false;
     old.thread.join();
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([server = serverUrl_, unitId, nonPersonalized, shownAt, done = std::move(done), abort = &w.abort,
+  std::thread t([client = &w, server = w.serverUrl, unitId, nonPersonalized, shownAt, done = std::move(done),
                  finished]() mutable {
     std::string error;
-    auto content = Fetch(server, unitId, nonPersonalized, shownAt, error, abort);
-    if (!abort->load())  // shutting down: nobody is waiting
+    auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
+    if (!client->abort.load())  // shutting down: nobody is waiting
       engine::MainThread::Post([content, error, done = std::move(done)] {
         if (content)
           done(content, std::nullopt);
@@ -254,27 +246,78 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
     *finished = true;
   });
-  w.threads.push_back({std::move(t), finished});
+  w.loads.push_back({std::move(t), finished});
 }
 
-void MobileAds::Reset() {
-  Workers& w = TheWorkers();
-  std::vector<Worker> threads;
+// ---- one run's client ------------------------------------------------------------------------
+
+namespace {
+std::atomic<AdClient*> current{nullptr};
+}  // namespace
+
+AdClient::AdClient() : state_(std::make_unique<State>()), previous_(current.exchange(this)) {}
+
+AdClient::~AdClient() {
+  std::vector<State::Load> loads;
   {
-    std::lock_guard lock(w.mutex);
-    threads.swap(w.threads);
-    Rotation().clear();
+    std::lock_guard lock(state_->mutex);
+    loads.swap(state_->loads);
   }
-  w.abort = true;
-  for (auto& t : threads)
-    if (t.thread.joinable()) t.thread.join();
-  w.abort = false;
-  serverUrl_.clear();
-  refusedUrl_.clear();
-  onMain_ = true;
-  started_ = false;
-  configuration_ = {};
-  click_ = nullptr;
+  state_->abort = true;
+  for (auto& load : loads)
+    if (load.thread.joinable()) load.thread.join();
+  AdClient* self = this;
+  current.compare_exchange_strong(self, previous_);
+}
+
+AdClient* AdClient::Current() { return current.load(); }
+
+AdClient::State* CurrentAdClient(const char* call) {
+  AdClient* client = current.load();
+  if (client) return &client->Get();
+  static std::mutex mutex;
+  static std::vector<std::string> said;
+  std::lock_guard lock(mutex);
+  if (std::find(said.begin(), said.end(), call) == said.end()) {
+    said.emplace_back(call);
+    engine::Log::Warning(std::string("Ads: ") + call + " with no ad client (no run); it does nothing");
+  }
+  return nullptr;
+}
+
+bool MobileAds::Started() {
+  AdClient* client = current.load();
+  return client && client->Get().started;
+}
+
+void MobileAds::RaiseAdEventsOnUnityMainThread(bool value) {
+  if (AdClient::State* c = CurrentAdClient("MobileAds::RaiseAdEventsOnUnityMainThread")) c->onMain = value;
+}
+
+bool MobileAds::RaisesEventsOnMainThread() {
+  AdClient* client = current.load();
+  return !client || client->Get().onMain;
+}
+
+void MobileAds::SetRequestConfiguration(RequestConfiguration configuration) {
+  if (AdClient::State* c = CurrentAdClient("MobileAds::SetRequestConfiguration"))
+    c->configuration = std::move(configuration);
+}
+
+const RequestConfiguration& MobileAds::GetRequestConfiguration() {
+  static const RequestConfiguration none;
+  AdClient* client = current.load();
+  return client ? client->Get().configuration : none;
+}
+
+const std::string& MobileAds::ServerUrl() {
+  static const std::string none;
+  AdClient* client = current.load();
+  return client ? client->Get().serverUrl : none;
+}
+
+void MobileAds::SetClickHandler(ClickHandler handler) {
+  if (AdClient::State* c = CurrentAdClient("MobileAds::SetClickHandler")) c->click = std::move(handler);
 }
 
 }  // namespace adsdk

@@ -3,7 +3,8 @@
 // JSON per unit id ("<server>/<unit id, unsafe characters as _>.json") naming creatives beside
 // it. Loads run off the main thread; every callback reaches the caller on the main thread.
 // A tap on an ad goes to the click handler the app installs; nothing here leaves the app.
-// Static; holds the server address, the request configuration and the click handler.
+// The server address, the request configuration, the click handler, the loads in flight and
+// the consent's region and form are one run's (AdClient); the static calls reach it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,17 +57,35 @@ struct AdListEntry {
   double minDisplaySeconds = 2;
 };
 
+// One run's ad client. While it lives it is the current one (the one made before it comes
+// back at its end); its end waits for the loads in flight, whose answers then go to nobody.
+class AdClient {
+ public:
+  AdClient();
+  ~AdClient();
+  AdClient(const AdClient&) = delete;
+  AdClient& operator=(const AdClient&) = delete;
+  static AdClient* Current();
+
+  struct State;
+  State& Get() { return *state_; }
+
+ private:
+  std::unique_ptr<State> state_;
+  AdClient* previous_ = nullptr;
+};
+
 class MobileAds {
  public:
   // Starts the client. Reports a status, or nothing when no ad server is configured. No ad
   // is asked for before the client has started.
   static void Initialize(std::function<void(std::optional<InitializationStatus>)> done);
-  static bool Started() { return started_; }
+  static bool Started();
   static void SetiOSAppPauseOnBackground(bool) {}  // nothing pauses a desktop app
-  static void RaiseAdEventsOnUnityMainThread(bool value) { onMain_ = value; }
-  static bool RaisesEventsOnMainThread() { return onMain_; }
-  static void SetRequestConfiguration(RequestConfiguration configuration) { configuration_ = std::move(configuration); }
-  static const RequestConfiguration& GetRequestConfiguration() { return configuration_; }
+  static void RaiseAdEventsOnUnityMainThread(bool value);
+  static bool RaisesEventsOnMainThread();
+  static void SetRequestConfiguration(RequestConfiguration configuration);
+  static const RequestConfiguration& GetRequestConfiguration();
   // Runs the action on the main thread at the next frame.
   static void RunOnMainThread(std::function<void()> action);
 
@@ -76,11 +95,11 @@ class MobileAds {
   // counts as none.
   static bool SetServerUrl(const std::string& url);
   static bool AcceptsServerUrl(const std::string& url, std::string* why = nullptr);
-  static const std::string& ServerUrl() { return serverUrl_; }
+  static const std::string& ServerUrl();
   // Where a tap on a shown ad goes (the app puts its parental gate here); the ad stays hidden
   // until the handler calls done. Default: nowhere, the ad comes back at once.
   using ClickHandler = std::function<void(const std::string& link, std::function<void()> done)>;
-  static void SetClickHandler(ClickHandler handler) { click_ = std::move(handler); }
+  static void SetClickHandler(ClickHandler handler);
   static void Click(const std::string& link, std::function<void()> done);
 
   // Fetches the unit's list and one creative off the main thread, the creative decoded at the
@@ -99,16 +118,6 @@ class MobileAds {
   // 16 million pixels; decoded straight to at most shownAt. Null with why otherwise.
   static std::shared_ptr<engine::Picture> DecodeCreative(const std::string& bytes, std::string* why,
                                                          ShownSize shownAt = {});
-
-  static void Reset();  // tests: no server, no handler, events on the main thread
-
- private:
-  static inline std::string serverUrl_;
-  static inline std::string refusedUrl_;
-  static inline bool onMain_ = true;
-  static inline bool started_ = false;
-  static inline RequestConfiguration configuration_;
-  static inline ClickHandler click_;
 };
 
 }  // namespace adsdk

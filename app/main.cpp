@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adsdk/MobileAds.h"
+#include "app/run/RunContext.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/ObjectDump.h"
 #include "engine/base/Log.h"
@@ -36,8 +36,6 @@
 #include "engine/ui/Text.h"
 #include "game/core/StoreLinks.h"
 #include "game/helpers/RandomHelper.h"
-#include "game/monetisation/AdsManager.h"
-#include "paintkit/SaveQueue.h"
 #include "scenes/colors/ColorsScenes.h"
 #include "scenes/dialogs/DialogTemplates.h"
 #include "scenes/draw/DrawScenes.h"
@@ -47,7 +45,6 @@
 #include "scenes/sandbox/Sandbox.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
-#include "services/ServicesClient.h"
 
 namespace {
 
@@ -371,10 +368,11 @@ void WithoutComposeTable(const std::function<void()>& start) {
 }
 
 int ResetInstallId() {
+  services::ClientState run;
   services::Client::CheckAndFixDependencies(nullptr);
   services::Client::WaitIdle(5);
   services::Analytics::ResetInstallId();
-  services::Client::Shutdown();
+  services::Client::Shutdown();  // no upload: this run only names the installation anew
   std::puts("wimbly: this installation has a new analytics id");
   return engine::kExitOk;
 }
@@ -467,6 +465,9 @@ int main(int argc, char** argv) {
 
   int code;
   {
+    // Made before the runner, so it ends after the world: a drawing saved as the world ends
+    // still reaches the disk, and the last upload carries the last events.
+    app::RunContext run;
     engine::SettingsStore::OpenSoon();  // beside the window's setup; the first scene reads it
     engine::AppRunner runner(args.app);
     engine::World& world = runner.GetWorld();
@@ -509,13 +510,7 @@ int main(int argc, char** argv) {
       }
       code = runner.Run();
     }
-    AdsManager::Reset();  // its views belong to this world
-    adsdk::MobileAds::Reset();
   }
-  // A drawing saved in the last frame is on disk before we go; pages the disk refused get a
-  // last try, and those still refused are logged as lost.
-  paintkit::SaveQueue::Close();
-  services::Client::Shutdown(services::Analytics::UploadRound);  // the last upload, 2 s at most
   if (headlessTour) {
     engine::Log::SetStderr(true);
     std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());

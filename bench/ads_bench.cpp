@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "adsdk/AdViews.h"
+#include "app/run/RunContext.h"
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -49,6 +50,7 @@ struct AdFrame {
     background->color = (i & 1) ? Color::FromBytes(240, 236, 255) : Color::FromBytes(236, 240, 255);
     world.Step(1.0 / 60);
   }
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   Renderer renderer;
   Image* background = nullptr;

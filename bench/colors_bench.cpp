@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/run/RunContext.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
@@ -48,6 +49,7 @@ void BM_OpenColorsGameFromTheHub(benchmark::State& state) {
   static Setup setup;
   Renderer renderer(
       {.headless = true, .width = static_cast<int>(state.range(0)), .height = static_cast<int>(state.range(1))});
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   renderer.Attach(world);
   Register(world);
@@ -75,6 +77,7 @@ BENCHMARK(BM_OpenColorsGameFromTheHub)
 void BM_RoundFrameWithConfettiFromThreeBags(benchmark::State& state) {
   static Setup setup;
   Renderer renderer({.headless = true, .width = 1280, .height = 720});
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   renderer.Attach(world);
   Register(world);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/run/RunContext.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
@@ -70,6 +71,7 @@ int ThumbnailsShown() {
 void BM_OpenGalleryOf26Thumbnails(benchmark::State& state) {
   static Setup setup;
   Renderer renderer({.headless = true, .width = 2208, .height = 1242});
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   renderer.Attach(world);
   scenes::RegisterDrawScenes(world);
@@ -94,6 +96,7 @@ BENCHMARK(BM_OpenGalleryOf26Thumbnails)->Unit(benchmark::kMillisecond)->UseRealT
 void BM_OpenPageWithASavedDrawing(benchmark::State& state) {
   static Setup setup;
   Renderer renderer({.headless = true, .width = 2208, .height = 1242});
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   renderer.Attach(world);
   scenes::RegisterDrawScenes(world);
@@ -114,6 +117,7 @@ void BM_DrawingScreenFullFrame(benchmark::State& state) {
   static Setup setup;
   paintkit::PaintingCanvas::displayLayers = state.range(2) != 0;
   Renderer renderer({.headless = true, .width = int(state.range(0)), .height = int(state.range(1))});
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   renderer.Attach(world);
   scenes::RegisterDrawScenes(world);

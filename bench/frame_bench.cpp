@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/run/RunContext.h"
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -88,6 +89,7 @@ struct BusyFrame {
     for (int i = 0; i < 3; ++i) world.Step(1.0 / 60);
   }
 
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   Renderer renderer;
   ParticleSystem* particles = nullptr;

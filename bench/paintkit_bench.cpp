@@ -22,6 +22,7 @@
 #include <random>
 #include <vector>
 
+#include "app/run/RunContext.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
@@ -184,6 +185,7 @@ BENCHMARK(BM_SoftDabOnFreshPaper)->Unit(benchmark::kMillisecond)->Iterations(1);
 // A painting scene on a headless renderer: camera, canvas, input object.
 struct Scene {
   TempData data;
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   engine::World world;
   engine::Renderer renderer{{.headless = true, .width = 2208, .height = 1242}};
   PaintingCanvas* canvas = nullptr;

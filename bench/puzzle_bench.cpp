@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/run/RunContext.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Template.h"
@@ -57,6 +58,7 @@ struct PuzzleScreen {
   }
   static Vec2 Screen(Vec3 w) { return Camera::Main()->WorldToScreen(w); }
 
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   Renderer renderer;
 };

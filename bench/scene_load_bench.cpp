@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/run/RunContext.h"
 #include "engine/base/Platform.h"
 #include "engine/core/PictureCache.h"
 #include "engine/core/World.h"
@@ -59,6 +60,7 @@ struct Road {
   }
 
   std::filesystem::path dir;
+  app::RunContext run;  // the run's services, ads and save queue; it ends after the world
   World world;
   Renderer renderer{{.headless = true, .width = 2208, .height = 1242}};
 };

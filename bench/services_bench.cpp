@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/BackEnds.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"
@@ -99,6 +101,8 @@ void BM_ServicesFrame(benchmark::State& state) {
   engine::Platform::SetDataDir(folder.dir.string());
   engine::SettingsStore::Open((folder.dir / "settings.db").string());
   HoldingServer server;
+  BackEnds backEnds;
+  services::ClientState run;
   services::ClientOptions options;
   options.storePath = (folder.dir / "services.db").string();
   options.inboxDir = (folder.dir / "inbox").string();
@@ -132,8 +136,6 @@ void BM_ServicesFrame(benchmark::State& state) {
                  : state.range(0) == kFetching ? "fetch in flight"
                                                : "upload in flight");
   services::Client::Shutdown();
-  FirebaseManager::SetInstance(nullptr);
-  FirebaseWrapperAndroid::ResetForTests();
   engine::MainThread::Clear();
   engine::SettingsStore::Close();
   engine::Log::SetMinimumLevel(engine::LogLevel::Debug);
@@ -149,6 +151,10 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     std::filesystem::path dir = folder.dir / std::to_string(++run);
     std::filesystem::create_directories(dir);
     engine::Platform::SetDataDir(dir.string());
+    std::optional<BackEnds> backEnds;  // what a new process holds
+    std::optional<services::ClientState> run;
+    backEnds.emplace();
+    run.emplace();
     services::ClientOptions options;
     options.storePath = (dir / "services.db").string();
     options.inboxDir = (dir / "inbox").string();
@@ -161,11 +167,8 @@ void BM_StartupChainOnMainThread(benchmark::State& state) {
     state.ResumeTiming();
     engine::MainThread::RunPending();  // the continuations the chain hands back
     state.PauseTiming();
-    services::Client::Shutdown();
-    FirebaseManager::SetInstance(nullptr);
-    FirebaseWrapperAndroid::ResetForTests();
-    services::RemoteConfig::Reset();
-    services::Analytics::Reset();
+    run.reset();
+    backEnds.reset();
     state.ResumeTiming();
   }
   engine::Log::SetMinimumLevel(engine::LogLevel::Debug);

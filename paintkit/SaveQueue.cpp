@@ -1,8 +1,7 @@
 #include "paintkit/SaveQueue.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -47,8 +46,9 @@ std::string PageName(const SaveRequest& r) {
   return slash == std::string::npos ? r.drawingPath : r.drawingPath.substr(slash + 1);
 }
 
-struct Queue {
-  pid_t pid = ::getpid();
+}  // namespace
+
+struct SaveQueue::Queue {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Job> waiting;
@@ -57,8 +57,9 @@ struct Queue {
   std::map<std::string, Kept> kept;
   bool busy = false;
   bool held = false;
+  bool stopping = false;  // the queue's owner ends: the worker leaves once idle
   uint64_t finished = 0, superseded = 0, failures = 0;
-  std::thread* worker = nullptr;
+  std::thread worker;
 
   bool IsWaiting(const std::string& key) const {
     return std::any_of(waiting.begin(), waiting.end(), [&](const Job& j) { return j.key == key; });
@@ -79,6 +80,7 @@ struct Queue {
     std::unique_lock lock(mutex);
     for (;;) {
       for (;;) {
+        if (stopping) return;
         QueueKept(false);
         if (!held && !waiting.empty()) break;
         auto next = Clock::time_point::max();
@@ -157,95 +159,36 @@ struct Queue {
   }
 };
 
-// Never destroyed: the worker sleeps until the process ends (the app closes it first). A
-// forked child gets a queue of its own, since the parent's worker does not exist there.
-Queue& Q() {
-  static Queue* queue = nullptr;
-  static std::mutex guard;
-  std::lock_guard lock(guard);
-  if (!queue || queue->pid != ::getpid()) {
-    queue = new Queue;
-    queue->worker = new std::thread([q = queue] { q->Run(); });
-    queue->worker->detach();
-  }
-  return *queue;
+namespace {
+
+std::atomic<SaveQueue::Queue*> current{nullptr};
+std::atomic<SaveQueue*> currentOwner{nullptr};
+
+void SayNoQueue(const char* call) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true))
+    engine::Log::Warning(std::string("Save queue: ") + call +
+                         " with no save queue (no run); saves are written at once");
 }
 
-// Runs f on the queue under its lock.
-template <class F>
-auto Locked(F f) {
-  Queue& q = Q();
-  std::lock_guard lock(q.mutex);
-  return f(q);
+// The current queue; null (said once) with none.
+SaveQueue::Queue* Q(const char* call) {
+  SaveQueue::Queue* q = current.load();
+  if (!q) SayNoQueue(call);
+  return q;
 }
 
-}  // namespace
-
-void SaveQueue::Enqueue(const std::string& key, SaveRequest request) {
-  Queue& q = Q();
-  auto shared = std::make_shared<const SaveRequest>(std::move(request));
-  std::lock_guard lock(q.mutex);
-  for (Job& job : q.waiting)
-    if (job.key == key) {
-      job.request = std::move(shared);
-      ++q.superseded;
-      return;
-    }
-  q.waiting.push_back({key, std::move(shared)});
-  q.changed.notify_all();
+// Runs f on the queue under its lock; with no queue, answers `none`.
+template <class F, class R>
+R Locked(const char* call, R none, F f) {
+  SaveQueue::Queue* q = Q(call);
+  if (!q) return none;
+  std::lock_guard lock(q->mutex);
+  return f(*q);
 }
 
-void SaveQueue::Flush() {
-  Queue& q = Q();
-  std::unique_lock lock(q.mutex);
-  q.held = false;
-  q.changed.notify_all();
-  q.changed.wait(lock, [&] { return q.waiting.empty() && !q.busy; });
-}
-
-void SaveQueue::Wait(const std::string& key) {
-  Queue& q = Q();
-  std::unique_lock lock(q.mutex);
-  auto pending = [&] { return (q.busy && q.running == key) || q.IsWaiting(key); };
-  if (pending()) {
-    q.held = false;
-    q.changed.notify_all();
-  }
-  q.changed.wait(lock, [&] { return !pending(); });
-}
-
-std::optional<CanvasSnapshot> SaveQueue::Unsaved(const std::string& key) {
-  Queue& q = Q();
-  std::lock_guard lock(q.mutex);
-  for (auto it = q.waiting.rbegin(); it != q.waiting.rend(); ++it)
-    if (it->key == key) return it->request->snapshot;
-  if (q.busy && q.running == key) return q.runningRequest->snapshot;
-  if (auto it = q.kept.find(key); it != q.kept.end()) return it->second.request->snapshot;
-  return std::nullopt;
-}
-
-bool SaveQueue::Failed(const std::string& key, std::string* why) {
-  return Locked([&](Queue& q) {
-    auto it = q.kept.find(key);
-    if (it == q.kept.end()) return false;
-    if (why) *why = it->second.error;
-    return true;
-  });
-}
-
-size_t SaveQueue::FailedPages() {
-  return Locked([](Queue& q) { return q.kept.size(); });
-}
-
-void SaveQueue::RetryNow() {
-  Locked([](Queue& q) {
-    q.QueueKept(true);
-    q.changed.notify_all();
-  });
-}
-
-void SaveQueue::Close() {
-  Queue& q = Q();
+// After what is queued, each kept page gets a last try here.
+void CloseQueue(SaveQueue::Queue& q) {
   std::map<std::string, Kept> last;
   {
     std::unique_lock lock(q.mutex);
@@ -274,26 +217,130 @@ void SaveQueue::Close() {
   q.changed.notify_all();
 }
 
+}  // namespace
+
+SaveQueue::SaveQueue() : queue_(std::make_unique<Queue>()) {
+  queue_->worker = std::thread([q = queue_.get()] { q->Run(); });
+  previous_ = currentOwner.exchange(this);
+  current = queue_.get();
+}
+
+SaveQueue::~SaveQueue() {
+  CloseQueue(*queue_);
+  {
+    std::lock_guard lock(queue_->mutex);
+    queue_->stopping = true;
+    queue_->changed.notify_all();
+  }
+  queue_->worker.join();
+  SaveQueue* self = this;
+  if (currentOwner.compare_exchange_strong(self, previous_)) current = previous_ ? previous_->queue_.get() : nullptr;
+}
+
+SaveQueue* SaveQueue::Current() { return currentOwner.load(); }
+
+void SaveQueue::Enqueue(const std::string& key, SaveRequest request) {
+  Queue* found = Q("Enqueue");
+  if (!found) {
+    // Nothing would ever write it: the drawing goes to the disk now, on this thread.
+    std::string error;
+    if (!PageFiles::Save(request, &error))
+      engine::Log::Error("Page '" + PageName(request) + "' could not be saved (" + error + ")");
+    return;
+  }
+  Queue& q = *found;
+  auto shared = std::make_shared<const SaveRequest>(std::move(request));
+  std::lock_guard lock(q.mutex);
+  for (Job& job : q.waiting)
+    if (job.key == key) {
+      job.request = std::move(shared);
+      ++q.superseded;
+      return;
+    }
+  q.waiting.push_back({key, std::move(shared)});
+  q.changed.notify_all();
+}
+void SaveQueue::Flush() {
+  Queue* found = Q("Flush");
+  if (!found) return;
+  Queue& q = *found;
+  std::unique_lock lock(q.mutex);
+  q.held = false;
+  q.changed.notify_all();
+  q.changed.wait(lock, [&] { return q.waiting.empty() && !q.busy; });
+}
+
+void SaveQueue::Wait(const std::string& key) {
+  Queue* found = Q("Wait");
+  if (!found) return;
+  Queue& q = *found;
+  std::unique_lock lock(q.mutex);
+  auto pending = [&] { return (q.busy && q.running == key) || q.IsWaiting(key); };
+  if (pending()) {
+    q.held = false;
+    q.changed.notify_all();
+  }
+  q.changed.wait(lock, [&] { return !pending(); });
+}
+
+std::optional<CanvasSnapshot> SaveQueue::Unsaved(const std::string& key) {
+  Queue* found = Q("Unsaved");
+  if (!found) return std::nullopt;
+  Queue& q = *found;
+  std::lock_guard lock(q.mutex);
+  for (auto it = q.waiting.rbegin(); it != q.waiting.rend(); ++it)
+    if (it->key == key) return it->request->snapshot;
+  if (q.busy && q.running == key) return q.runningRequest->snapshot;
+  if (auto it = q.kept.find(key); it != q.kept.end()) return it->second.request->snapshot;
+  return std::nullopt;
+}
+
+bool SaveQueue::Failed(const std::string& key, std::string* why) {
+  return Locked("Failed", false, [&](Queue& q) {
+    auto it = q.kept.find(key);
+    if (it == q.kept.end()) return false;
+    if (why) *why = it->second.error;
+    return true;
+  });
+}
+
+size_t SaveQueue::FailedPages() {
+  return Locked("FailedPages", size_t(0), [](Queue& q) { return q.kept.size(); });
+}
+
+void SaveQueue::RetryNow() {
+  Locked("RetryNow", 0, [](Queue& q) {
+    q.QueueKept(true);
+    q.changed.notify_all();
+    return 0;
+  });
+}
+
+void SaveQueue::Close() {
+  if (Queue* q = current.load()) CloseQueue(*q);  // no queue: nothing to close
+}
+
 size_t SaveQueue::Waiting() {
-  return Locked([](Queue& q) { return q.waiting.size(); });
+  return Locked("Waiting", size_t(0), [](Queue& q) { return q.waiting.size(); });
 }
 
 uint64_t SaveQueue::Finished() {
-  return Locked([](Queue& q) { return q.finished; });
+  return Locked("Finished", uint64_t(0), [](Queue& q) { return q.finished; });
 }
 
 uint64_t SaveQueue::Superseded() {
-  return Locked([](Queue& q) { return q.superseded; });
+  return Locked("Superseded", uint64_t(0), [](Queue& q) { return q.superseded; });
 }
 
 uint64_t SaveQueue::Failures() {
-  return Locked([](Queue& q) { return q.failures; });
+  return Locked("Failures", uint64_t(0), [](Queue& q) { return q.failures; });
 }
 
 void SaveQueue::SetHeld(bool held) {
-  Locked([held](Queue& q) {
+  Locked("SetHeld", 0, [held](Queue& q) {
     q.held = held;
     q.changed.notify_all();
+    return 0;
   });
 }
 

@@ -4,8 +4,11 @@
 // already being written finishes first). A save that fails (a full disk) is not dropped: the
 // page's drawing stays here, in memory, as its newest version, is tried again at the next
 // chance (another save that works, RetryNow, and every few seconds to a minute) and is
-// logged at error level with its page and reason. Process-wide; holds the requests.
+// logged at error level with its page and reason. One queue a run: its owner makes it, and
+// the static calls reach the current one. Its end is Close(), then the worker stops. With no
+// queue (no run) a save is written at once on the caller's thread and the rest do nothing.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +18,13 @@ namespace paintkit {
 
 class SaveQueue {
  public:
+  // The current queue while it lives (the one made before it comes back at its end).
+  SaveQueue();
+  ~SaveQueue();
+  SaveQueue(const SaveQueue&) = delete;
+  SaveQueue& operator=(const SaveQueue&) = delete;
+  static SaveQueue* Current();
+
   // Queues the save of this page (key: usually the drawing path).
   static void Enqueue(const std::string& key, SaveRequest request);
   // Waits until nothing is waiting or being written (pages whose save failed wait for their
@@ -42,6 +52,12 @@ class SaveQueue {
 
   // While held the worker starts nothing new (tests use it to line up saves).
   static void SetHeld(bool held);
+
+  struct Queue;  // what the calls work on (SaveQueue.cpp)
+
+ private:
+  std::unique_ptr<Queue> queue_;
+  SaveQueue* previous_ = nullptr;
 };
 
 }  // namespace paintkit

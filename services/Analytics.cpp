@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/base/Log.h"
+#include "services/ClientParts.h"
 #include "services/Http.h"
 #include "services/ServicesClient.h"
 
@@ -22,22 +23,14 @@ constexpr size_t kMaxWaitingInMemory = 1000;
 constexpr size_t kMaxBatchBytes = 512 * 1024;
 constexpr double kLongestRoundDelay = 3600;
 
-struct State {
-  std::mutex mutex;                  // guards everything below
-  std::vector<std::string> waiting;  // before the store opens
-  int64_t count = -1;                // rows in the queue, -1 until the store is open
-  bool enabled = false;              // decided when the store opens
-  int sinceCheckpoint = 0;
-  bool insertFailing = false;  // said once, until an insert works again
-  int failedRounds = 0;        // in a row
-  std::string failure;         // the kind of failure last said, "" while uploads work
-};
+using State = AnalyticsState;
 
-// Never destroyed: the workers may still use it while the process exits.
-State& S() {
-  static State* state = new State;
-  return *state;
+AnalyticsState* Sp() {
+  ClientState* state = ClientState::Current();
+  return state ? &state->Analytics() : nullptr;
 }
+// Only where a run's state is known to be there (its workers, after a check).
+AnalyticsState& S() { return *Sp(); }
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -135,6 +128,7 @@ void Checkpoint() {
 }
 
 bool Enabled() {
+  if (!Sp()) return false;
   std::lock_guard lock(S().mutex);
   return S().enabled;
 }
@@ -269,6 +263,7 @@ void EndRound(const std::string& url, bool failed) {
 }  // namespace
 
 void Analytics::LogEvent(const std::string& name, const AnalyticsParams& params) {
+  if (!Sp()) return ClientState::NoState("Analytics::LogEvent");
   {
     std::lock_guard lock(S().mutex);
     if (S().count >= 0 && !S().enabled) return;  // upload is off: nothing is recorded
@@ -457,19 +452,9 @@ void Analytics::OnStoreOpened() {
 void Analytics::OnStoreReplaced() {
   std::lock_guard storeLock(Client::StoreMutex());
   sqlite3* db = Client::Db();
+  if (!db) return;
   std::lock_guard lock(S().mutex);
-  if (db && S().count >= 0) S().count = CountRows(db);
-}
-
-void Analytics::Reset() {
-  std::lock_guard lock(S().mutex);
-  State& s = S();
-  s.waiting.clear();
-  s.count = -1;
-  s.enabled = false;
-  s.insertFailing = false;
-  s.failedRounds = 0;
-  s.failure.clear();
+  if (S().count >= 0) S().count = CountRows(db);
 }
 
 }  // namespace services

@@ -47,7 +47,6 @@ class Analytics {
   static void OnStoreOpened();
   // The client swapped the store it fell back to in memory for the file.
   static void OnStoreReplaced();
-  static void Reset();  // forgets what is held in memory (tests)
 };
 
 }  // namespace services

@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "services/ClientParts.h"
 
 namespace services {
 namespace {
@@ -19,18 +20,14 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxMessageBytes = 64 * 1024;
 constexpr size_t kMaxPerPoll = 50;
 
-struct State {
-  std::mutex mutex;
-  std::function<void(const FirebaseMessage&)> onMessage;
-  std::function<void(const std::string&)> onToken;
-  std::set<std::string> skipped;  // names that could be neither set aside nor removed
-};
+using State = MessagingState;
 
-// Never destroyed: the worker may still use it while the process exits.
-State& S() {
-  static State* state = new State;
-  return *state;
+MessagingState* Sp() {
+  ClientState* state = ClientState::Current();
+  return state ? &state->Messaging() : nullptr;
 }
+// Only where a run's state is known to be there (its workers, after a check).
+MessagingState& S() { return *Sp(); }
 
 std::string InboxDir() {
   std::string dir = Client::Options().inboxDir;
@@ -55,11 +52,13 @@ void SchedulePoll() {
 }  // namespace
 
 void Messaging::SetMessageReceived(std::function<void(const FirebaseMessage&)> handler) {
+  if (!Sp()) return ClientState::NoState("Messaging::SetMessageReceived");
   std::lock_guard lock(S().mutex);
   S().onMessage = std::move(handler);
 }
 
 void Messaging::SetTokenReceived(std::function<void(const std::string&)> handler) {
+  if (!Sp()) return ClientState::NoState("Messaging::SetTokenReceived");
   {
     std::lock_guard lock(S().mutex);
     S().onToken = handler;
@@ -97,6 +96,7 @@ std::optional<FirebaseMessage> Messaging::Parse(const std::string& json, std::st
 }
 
 void Messaging::PollInbox() {
+  if (!Sp()) return ClientState::NoState("Messaging::PollInbox");
   std::error_code ec;
   std::string dir = InboxDir();
   if (!fs::is_directory(dir, ec)) return;
@@ -151,13 +151,6 @@ void Messaging::PollInbox() {
 void Messaging::StartPolling() {
   Client::Post(PollInbox);
   SchedulePoll();
-}
-
-void Messaging::Reset() {
-  std::lock_guard lock(S().mutex);
-  S().onMessage = nullptr;
-  S().onToken = nullptr;
-  S().skipped.clear();
 }
 
 }  // namespace services

@@ -37,8 +37,6 @@ class Messaging {
   static void StartPolling();
   // nullopt (and why) for anything that is not a message object.
   static std::optional<FirebaseMessage> Parse(const std::string& json, std::string* why);
-
-  static void Reset();  // drops the handlers (tests)
 };
 
 }  // namespace services

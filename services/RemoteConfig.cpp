@@ -9,6 +9,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "services/ClientParts.h"
 #include "services/Http.h"
 
 namespace services {
@@ -17,20 +18,14 @@ namespace {
 using Json = nlohmann::json;
 namespace Log = engine::Log;
 
-struct State {
-  std::mutex mutex;
-  std::map<std::string, ConfigVariant> defaults, active;
-  std::optional<std::map<std::string, ConfigVariant>> fetched;  // a new document, not yet active
-  std::string etag, fetchedEtag;
-  int64_t lastRequest = 0;
-  ConfigInfo info;
-};
+using State = RemoteConfigState;
 
-// Never destroyed: the worker may still use it while the process exits.
-State& S() {
-  static State* state = new State;
-  return *state;
+RemoteConfigState* Sp() {
+  ClientState* state = ClientState::Current();
+  return state ? &state->RemoteConfig() : nullptr;
 }
+// Only where a run's state is known to be there (its workers, after a check).
+RemoteConfigState& S() { return *Sp(); }
 
 const char* TypeName(const ConfigVariant& v) {
   return std::holds_alternative<bool>(v) ? "bool" : std::holds_alternative<int64_t>(v) ? "integer" : "text";
@@ -269,6 +264,7 @@ void RemoteConfig::SetDefaultsAsync(std::vector<std::pair<std::string, ConfigVar
 }
 
 void RemoteConfig::FetchAsync(int64_t cacheExpirationSeconds, std::function<void(TaskResult)> doneOnMain) {
+  if (!Sp()) return ClientState::NoState("RemoteConfig::FetchAsync");
   {
     std::lock_guard lock(S().mutex);
     S().info.LastFetchStatus = FetchStatus::Pending;
@@ -285,13 +281,15 @@ void RemoteConfig::ActivateAsync(std::function<void(TaskResult, bool)> doneOnWor
 }
 
 ConfigInfo RemoteConfig::Info() {
+  if (!Sp()) return {};
   std::lock_guard lock(S().mutex);
   return S().info;
 }
 
 std::vector<std::string> RemoteConfig::Keys() {
-  std::lock_guard lock(S().mutex);
   std::vector<std::string> keys;
+  if (!Sp()) return keys;
+  std::lock_guard lock(S().mutex);
   for (auto& [k, v] : S().defaults) keys.push_back(k);
   for (auto& [k, v] : S().active)
     if (!S().defaults.count(k)) keys.push_back(k);
@@ -299,6 +297,7 @@ std::vector<std::string> RemoteConfig::Keys() {
 }
 
 ConfigValue RemoteConfig::GetValue(const std::string& key) {
+  if (!Sp()) return {};
   std::lock_guard lock(S().mutex);
   if (auto it = S().active.find(key); it != S().active.end()) return {it->second, ConfigValue::Source::Remote};
   if (auto it = S().defaults.find(key); it != S().defaults.end()) return {it->second, ConfigValue::Source::Default};
@@ -333,19 +332,8 @@ void RemoteConfig::OnStoreOpened() {
   S().lastRequest = lastRequest;
 }
 
-void RemoteConfig::Reset() {
-  std::lock_guard lock(S().mutex);
-  State& s = S();
-  s.defaults.clear();
-  s.active.clear();
-  s.fetched.reset();
-  s.etag.clear();
-  s.fetchedEtag.clear();
-  s.lastRequest = 0;
-  s.info = {};
-}
-
 std::optional<std::map<std::string, ConfigVariant>> RemoteConfig::ReadDocument(const std::string& body) {
+  if (!Sp()) return ClientState::NoState("RemoteConfig::ReadDocument"), std::nullopt;
   return ReadAgainstDefaults(body);
 }
 

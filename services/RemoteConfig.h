@@ -2,7 +2,8 @@
 // Remote configuration: registered defaults, one flat JSON document fetched from the
 // "RemoteConfigUrl" address on the services worker (throttled, with ETag), activated values
 // kept in the services store and in force from the next start. Getters answer from the
-// current state on any thread. Process-wide; holds the default, fetched and active values.
+// current state on any thread. The default, fetched and active values are the run's
+// (services::ClientState).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -64,8 +65,6 @@ class RemoteConfig {
 
   // The worker's half: the store was opened (loads the stored active values).
   static void OnStoreOpened();
-  // Forgets everything held in memory (tests, between runs of the client).
-  static void Reset();
   // A fetched document read against the registered defaults: the values it would put in
   // force, or nothing when it is unusable as a whole (logged). Any thread.
   static std::optional<std::map<std::string, ConfigVariant>> ReadDocument(const std::string& body);

@@ -1,5 +1,6 @@
 #include "services/ServicesClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "services/Analytics.h"
+#include "services/ClientParts.h"
 #include "services/ConfigFile.h"
 #include "services/RemoteConfig.h"
 
@@ -20,63 +22,23 @@ namespace services {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+using Job = ClientJob;
+using Worker = ClientWorker;
 
-struct Job {
-  SteadyClock::time_point due;
-  std::function<void()> run;
-};
+std::atomic<ClientState*> current{nullptr};
 
-struct Worker {
-  std::deque<Job> jobs;
-  std::thread thread;
-  bool busy = false;
-};
-
-struct State {
-  std::mutex mutex;  // guards everything below but the store
-  std::condition_variable wake, idle;
-  Worker workers[2];  // indexed by Lane
-  bool running = false, stopping = false, leaving = false;
-  std::atomic<bool> abort{false}, ready{false};
-  ClientOptions options;
-  std::function<int64_t()> clock;
-
-  std::mutex storeMutex;  // guards the three below
-  sqlite3* db = nullptr;
-  bool inMemory = false;     // the file could not be used; tried again every storeRetry
-  std::string storeProblem;  // what was last said about it, so a retry repeats nothing
-};
-
-void StopAtExit();
-
-// Never destroyed; the workers are stopped by an exit handler registered after the log exists,
-// so it runs while everything the workers use is still alive.
-State& S() {
-  static State* state = [] {
-    engine::Log::Debug("Services client created");
-    auto* s = new State;
-    std::atexit(StopAtExit);
-    return s;
-  }();
-  return *state;
+// Null with no run's state; the workers only run while their state lives.
+ClientCore* Sp() {
+  ClientState* state = current.load();
+  return state ? &state->Core() : nullptr;
 }
+ClientCore& S() { return *Sp(); }
 
 Worker& WorkerOf(Lane lane) { return S().workers[lane == Lane::Upload ? 1 : 0]; }
 
 void JoinWorkers() {
   for (Worker& w : S().workers)
     if (w.thread.joinable()) w.thread.join();
-}
-
-void StopAtExit() {
-  State& s = S();
-  {
-    std::lock_guard lock(s.mutex);
-    s.stopping = true;
-    s.abort = true;
-  }
-  s.wake.notify_all();
-  JoinWorkers();
 }
 
 void RunJob(const std::function<void()>& job) {
@@ -90,7 +52,7 @@ void RunJob(const std::function<void()>& job) {
 }
 
 void WorkerLoop(Worker* w) {
-  State& s = S();
+  ClientCore& s = S();
   std::unique_lock lock(s.mutex);
   while (true) {
     if (s.stopping && w->jobs.empty()) break;
@@ -315,7 +277,7 @@ void RetryStoreLater() { Client::PostAfter(Client::Options().storeRetry, RetrySt
 // waits for the hand-over. A file that cannot be used now is kept as it is, this run's data
 // stays in memory, and the file is tried again now and then.
 bool OpenStore(const std::string& path) {
-  State& s = S();
+  ClientCore& s = S();
   {
     std::lock_guard lock(s.storeMutex);
     if (s.db) return true;
@@ -346,7 +308,7 @@ bool OpenStore(const std::string& path) {
 }
 
 void RetryStore() {
-  State& s = S();
+  ClientCore& s = S();
   {
     std::lock_guard lock(s.storeMutex);
     if (!s.inMemory || !s.db) return;
@@ -398,17 +360,24 @@ const char* DependencyStatusName(DependencyStatus status) {
 }
 
 void Client::Configure(const ClientOptions& options) {
+  if (!Sp()) return ClientState::NoState("Client::Configure");
   std::lock_guard lock(S().mutex);
   S().options = options;
 }
 
 ClientOptions Client::Options() {
+  if (!Sp()) return {};
   std::lock_guard lock(S().mutex);
   return S().options;
 }
 
 void Client::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
-  State& s = S();
+  if (!Sp()) {
+    ClientState::NoState("Client::CheckAndFixDependencies");
+    if (done) done(DependencyStatus::UnavailableOther);
+    return;
+  }
+  ClientCore& s = S();
   bool started;
   {
     std::lock_guard lock(s.mutex);
@@ -435,7 +404,7 @@ void Client::CheckAndFixDependencies(std::function<void(DependencyStatus)> done)
     return;
   }
   Post([done = std::move(done)] {
-    State& s = S();
+    ClientCore& s = S();
     bool opened = OpenStore(StorePath());
     if (opened && !s.ready) {
       RunJob(RemoteConfig::OnStoreOpened);
@@ -446,12 +415,13 @@ void Client::CheckAndFixDependencies(std::function<void(DependencyStatus)> done)
   });
 }
 
-bool Client::Ready() { return S().ready; }
+bool Client::Ready() { return Sp() && S().ready; }
 
 void Client::Post(std::function<void()> job, Lane lane) { PostAfter(0, std::move(job), lane); }
 
 void Client::PostAfter(double seconds, std::function<void()> job, Lane lane) {
-  State& s = S();
+  if (!Sp()) return ClientState::NoState("Client::Post");
+  ClientCore& s = S();
   {
     std::lock_guard lock(s.mutex);
     if (!s.running || s.stopping) return;
@@ -463,7 +433,8 @@ void Client::PostAfter(double seconds, std::function<void()> job, Lane lane) {
 }
 
 bool Client::WaitIdle(double maxSeconds) {
-  State& s = S();
+  if (!Sp()) return true;
+  ClientCore& s = S();
   auto deadline =
       SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(maxSeconds));
   std::unique_lock lock(s.mutex);
@@ -473,7 +444,8 @@ bool Client::WaitIdle(double maxSeconds) {
 }
 
 bool Client::SleepOnWorker(double seconds) {
-  State& s = S();
+  if (!Sp()) return false;
+  ClientCore& s = S();
   std::unique_lock lock(s.mutex);
   auto until =
       SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
@@ -482,10 +454,14 @@ bool Client::SleepOnWorker(double seconds) {
   return !s.stopping && !s.leaving;
 }
 
-const std::atomic<bool>* Client::AbortFlag() { return &S().abort; }
+const std::atomic<bool>* Client::AbortFlag() {
+  static const std::atomic<bool> aborted{true};  // with no state, nothing goes on
+  return Sp() ? &S().abort : &aborted;
+}
 
 void Client::Shutdown(std::function<void()> lastUpload) {
-  State& s = S();
+  if (!Sp()) return;
+  ClientCore& s = S();
   double wait;
   {
     std::lock_guard lock(s.mutex);
@@ -526,15 +502,19 @@ void Client::Shutdown(std::function<void()> lastUpload) {
   s.storeProblem.clear();
 }
 
-std::mutex& Client::StoreMutex() { return S().storeMutex; }
-sqlite3* Client::Db() { return S().db; }
+std::mutex& Client::StoreMutex() {
+  static std::mutex none;  // guards nothing: Db() is null without a state
+  return Sp() ? S().storeMutex : none;
+}
+sqlite3* Client::Db() { return Sp() ? S().db : nullptr; }
 bool Client::StoreInMemory() {
+  if (!Sp()) return false;
   std::lock_guard lock(S().storeMutex);
   return S().inMemory;
 }
 
 bool Client::Exec(const char* sql) {
-  sqlite3* db = S().db;
+  sqlite3* db = Db();
   if (!db) return false;
   char* message = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
@@ -546,7 +526,7 @@ bool Client::Exec(const char* sql) {
 std::string Client::MetaGet(const char* name) {
   sqlite3_stmt* st = nullptr;
   std::string out;
-  if (S().db && sqlite3_prepare_v2(S().db, "SELECT value FROM meta WHERE name=?", -1, &st, nullptr) == SQLITE_OK) {
+  if (Db() && sqlite3_prepare_v2(Db(), "SELECT value FROM meta WHERE name=?", -1, &st, nullptr) == SQLITE_OK) {
     sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
     if (sqlite3_step(st) == SQLITE_ROW) out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
   }
@@ -556,8 +536,8 @@ std::string Client::MetaGet(const char* name) {
 
 void Client::MetaSet(const char* name, const std::string& value) {
   sqlite3_stmt* st = nullptr;
-  if (S().db && sqlite3_prepare_v2(S().db, "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)", -1, &st, nullptr) ==
-                    SQLITE_OK) {
+  if (Db() && sqlite3_prepare_v2(Db(), "INSERT OR REPLACE INTO meta(name, value) VALUES(?, ?)", -1, &st, nullptr) ==
+                  SQLITE_OK) {
     sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
@@ -567,7 +547,7 @@ void Client::MetaSet(const char* name, const std::string& value) {
 
 int64_t Client::Now() {
   std::function<int64_t()> clock;
-  {
+  if (Sp()) {
     std::lock_guard lock(S().mutex);
     clock = S().clock;
   }
@@ -575,8 +555,36 @@ int64_t Client::Now() {
 }
 
 void Client::SetClock(std::function<int64_t()> clock) {
+  if (!Sp()) return ClientState::NoState("Client::SetClock");
   std::lock_guard lock(S().mutex);
   S().clock = std::move(clock);
+}
+
+ClientState::ClientState()
+    : core_(std::make_unique<ClientCore>()),
+      remoteConfig_(std::make_unique<RemoteConfigState>()),
+      analytics_(std::make_unique<AnalyticsState>()),
+      messaging_(std::make_unique<MessagingState>()),
+      previous_(current.exchange(this)) {
+  engine::Log::Debug("Services client created");
+}
+
+ClientState::~ClientState() {
+  // The workers use every part: they stop, after the last upload, before any part goes.
+  Client::Shutdown(Analytics::UploadRound);
+  ClientState* self = this;
+  current.compare_exchange_strong(self, previous_);
+}
+
+ClientState* ClientState::Current() { return current.load(); }
+
+void ClientState::NoState(const char* call) {
+  static std::mutex mutex;
+  static std::vector<std::string> said;
+  std::lock_guard lock(mutex);
+  if (std::find(said.begin(), said.end(), call) != said.end()) return;
+  said.emplace_back(call);
+  engine::Log::Warning(std::string("Services: ") + call + " with no services state (no run); it does nothing");
 }
 
 }  // namespace services

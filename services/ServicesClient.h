@@ -1,13 +1,15 @@
 #pragma once
 // The services client's core: its own SQLite store (services.db), two worker threads (one for
 // the analytics upload, so a stalled analytics server holds up nothing else; one for every
-// other transfer, timer and disk job) and the readiness check that opens them. Process-wide;
-// owns the connection and the threads. Everything else in services/ builds on it.
+// other transfer, timer and disk job) and the readiness check that opens them. One run's
+// client and what builds on it (analytics, remote configuration, messaging) live in a
+// ClientState; the static calls below reach the current one.
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +54,41 @@ struct TaskResult {
 enum class DependencyStatus { Available, UnavailableDisabled, UnavailableOther };
 const char* DependencyStatusName(DependencyStatus status);
 
+// The parts of one run's state (services/ClientParts.h).
+struct ClientCore;
+struct AnalyticsState;
+struct RemoteConfigState;
+struct MessagingState;
+
+// One run of the services: the client's store and workers, and the state of analytics, the
+// remote configuration and messaging. While it lives it is the current one (the one made
+// before it comes back at its end). Its end is the client's shutdown, the last analytics
+// upload given its exitWait (2 s), before any of its state goes. States nest: each ends
+// before the one made before it (its workers reach their parts through the current one).
+class ClientState {
+ public:
+  ClientState();
+  ~ClientState();
+  ClientState(const ClientState&) = delete;
+  ClientState& operator=(const ClientState&) = delete;
+
+  static ClientState* Current();
+  // Said once per process for each call made with no state: the call does nothing.
+  static void NoState(const char* call);
+
+  ClientCore& Core() { return *core_; }
+  AnalyticsState& Analytics() { return *analytics_; }
+  RemoteConfigState& RemoteConfig() { return *remoteConfig_; }
+  MessagingState& Messaging() { return *messaging_; }
+
+ private:
+  std::unique_ptr<ClientCore> core_;
+  std::unique_ptr<RemoteConfigState> remoteConfig_;
+  std::unique_ptr<AnalyticsState> analytics_;
+  std::unique_ptr<MessagingState> messaging_;
+  ClientState* previous_ = nullptr;
+};
+
 class Client {
  public:
   // Options for the next Start (tests; the app keeps the defaults).
@@ -73,7 +110,8 @@ class Client {
   static const std::atomic<bool>* AbortFlag();
 
   // Runs `lastUpload` on the upload worker, waits for both workers at most exitWait, aborts
-  // transfers and joins them. The client can be started again afterwards.
+  // transfers and joins them. The client can be started again afterwards. The end of its
+  // ClientState does this with the analytics' last upload round.
   static void Shutdown(std::function<void()> lastUpload = nullptr);
 
   // The store: lock StoreMutex() around every use of Db(). Db() is null before the start.
@@ -94,7 +132,7 @@ class Client {
 }  // namespace services
 
 namespace services {
-// The client's default app handle: exists once the readiness check has succeeded.
+// The client's default app handle.
 class App {
  public:
   static App* DefaultInstance();

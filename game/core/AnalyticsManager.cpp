@@ -16,10 +16,7 @@ void AnalyticsWrapperIOS::LogNewColoringAppClicked() { engine::Log::Debug("LogEv
 void AnalyticsWrapperIOS::LogNewColoringAppDownload() { engine::Log::Debug("LogEvent LogNewColoringAppDownload"); }
 void AnalyticsWrapperIOS::LogEvent(const std::string& eventName) { engine::Log::Debug("LogEvent " + eventName); }
 
-IAnalyticsWrapper& AnalyticsManager::Wrapper() {
-  if (!instance_) instance_ = DefaultFactory()();
-  return *instance_;
-}
+std::unique_ptr<IAnalyticsWrapper> AnalyticsManager::MakeDefault() { return DefaultFactory()(); }
 
 void AnalyticsManager::SetDefaultFactory(std::function<std::unique_ptr<IAnalyticsWrapper>()> factory) {
   DefaultFactory() = std::move(factory);

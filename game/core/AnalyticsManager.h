@@ -63,11 +63,12 @@ class AnalyticsWrapperIOS : public IAnalyticsWrapper {
 
 class AnalyticsManager {
  public:
-  // The back-end in use; the default one is made on first use and kept for the run.
+  // The back-end in use; the default one is made on first use and kept for the run
+  // (BackEnds). With no run, one that records nothing.
   static IAnalyticsWrapper& Wrapper();
   // Replaces the back-end (tests, fallback).
-  static void SetInstance(std::unique_ptr<IAnalyticsWrapper> wrapper) { instance_ = std::move(wrapper); }
-  static bool HasInstance() { return instance_ != nullptr; }
+  static void SetInstance(std::unique_ptr<IAnalyticsWrapper> wrapper);
+  static bool HasInstance();
   // What Wrapper() creates when nothing is installed.
   static void SetDefaultFactory(std::function<std::unique_ptr<IAnalyticsWrapper>()> factory);
 
@@ -97,7 +98,6 @@ class AnalyticsManager {
   static void LogNewColoringAppClicked() { Wrapper().LogNewColoringAppClicked(); }
   static void LogNewColoringAppDownload() { Wrapper().LogNewColoringAppDownload(); }
   static void LogEvent(const std::string& eventName) { Wrapper().LogEvent(eventName); }
-
- private:
-  static inline std::unique_ptr<IAnalyticsWrapper> instance_;
+  // A new back-end from the default factory.
+  static std::unique_ptr<IAnalyticsWrapper> MakeDefault();
 };

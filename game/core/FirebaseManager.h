@@ -56,17 +56,18 @@ class FirebaseWrapperIOS : public IFirebaseWrapper {
   bool ShowMoreGamesButton() { return true; }
 };
 
+// The run's remote settings back-end (BackEnds).
 class FirebaseManager {
  public:
   // Null until a back-end is installed at start.
-  static IFirebaseWrapper* Instance() { return instance_.get(); }
-  static void SetInstance(std::unique_ptr<IFirebaseWrapper> wrapper) { instance_ = std::move(wrapper); }
+  static IFirebaseWrapper* Instance();
+  static void SetInstance(std::unique_ptr<IFirebaseWrapper> wrapper);
   // With no back-end, ads stay off.
-  static bool AdsDisabled() { return instance_ ? instance_->AdsDisabled() : true; }
-  static void InitializeApp() {
-    if (instance_) instance_->InitializeApp();
+  static bool AdsDisabled() {
+    IFirebaseWrapper* remote = Instance();
+    return remote ? remote->AdsDisabled() : true;
   }
-
- private:
-  static inline std::unique_ptr<IFirebaseWrapper> instance_;
+  static void InitializeApp() {
+    if (IFirebaseWrapper* remote = Instance()) remote->InitializeApp();
+  }
 };

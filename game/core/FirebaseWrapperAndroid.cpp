@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/base/Log.h"
+#include "game/core/BackEnds.h"
 
 using services::ConfigVariant;
 using services::RemoteConfig;
@@ -24,9 +25,6 @@ services::ConfigValue Value(const char* key) {
 bool Bool(const char* key) { return Value(key).BooleanValue(); }
 int64_t Long(const char* key) { return Value(key).LongValue(); }
 std::string Text(const char* key) { return Value(key).StringValue(); }
-
-std::mutex warnedMutex;
-std::map<std::string, int64_t> warned;  // key -> the out-of-range value last reported
 
 }  // namespace
 
@@ -176,21 +174,26 @@ bool FirebaseWrapperAndroid::LogTaskCompletion(const TaskResult& task, const std
 
 int64_t FirebaseWrapperAndroid::Clamped(const char* key, int64_t value, int64_t lowest, int64_t highest) {
   int64_t c = std::clamp(value, lowest, highest);
-  if (c == value) return value;
-  std::lock_guard lock(warnedMutex);
-  auto it = warned.find(key);
-  if (it == warned.end() || it->second != value) {
-    warned[key] = value;
+  BackEnds* run = BackEnds::Current();
+  if (c == value || !run) return c;
+  std::lock_guard lock(run->warnedMutex);
+  auto it = run->warned.find(key);
+  if (it == run->warned.end() || it->second != value) {
+    run->warned[key] = value;
     engine::Log::Warning(std::string("Remote value ") + key + " = " + std::to_string(value) +
                          " is out of range; using " + std::to_string(c));
   }
   return c;
 }
 
-void FirebaseWrapperAndroid::ResetForTests() {
-  FirebaseApp = nullptr;
-  std::lock_guard lock(warnedMutex);
-  warned.clear();
+services::App* FirebaseWrapperAndroid::AppHandle::load() const {
+  BackEnds* run = BackEnds::Current();
+  return run ? run->firebaseApp.load() : nullptr;
+}
+
+const FirebaseWrapperAndroid::AppHandle& FirebaseWrapperAndroid::AppHandle::operator=(services::App* app) const {
+  if (BackEnds* run = BackEnds::Current()) run->firebaseApp = app;
+  return *this;
 }
 
 bool FirebaseWrapperAndroid::AdsDisabled() { return Bool(ANDROID_ADS_DISABLED_KEY); }

@@ -2,7 +2,7 @@
 // The remote-settings back-end on our services client: registers every key's default, fetches
 // and activates the remote document once per run, answers the getters from the client's
 // current values (clamping those that would break a game), and logs push messages.
-// Stateless; the client holds the values. FirebaseApp is set on the services worker.
+// Stateless; the client holds the values, the run's BackEnds what this learns in a run.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -37,8 +37,13 @@ class FirebaseWrapperAndroid : public IFirebaseWrapper {
   static constexpr const char* ADMOB_DISABLECONSENT = "admob_disable_consent";
   static constexpr const char* ADMOB_CONSENTUNDERAGE = "admob_consent_under_age";
 
-  // Empty until the client is ready; set once on the services worker.
-  static inline std::atomic<services::App*> FirebaseApp{nullptr};
+  // Empty until the client is ready; set once on the services worker. The run's (BackEnds):
+  // with no run it stays empty.
+  struct AppHandle {
+    services::App* load() const;
+    const AppHandle& operator=(services::App* app) const;
+  };
+  static constexpr AppHandle FirebaseApp{};
 
   // The keys with their defaults, in registration order.
   static const std::vector<std::pair<std::string, services::ConfigVariant>>& Defaults();
@@ -79,5 +84,4 @@ class FirebaseWrapperAndroid : public IFirebaseWrapper {
   // per key and value.
   static int64_t Clamped(const char* key, int64_t value, int64_t lowest, int64_t highest);
   // Back to "not started" (tests: a fresh run in the same process).
-  static void ResetForTests();
 };

@@ -1,5 +1,10 @@
 #include "game/monetisation/AdsManager.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
 #include "engine/base/Log.h"
@@ -44,31 +49,108 @@ void AdClicked(const std::string& link, std::function<void()> done) {
 // wants.
 bool AdsOffForTheRun() { return !AdsManager::AdsWillShow(); }
 
-void Forward(AdsManager::Ev& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
+void Forward(const AdsManager::RunEvent& to, GoogleAdmobController* sender, const engine::EventArgs& args) {
   if (to.HasSubscribers()) to.Raise(sender, args);
 }
 
+AdsState*& CurrentState() {
+  static AdsState* current = nullptr;
+  return current;
+}
+
+// The current run's facade state; null (said once per call) with none.
+AdsState* Run(const char* call) {
+  AdsState* state = CurrentState();
+  if (!state && call) {
+    static std::vector<std::string> said;
+    if (std::find(said.begin(), said.end(), call) == said.end()) {
+      said.emplace_back(call);
+      Log::Warning(std::string("Ads: AdsManager::") + call + " with no ads state (no run); it does nothing");
+    }
+  }
+  return state;
+}
+
 }  // namespace
+
+AdsState::AdsState() : previous(std::exchange(CurrentState(), this)) {}
+
+AdsState::~AdsState() {
+  client.reset();  // while the state is still current: its views' ends may ask the facade
+  if (CurrentState() == this) CurrentState() = previous;
+}
+
+AdsState* AdsState::Current() { return CurrentState(); }
+
+AdsManager::Ev* AdsManager::RunEvent::Get() const {
+  AdsState* s = CurrentState();
+  if (!s) return nullptr;
+  return kind_ == Rewarded               ? &s->onRewarded
+         : kind_ == RewardedFailedToShow ? &s->onRewardedFailedToShow
+                                         : &s->onAdClosed;
+}
+
+engine::SubscriptionId AdsManager::RunEvent::Subscribe(Ev::Handler handler, const engine::Object* owner) const {
+  Ev* ev = Get();
+  if (!ev) return Run("event subscription"), 0;
+  return ev->Subscribe(std::move(handler), owner);
+}
+
+void AdsManager::RunEvent::Unsubscribe(engine::SubscriptionId id) const {
+  if (Ev* ev = Get()) ev->Unsubscribe(id);
+}
+
+bool AdsManager::RunEvent::HasSubscribers() const {
+  Ev* ev = Get();
+  return ev && ev->HasSubscribers();
+}
+
+void AdsManager::RunEvent::Raise(GoogleAdmobController* sender, const engine::EventArgs& args) const {
+  if (Ev* ev = Get()) ev->Raise(sender, args);
+}
+
+bool AdsManager::showNoInternetAd() {
+  AdsState* s = Run(nullptr);
+  return s && s->showNoInternetAd;
+}
+
+GoogleAdmobController* AdsManager::client() {
+  AdsState* s = Run(nullptr);
+  return s ? s->client.get() : nullptr;
+}
+
+bool AdsManager::IsBannerPortrait() {
+  AdsState* s = Run(nullptr);
+  return s && s->isBannerPortrait;
+}
+
+bool AdsManager::IsBannerVisible() {
+  AdsState* s = Run(nullptr);
+  return s && s->isBannerVisible;
+}
 
 void AdsManager::Initialize() {
   adsdk::MobileAds::SetServerUrl(services::ConfigFile::Get("AdServerUrl"));
   adsdk::MobileAds::SetClickHandler(AdClicked);
   adsdk::ConsentForm::SetFormPresenter(ConsentFormDialog::Present);
-  if (!client_) {
-    client_ = new GoogleAdmobController();
-    client_->_consentController = std::make_unique<ConsentController>();
-    client_->TestMode = false;
-    client_->OnAdLoadedEvent.Subscribe([](auto*, const engine::EventArgs&) { AdLoaded(); });
-    client_->OnAdFailedToLoadEvent.Subscribe([](auto*, const engine::EventArgs&) { AdFailedToLoad(); });
-    client_->OnAdFailedToShowEvent.Subscribe(
+  AdsState* s = Run("Initialize");
+  if (!s) return;
+  if (!s->client) {
+    s->client = std::make_unique<GoogleAdmobController>();
+    GoogleAdmobController* client = s->client.get();
+    client->_consentController = std::make_unique<ConsentController>();
+    client->TestMode = false;
+    client->OnAdLoadedEvent.Subscribe([](auto*, const engine::EventArgs&) { AdLoaded(); });
+    client->OnAdFailedToLoadEvent.Subscribe([](auto*, const engine::EventArgs&) { AdFailedToLoad(); });
+    client->OnAdFailedToShowEvent.Subscribe(
         [](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
-    client_->OnRewardedAdNotLoadedEvent.Subscribe(
+    client->OnRewardedAdNotLoadedEvent.Subscribe(
         [](auto* s, const engine::EventArgs& a) { Forward(OnRewardedFailedToShow, s, a); });
-    client_->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
-    client_->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
+    client->OnUserEarnedRewardEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnRewarded, s, a); });
+    client->OnAdClosedEvent.Subscribe([](auto* s, const engine::EventArgs& a) { Forward(OnAdClosed, s, a); });
   }
   // No consent step and no start without an ad location: nothing would ever show.
-  if (AdsWillShow()) client_->Initialize();
+  if (AdsWillShow()) s->client->Initialize();
 }
 
 bool AdsManager::AdsWillShow() {
@@ -78,27 +160,32 @@ bool AdsManager::AdsWillShow() {
 }
 
 void AdsManager::ShowBanner(bool portrait) {
-  isBannerVisible_ = true;
-  if (!client_ || AdsOffForTheRun()) return;
-  if (portrait != isBannerPortrait_) {
-    client_->RequestBannerAd(portrait);
+  AdsState* s = Run("ShowBanner");
+  if (!s) return;
+  s->isBannerVisible = true;
+  if (!s->client || AdsOffForTheRun()) return;
+  if (portrait != s->isBannerPortrait) {
+    s->client->RequestBannerAd(portrait);
     return;
   }
-  client_->ShowBanner(portrait);
+  s->client->ShowBanner(portrait);
   Log::Debug("AdsManager.ShowBanner");
 }
 
 void AdsManager::HideBanner() {
-  isBannerVisible_ = false;
-  if (client_) client_->HideBannerAd();
+  AdsState* s = Run("HideBanner");
+  if (!s) return;
+  s->isBannerVisible = false;
+  if (s->client) s->client->HideBannerAd();
 }
 
 void AdsManager::ShowInterstitial() {
-  if (!client_ || AdsOffForTheRun()) return;
+  AdsState* s = Run("ShowInterstitial");
+  if (!s || !s->client || AdsOffForTheRun()) return;
   IFirebaseWrapper* remote = FirebaseManager::Instance();
   const bool fallbackAllowed = remote ? remote->NoInternetEnabled() : true;
-  if (!showNoInternetAd_ || !fallbackAllowed || NetworkManager::IsInternetAvailable()) {
-    client_->ShowInterstitialAd();
+  if (!s->showNoInternetAd || !fallbackAllowed || NetworkManager::IsInternetAvailable()) {
+    s->client->ShowInterstitialAd();
     return;
   }
   Log::Debug("NO-ADS: Mostrando cartel de No Ads");
@@ -106,42 +193,37 @@ void AdsManager::ShowInterstitial() {
 }
 
 void AdsManager::ShowRewarded() {
-  if (client_ && !AdsOffForTheRun()) client_->ShowRewardedAd();
+  AdsState* s = Run("ShowRewarded");
+  if (s && s->client && !AdsOffForTheRun()) s->client->ShowRewardedAd();
 }
 
 void AdsManager::ShowRewardedInterstitial() {
-  if (client_ && !AdsOffForTheRun()) client_->ShowRewardedInterstitialAd();
+  AdsState* s = Run("ShowRewardedInterstitial");
+  if (s && s->client && !AdsOffForTheRun()) s->client->ShowRewardedInterstitialAd();
 }
 
 void AdsManager::AdFailedToLoad() {
   // The probe answers later, off the frame; a load that succeeded meanwhile wins.
-  const unsigned loadsAtFailure = loads_;
-  NetworkManager::CheckAsync([loadsAtFailure](bool online) {
-    if (online || loads_ != loadsAtFailure) return;
+  AdsState* s = Run("AdFailedToLoad");
+  if (!s) return;
+  const unsigned loadsAtFailure = s->loads;
+  NetworkManager::CheckAsync([s, loadsAtFailure](bool online) {
+    // The probe answers only while its run lasts; this state ends after the probe.
+    if (online || AdsState::Current() != s || s->loads != loadsAtFailure) return;
     Log::Debug("NO-ADS: Activo cartel de no ADS");
-    showNoInternetAd_ = true;
+    s->showNoInternetAd = true;
   });
 }
 
 void AdsManager::AdLoaded() {
-  ++loads_;
+  AdsState* s = Run("AdLoaded");
+  if (!s) return;
+  ++s->loads;
   Log::Debug("NO-ADS: Desactivo cartel de no ADS");
-  showNoInternetAd_ = false;
-  if (!client_) return;
-  if (isBannerVisible_)
-    client_->ShowBanner(isBannerPortrait_);
+  s->showNoInternetAd = false;
+  if (!s->client) return;
+  if (s->isBannerVisible)
+    s->client->ShowBanner(s->isBannerPortrait);
   else
-    client_->HideBannerAd();
-}
-
-void AdsManager::Reset() {
-  delete std::exchange(client_, nullptr);
-  showNoInternetAd_ = false;
-  isBannerPortrait_ = false;
-  isBannerVisible_ = false;
-  loads_ = 0;
-  OnRewarded.Clear();
-  OnRewardedFailedToShow.Clear();
-  OnAdClosed.Clear();
-  GoogleAdmobController::_isInitialized.reset();
+    s->client->HideBannerAd();
 }

@@ -102,7 +102,7 @@ void GoogleAdmobController::GatherConsent() {
           self->PrintStatus("Google Mobile Ads consent updated: " + adsdk::ConsentStatusName());
         if (!self->_consentController->CanRequestAds()) return;
         // Started early (consent switched off remotely), its loads waited for this answer.
-        if (_isInitialized == true)
+        if (self->_isInitialized == true)
           self->LoadsAllowed();
         else
           self->StartSdk();
@@ -120,15 +120,16 @@ void GoogleAdmobController::StartSdk() {
     GoogleAdmobController* self = alive ? *alive : nullptr;
     if (!status) {
       Log::Debug("Google Mobile Ads initialization failed.");
-      _isInitialized.reset();
+      if (self) self->_isInitialized.reset();
       return;
     }
     adsdk::MobileAds::RunOnMainThread([weak] {
       auto again = weak.lock();
       if (GoogleAdmobController* c = again ? *again : nullptr) c->LoadsAllowed();
     });
-    if (self) self->PrintStatus("Google Mobile Ads initialization complete.");
-    _isInitialized = true;
+    if (!self) return;  // a controller of a run that ended
+    self->PrintStatus("Google Mobile Ads initialization complete.");
+    self->_isInitialized = true;
   });
 }
 

@@ -46,7 +46,7 @@ class GoogleAdmobController {
   bool RewardedAdsActive = false;
   // The developers' test devices; none are configured for this build.
   static inline std::vector<std::string> TestDeviceID;
-  static inline std::optional<bool> _isInitialized;
+  std::optional<bool> _isInitialized;  // the client's start: asked (false), done (true)
   std::unique_ptr<ConsentController> _consentController;
 
   GoogleAdmobController();

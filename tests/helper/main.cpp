@@ -6,6 +6,8 @@
 //   atomic-write <file> <bytes> <limit> WriteFileAtomic of <bytes> 'x's under a file size limit
 //   analytics-loop <db> <url>           forever: queues event i, then prints i once stored
 //   analytics-upload <db> <url>         queues 5 events, prints "queued", uploads, then waits
+//   no-run <dir>                        calls the run's facades with no run context (data in
+//                                       dir), prints "done" and what the ad load answered
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,11 +15,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "adsdk/Consent.h"
+#include "adsdk/MobileAds.h"
+#include "engine/base/MainThread.h"
 #include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/monetisation/AdsManager.h"
+#include "game/monetisation/NetworkManager.h"
+#include "paintkit/PageConfiguration.h"
+#include "paintkit/PageFiles.h"
+#include "paintkit/PaintCanvas.h"
+#include "paintkit/SaveQueue.h"
 #include "services/Analytics.h"
+#include "services/RemoteConfig.h"
 #include "services/ServicesClient.h"
 
 using engine::SettingsStore;
@@ -27,7 +40,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: wimbly_test_helper "
-               "settings-write|settings-get|settings-loop|atomic-write|analytics-loop|analytics-upload ...\n");
+               "settings-write|settings-get|settings-loop|atomic-write|analytics-loop|analytics-upload|no-run ...\n");
   return 2;
 }
 
@@ -66,6 +79,7 @@ int main(int argc, char** argv) {
     }
   }
   if (command == "analytics-loop" && argc == 4) {
+    services::ClientState run;  // never ends: the test kills this process
     services::ClientOptions options;
     options.storePath = argv[2];
     options.analyticsUrl = argv[3];  // events are only recorded while an address is set
@@ -78,7 +92,36 @@ int main(int argc, char** argv) {
       PrintLine(std::to_string(i));
     }
   }
+  if (command == "no-run" && argc == 3) {
+    engine::Platform::SetDataDir(argv[2]);
+    paintkit::PaintCanvas canvas(64, 48);
+    paintkit::PageConfiguration page{"cat"};
+    paintkit::SaveQueue::Enqueue(page.SavePath(), paintkit::PageFiles::MakeRequest(page, canvas.Snapshot()));
+    paintkit::SaveQueue::Flush();
+    paintkit::SaveQueue::Close();
+    services::Client::Configure({});
+    services::Client::CheckAndFixDependencies(nullptr);
+    services::Client::Post([] { PrintLine("a job ran"); });
+    services::Client::WaitIdle(1);
+    services::Analytics::LogEvent("nobody");
+    services::RemoteConfig::FetchAsync(0, nullptr);
+    services::Client::Shutdown(services::Analytics::UploadRound);
+    adsdk::MobileAds::SetServerUrl("http://127.0.0.1:9");
+    adsdk::MobileAds::LoadContent("unit", {}, {}, [](auto, std::optional<adsdk::AdError> error) {
+      PrintLine("ad: " + (error ? error->message : std::string("loaded")));
+    });
+    adsdk::ConsentInformation::Update({}, nullptr);
+    AdsManager::Initialize();
+    AdsManager::ShowBanner(true);
+    AdsManager::ShowInterstitial();
+    AdsManager::OnAdClosed.Subscribe([](auto*, const engine::EventArgs&) {});
+    NetworkManager::CheckAsync([](bool online) { PrintLine(online ? "online" : "offline"); });
+    engine::MainThread::RunPending();
+    PrintLine(std::string("done") + (AdsManager::client() || AdsManager::IsBannerVisible() ? " with state" : ""));
+    return 0;
+  }
   if (command == "analytics-upload" && argc == 4) {
+    services::ClientState run;  // never ends: the test kills this process
     services::ClientOptions options;
     options.storePath = argv[2];
     options.analyticsUrl = argv[3];

@@ -128,6 +128,7 @@ class FirstStartModals : public ::testing::TestWithParam<FirstStart> {
 
   testsupport::TempDir dir;
   testsupport::LoopbackServer house;
+  app::RunContext run;  // a fresh run: no ads, consent or probe of an earlier case
   AppOptions options;
 };
 

@@ -9,6 +9,7 @@
 
 #include "adsdk/Consent.h"
 #include "adsdk/MobileAds.h"
+#include "app/run/RunContext.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/platform/WebRequest.h"
@@ -60,15 +61,11 @@ inline void InstallFakeServices(RemoteValues*& values, RecordedAnalytics*& recor
   AnalyticsManager::SetInstance(std::move(analytics));
 }
 
-// What a new process would hold of ads: no controller, no ad location or client, no transfer
-// or answer pending, no stored consent, no config.
+// What a new process would hold of the engine's side of ads: no transfer or answer pending,
+// no config. (The ads' own state is the test's fresh run context.)
 inline void ForgetAdsRun() {
-  AdsManager::Reset();
-  adsdk::MobileAds::Reset();
   engine::WebRequest::Shutdown();
   engine::MainThread::Clear();
-  NetworkManager::Reset();
-  adsdk::ConsentInformation::Reset();
   services::ConfigFile::Clear();
 }
 

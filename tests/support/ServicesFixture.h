@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/base/MainThread.h"
 #include "engine/base/Platform.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/core/BackEnds.h"
 #include "game/core/FirebaseManager.h"
 #include "game/core/FirebaseWrapperAndroid.h"
 #include "services/Analytics.h"
@@ -71,7 +73,6 @@ class LoopbackServer {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    services::Client::Shutdown();  // a game master of an earlier test may have started it
     engine::Platform::SetDataDir(dir.Path());
     engine::SettingsStore::Open(dir / "settings.db");
     engine::Log::SetHook([this](engine::LogLevel, std::string_view line) {
@@ -88,25 +89,24 @@ class ServicesTest : public ::testing::Test {
     options.retryDelayMax = 0.02;
     options.uploadAttempts = 3;
     now = 1'800'000'000;
-    services::Client::SetClock([this] { return now.load(); });
     FreshRun();
   }
   void TearDown() override {
     services::Client::Shutdown();
-    services::Client::SetClock(nullptr);
-    services::Client::Configure({});
-    FreshRun();
-    FirebaseManager::SetInstance(nullptr);
+    run.reset();
+    backEnds.reset();
     engine::MainThread::Clear();
     engine::Log::SetHook(nullptr);
     engine::SettingsStore::Close();
   }
-  // What a new process would hold in memory.
-  static void FreshRun() {
-    services::RemoteConfig::Reset();
-    services::Analytics::Reset();
-    services::Messaging::Reset();
-    FirebaseWrapperAndroid::ResetForTests();
+  // What a new process would hold in memory: back-ends and a services state of their own, on
+  // the test's clock.
+  void FreshRun() {
+    run.reset();
+    backEnds.reset();
+    backEnds.emplace();
+    run.emplace();
+    services::Client::SetClock([this] { return now.load(); });
   }
   // Runs worker jobs and main-thread continuations until neither has anything left.
   static void Settle() {
@@ -157,6 +157,8 @@ class ServicesTest : public ::testing::Test {
   }
 
   TempDir dir;
+  std::optional<BackEnds> backEnds;  // outlives the services' workers, which use it
+  std::optional<services::ClientState> run;
   services::ClientOptions options;
   std::atomic<int64_t> now{0};
   std::mutex logMutex;

@@ -146,10 +146,6 @@ class AdsTest : public ::testing::Test {
     SettingsStore::Open(dir / "settings.db");
     services::ConfigFile::Clear();
     testsupport::InstallFakeServices(values, recorded);
-    AdsManager::Reset();
-    adsdk::MobileAds::Reset();
-    adsdk::ConsentInformation::Reset();
-    NetworkManager::Reset();
     Links::SetAllowedHosts({});
     Links::SetOpener([this](const std::string& url) {
       opened.push_back(url);
@@ -232,6 +228,7 @@ class AdsTest : public ::testing::Test {
   testsupport::TempDir dir;
   testsupport::LogLines log;
   Renderer renderer{{.headless = true, .width = 640, .height = 360}};
+  app::RunContext run;  // a fresh run's ads, probe and services; it ends after the world
   World world;
   GameObject* sceneCanvas = nullptr;
   AdLocation ads, probe;

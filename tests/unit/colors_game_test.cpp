@@ -324,16 +324,12 @@ class RoundInterstitials : public ColorsWorld, public ::testing::WithParamInterf
  protected:
   RoundInterstitials() {
     services::ConfigFile::Clear();
-    AdsManager::Reset();
-    adsdk::MobileAds::Reset();
     AdsManager::Initialize();  // the controller, not started: no game master, no ad location
     // A location from here on, so that the interstitials the test puts in place may show;
     // nothing is ever asked of it.
     services::ConfigFile::Set("AdServerUrl", "http://127.0.0.1:9");
   }
   ~RoundInterstitials() override {
-    AdsManager::Reset();  // its ads' overlays go while the world is still there
-    adsdk::MobileAds::Reset();
     services::ConfigFile::Clear();
     AnalyticsManager::SetInstance(nullptr);
   }
@@ -349,6 +345,7 @@ class RoundInterstitials : public ColorsWorld, public ::testing::WithParamInterf
     };
     c->interstitialAd = ad;
   }
+  app::RunContext run;  // the ads of this case only; its overlays go while the world is still there
   std::vector<int> shownAfter;
   bool nextShownFirst = false;
 };

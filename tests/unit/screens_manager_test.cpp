@@ -39,7 +39,6 @@ class CadenceTest : public ::testing::Test {
     Platform::SetDataDir(dir.Path());
     SettingsStore::Open(dir / "settings.db");
     testsupport::InstallFakeServices(values, recorded);
-    AdsManager::Reset();
     scenes::RegisterDialogTemplates();
     world.RegisterScene("Game", [this] {
       scenes::BuildPersistentObjects();
@@ -55,7 +54,6 @@ class CadenceTest : public ::testing::Test {
   void TearDown() override {
     FirebaseManager::SetInstance(nullptr);
     AnalyticsManager::SetInstance(nullptr);
-    AdsManager::Reset();
     SettingsStore::Close();
   }
 
@@ -86,6 +84,7 @@ class CadenceTest : public ::testing::Test {
   testsupport::TempDir dir;
   testsupport::LogLines log;
   Renderer renderer{{.headless = true, .width = 320, .height = 180}};
+  app::RunContext run;  // a fresh run's ads; it ends after the world
   World world;
   bool withCanvas = true;
   testsupport::RemoteValues* values = nullptr;
