@@ -386,6 +386,120 @@ void Register(engine::World& world) {
   scenes::RegisterColorsScenes(world);
 }
 
+// A plain start (no limit, no script) where no window can open plays the tour headless;
+// runs with a limit or a script are tools and want the clear failure instead. The tour is
+// also what --demo plays. False (with the exit code) when the run cannot go on.
+struct Tour {
+  std::string dir;
+  bool headless = false;
+};
+
+bool SettleTour(Args& args, bool videoHeld, const std::string& why, Tour& tour, int& code) {
+  const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
+                          args.app.scriptFile.empty() && !args.resetInstallId;
+  if (plainStart && !videoHeld) {
+    tour.dir = MakeTempDir("wimbly-tour-");
+    if (tour.dir.empty() || !PrepareTour(args, tour.dir)) {
+      std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
+      code = engine::kExitNoDisplay;
+      return false;
+    }
+    std::fprintf(stderr, "wimbly: no display here (%s); playing the tour headless, screenshots in %s\n", why.c_str(),
+                 tour.dir.c_str());
+    args.app.headless = true;
+    args.kiosk = args.demo = false;
+    tour.headless = true;
+    engine::Log::SetStderr(false);  // the tour's log is in its data folder
+  } else if (args.demo) {
+    tour.dir = MakeTempDir("wimbly-tour-");
+    if (tour.dir.empty() || !PrepareTour(args, tour.dir)) {
+      code = engine::kExitUsage;
+      return false;
+    }
+    std::fprintf(stderr, "wimbly: playing the tour; screenshots in %s\n", tour.dir.c_str());
+  }
+  return true;
+}
+
+// The data folder, the language, the log and the service addresses, before anything reads them.
+void ApplyRunSettings(const Args& args) {
+  if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
+  if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
+  if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
+  // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
+  if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+  engine::Platform::OpenLogFile();
+  services::ConfigFile::LoadForApp(args.configFile);
+  if (args.noAds) services::ConfigFile::Set("ShowAds", "False");
+}
+
+// Where opened links go: a file (tests), the log (a tour never leaves the app: a passed gate
+// only says where it would go), or the system.
+void ChooseLinkOpener(const Tour& tour) {
+  if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
+    RecordLinksTo(file);
+  } else if (!tour.dir.empty()) {
+    engine::Links::SetOpener([](const std::string& url) {
+      engine::Log::Info("Tour: a grown-up would now see " + url);
+      return true;
+    });
+  }
+}
+
+// F12 writes a screenshot and the objects with their texts into WIMBLY_SNAPSHOT_DIR.
+void AddSnapshotKey(engine::World& world, engine::AppRunner& runner) {
+  const char* dir = Env("WIMBLY_SNAPSHOT_DIR");
+  if (!dir || !*dir) return;
+  auto count = std::make_shared<int>(0);
+  world.AddHook(engine::FramePhase::EndOfFrame, [&runner, snapshots = std::string(dir), count] {
+    if (!engine::Input::GetKeyDown(SDLK_F12)) return;
+    std::string base = snapshots + "/snap" + std::to_string(++*count);
+    runner.WriteScreenshot(base + ".png");
+    WriteSnapshotObjects(base + ".json");  // last: its presence says the snapshot is whole
+  });
+}
+
+// WIMBLY_STARTUP_TRACE: the times of the first frame and of the main menu's first frame.
+void AddStartupTrace(engine::World& world) {
+  if (!Env("WIMBLY_STARTUP_TRACE")) return;
+  // After the renderer's own hook: the frame has been drawn (and, in a window, presented).
+  auto firstFrame = std::make_shared<bool>(false), menuReady = std::make_shared<bool>(false);
+  world.AddHook(engine::FramePhase::Render, [&world, firstFrame, menuReady] {
+    if (!*firstFrame) {
+      *firstFrame = true;
+      std::printf("startup first-frame %lld %s\n", static_cast<long long>(NowNs()), world.ActiveScene().c_str());
+      std::fflush(stdout);
+    }
+    if (!*menuReady && world.ActiveScene() == "TottleMainMenu") {
+      *menuReady = true;
+      std::printf("startup menu-ready %lld\n", static_cast<long long>(NowNs()));
+      std::fflush(stdout);
+    }
+  });
+}
+
+// The run itself: the context, the window (or offscreen target) and the scenes, until quit.
+int RunApp(const Args& args, bool videoHeld) {
+  // Made before the runner, so it ends after the world: a drawing saved as the world ends
+  // still reaches the disk, and the last upload carries the last events.
+  app::RunContext run;
+  engine::SettingsStore::OpenSoon();  // beside the window's setup; the first scene reads it
+  engine::AppRunner runner(args.app);
+  engine::World& world = runner.GetWorld();
+  Register(world);
+  scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
+  // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
+  if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
+  const bool started = runner.Start();
+  if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the runner holds it from here
+  StoreLinks::Configure();
+  if (!started) return runner.ExitCode();
+  if (args.kiosk) kiosk.Attach(world);
+  AddSnapshotKey(world, runner);
+  AddStartupTrace(world);
+  return runner.Run();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -409,114 +523,31 @@ int main(int argc, char** argv) {
     return ResetData();
   }
 
-  // A plain start (no limit, no script) where no window can open plays the tour headless;
-  // runs with a limit or a script are tools and want the clear failure instead.
-  std::string tourDir;
-  bool headlessTour = false;
-  const bool plainStart = !args.app.headless && args.app.frames == 0 && args.app.seconds <= 0 &&
-                          args.app.scriptFile.empty() && !args.resetInstallId;
   std::string why;
   // A window's video is started here, before any thread (see WithoutComposeTable), and kept
   // for the window: starting it twice would cost milliseconds before the first frame.
   bool videoHeld = false;
   if (!args.app.headless && !args.resetInstallId)
     WithoutComposeTable([&] { videoHeld = engine::AppRunner::DisplayAvailable(&why, true); });
-  if (plainStart && !videoHeld) {
-    tourDir = MakeTempDir("wimbly-tour-");
-    if (tourDir.empty() || !PrepareTour(args, tourDir)) {
-      std::fprintf(stderr, "wimbly: no display (%s), and the tour cannot be played either\n", why.c_str());
-      return engine::kExitNoDisplay;
-    }
-    std::fprintf(stderr, "wimbly: no display here (%s); playing the tour headless, screenshots in %s\n", why.c_str(),
-                 tourDir.c_str());
-    args.app.headless = true;
-    args.kiosk = args.demo = false;
-    headlessTour = true;
-    engine::Log::SetStderr(false);  // the tour's log is in its data folder
-  } else if (args.demo) {
-    tourDir = MakeTempDir("wimbly-tour-");
-    if (tourDir.empty() || !PrepareTour(args, tourDir)) return engine::kExitUsage;
-    std::fprintf(stderr, "wimbly: playing the tour; screenshots in %s\n", tourDir.c_str());
-  }
+  Tour tour;
+  int code = engine::kExitOk;
+  if (!SettleTour(args, videoHeld, why, tour, code)) return code;
 
   // Headless drawing needs no display server: keep SDL from probing (and talking about) one.
   if (args.app.headless && !Env("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-
-  if (!args.dataDir.empty()) engine::Platform::SetDataDir(args.dataDir);
-  if (!args.lang.empty()) engine::Platform::SetLanguageOverride(args.lang);
-  if (!args.region.empty()) engine::Platform::SetRegionOverride(args.region);
-  // A family's log says what matters; WIMBLY_LOG_LEVEL=debug asks for everything.
-  if (!engine::Log::LevelFromEnvironment()) engine::Log::SetMinimumLevel(engine::LogLevel::Info);
-  engine::Platform::OpenLogFile();
-  services::ConfigFile::LoadForApp(args.configFile);
-  if (args.noAds) services::ConfigFile::Set("ShowAds", "False");
+  ApplyRunSettings(args);
   if (args.resetInstallId) return ResetInstallId();
   engine::Log::Info("Wimbly " WIMBLY_VERSION ": assets in " + engine::Platform::AssetsDir() + ", data in " +
                     engine::Platform::DataDir());
-  if (const char* file = Env("WIMBLY_RECORD_LINKS")) {
-    RecordLinksTo(file);
-  } else if (!tourDir.empty()) {
-    // A tour never leaves the app: a passed gate only says where it would go.
-    engine::Links::SetOpener([](const std::string& url) {
-      engine::Log::Info("Tour: a grown-up would now see " + url);
-      return true;
-    });
-  }
+  ChooseLinkOpener(tour);
 
-  int code;
-  {
-    // Made before the runner, so it ends after the world: a drawing saved as the world ends
-    // still reaches the disk, and the last upload carries the last events.
-    app::RunContext run;
-    engine::SettingsStore::OpenSoon();  // beside the window's setup; the first scene reads it
-    engine::AppRunner runner(args.app);
-    engine::World& world = runner.GetWorld();
-    Register(world);
-    scenes::KioskGate kiosk([&runner] { runner.RequestQuit(); });
-    // Headless, the only quit requests are SIGTERM and SIGINT: they end the run, kiosk or not.
-    if (args.kiosk && !args.app.headless) runner.SetQuitHandler([&kiosk] { kiosk.RequestQuit(); });
-    const bool started = runner.Start();
-    if (videoHeld) SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the runner holds it from here
-    StoreLinks::Configure();
-    if (!started) {
-      code = runner.ExitCode();
-    } else {
-      if (args.kiosk) kiosk.Attach(world);
-      std::string snapshots = Env("WIMBLY_SNAPSHOT_DIR") ? Env("WIMBLY_SNAPSHOT_DIR") : "";
-      int snapshotCount = 0;
-      if (!snapshots.empty()) {
-        world.AddHook(engine::FramePhase::EndOfFrame, [&runner, &snapshots, &snapshotCount] {
-          if (!engine::Input::GetKeyDown(SDLK_F12)) return;
-          std::string base = snapshots + "/snap" + std::to_string(++snapshotCount);
-          runner.WriteScreenshot(base + ".png");
-          WriteSnapshotObjects(base + ".json");  // last: its presence says the snapshot is whole
-        });
-      }
-      if (Env("WIMBLY_STARTUP_TRACE")) {
-        // After the renderer's own hook: the frame has been drawn (and, in a window, presented).
-        auto firstFrame = std::make_shared<bool>(false), menuReady = std::make_shared<bool>(false);
-        world.AddHook(engine::FramePhase::Render, [&world, firstFrame, menuReady] {
-          if (!*firstFrame) {
-            *firstFrame = true;
-            std::printf("startup first-frame %lld %s\n", static_cast<long long>(NowNs()), world.ActiveScene().c_str());
-            std::fflush(stdout);
-          }
-          if (!*menuReady && world.ActiveScene() == "TottleMainMenu") {
-            *menuReady = true;
-            std::printf("startup menu-ready %lld\n", static_cast<long long>(NowNs()));
-            std::fflush(stdout);
-          }
-        });
-      }
-      code = runner.Run();
-    }
-  }
-  if (headlessTour) {
+  code = RunApp(args, videoHeld);
+  if (tour.headless) {
     engine::Log::SetStderr(true);
-    std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tourDir.c_str());
+    std::fprintf(stderr, "wimbly: the tour is over; screenshots in %s\n", tour.dir.c_str());
     if (code == engine::kExitScriptErrors)
       std::fprintf(stderr, "wimbly: the tour's script did not play as made (its log: %s/data/wimbly.log)\n",
-                   tourDir.c_str());
+                   tour.dir.c_str());
   }
   SDL_Quit();  // also lets go of what SDL opened on the side (D-Bus)
   return code;
