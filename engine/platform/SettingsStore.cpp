@@ -11,6 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 
 namespace engine {
 namespace {
@@ -38,7 +39,7 @@ class Store {
   void StartOpening() {
     std::lock_guard lock(openingMutex_);
     if (opening_.joinable()) return;
-    opening_ = std::thread([this] {
+    opening_ = Threads::Start("settings", [this] {
       std::lock_guard storeLock(mutex);
       EnsureOpenLocked();
     });
