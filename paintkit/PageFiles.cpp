@@ -4,12 +4,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
@@ -57,7 +57,7 @@ std::shared_ptr<engine::Picture> PageFiles::LoadDrawing(const PageConfiguration&
   if (picture || error == "missing") return picture;
   // The first stroke would overwrite it, yet most of a child's drawing can often be recovered
   // from a damaged file: keep it beside, once.
-  std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
+  std::string aside = path + ".damaged-" + std::to_string(engine::Clock::WallSeconds());
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   std::string kept = "moved it to " + aside;

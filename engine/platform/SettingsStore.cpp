@@ -3,12 +3,12 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
 #include "engine/base/Threads.h"
@@ -66,7 +66,7 @@ class Store {
     std::string error;
     OpenResult result = TryOpen(path, error);
     if (result == OpenResult::Damaged) {
-      std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
+      std::string aside = path + ".corrupt-" + std::to_string(Clock::WallSeconds());
       // Moved while still open: closing first would make SQLite delete the -wal file,
       // which may hold the very data someone wants to rescue.
       bool moved = MoveAside(path, aside);
