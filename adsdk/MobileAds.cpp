@@ -14,6 +14,7 @@
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Picture.h"
 #include "engine/platform/Links.h"
 #include "engine/platform/WebRequest.h"
@@ -232,8 +233,8 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([client = &w, server = w.serverUrl, unitId, nonPersonalized, shownAt, done = std::move(done),
-                 finished]() mutable {
+  std::thread t = engine::Threads::Start("ad load", [client = &w, server = w.serverUrl, unitId, nonPersonalized,
+                                                     shownAt, done = std::move(done), finished]() mutable {
     std::string error;
     auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
     if (!client->abort.load())  // shutting down: nobody is waiting

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 
 namespace paintkit {
 namespace {
@@ -220,7 +222,7 @@ void CloseQueue(SaveQueue::Queue& q) {
 }  // namespace
 
 SaveQueue::SaveQueue() : queue_(std::make_unique<Queue>()) {
-  queue_->worker = std::thread([q = queue_.get()] { q->Run(); });
+  queue_->worker = engine::Threads::Start("save queue", [q = queue_.get()] { q->Run(); });
   previous_ = currentOwner.exchange(this);
   current = queue_.get();
 }
