@@ -510,17 +510,15 @@ TEST_F(RenderTest, ParticleQuadsCoverWhatTheirTwoTrianglesCover) {
 
 TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
   auto texture = renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(0, 0, 255)));
-  // Made behind the Renderer's back: drawn by SDL itself, still in order.
-  auto picture = Picture::Create(4, 4, Color::FromBytes(0, 255, 0));
-  auto foreign =
-      std::make_shared<engine::Texture>(SDL_CreateTextureFromSurface(renderer.Sdl(), picture->Surface()), 4, 4);
+  // A second texture, over the first: drawn in order.
+  auto over = renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(0, 255, 0)));
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
   painter->paint = [&](const engine::RenderContext& context) {
     SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Vertex> tri = {{{10, 10}, white, {0, 0}}, {{60, 10}, white, {1, 0}}, {{10, 60}, white, {0, 1}}};
     context.DrawGeometry(texture.get(), tri);
-    std::vector<SDL_Vertex> over = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
-    context.DrawGeometry(foreign.get(), over);
+    std::vector<SDL_Vertex> small = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
+    context.DrawGeometry(over.get(), small);
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}},  {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
@@ -540,11 +538,10 @@ TEST_F(RenderTest, ClipRectLimitsWhatIsDrawn) {
   auto sprite = Solid(Color::FromBytes(255, 0, 0), 2208, 1242);
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
   painter->paint = [&](const engine::RenderContext& context) {
-    SDL_Rect clip{20, 30, 40, 10};
-    SDL_RenderSetClipRect(context.sdl, &clip);
-    context.DrawSprite(*sprite, Affine2D{}, Color::White());
-    context.FillQuadScreen({0, 0, 300, 300}, Affine2D{}, Color::FromBytes(0, 0, 255));
-    SDL_RenderSetClipRect(context.sdl, nullptr);
+    RenderContext clipped = context;
+    clipped.clip = {20, 30, 40, 10};
+    clipped.DrawSprite(*sprite, Affine2D{}, Color::White());
+    clipped.FillQuadScreen({0, 0, 300, 300}, Affine2D{}, Color::FromBytes(0, 0, 255));
   };
   auto frame = Frame();
   EXPECT_TRUE(Near(At(*frame, 20, 30), kBlue));
