@@ -249,7 +249,7 @@ CpuImage* CpuOf(const RasterBackend& backend, const Texture* texture) {
 }  // namespace
 
 RasterBackend::RasterBackend(SDL_Window* window, SDL_Surface* surface, Raster::Lanes lanes)
-    : window_(window), offscreen_(window ? nullptr : surface), surface_(surface), lanes_(lanes) {}
+    : window_(window), offscreen_(window ? nullptr : surface), surface_(surface), seen_(surface), lanes_(lanes) {}
 
 std::unique_ptr<RasterBackend> RasterBackend::Offscreen(int width, int height) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -272,11 +272,7 @@ RasterBackend::~RasterBackend() {
   if (offscreen_) SDL_FreeSurface(offscreen_);
 }
 
-SDL_Surface* RasterBackend::Surface() const {
-  if (!window_) return surface_;
-  SDL_Surface* now = SDL_GetWindowSurface(window_);
-  return now == surface_ ? surface_ : now;
-}
+SDL_Surface* RasterBackend::Surface() const { return window_ ? SDL_GetWindowSurface(window_) : surface_; }
 
 int RasterBackend::Width() const {
   SDL_Surface* s = Surface();
@@ -288,14 +284,15 @@ int RasterBackend::Height() const {
   return s ? s->h : 0;
 }
 
-// A window's surface is replaced when the window is resized.
+// A window's surface is replaced when the window is resized, and the old one freed once
+// anyone asks for the new one (Width() may have).
 bool RasterBackend::BeginFrame() {
   if (!window_) return false;
   SDL_Surface* now = SDL_GetWindowSurface(window_);
-  if (now == surface_ && !lanesLost_) return false;
+  if (now == seen_) return false;
+  seen_ = now;
   Lanes lanes;
-  lanesLost_ = !now || !LanesOf(now->format, lanes) || !(lanes == lanes_);
-  if (lanesLost_) {
+  if (now && (!LanesOf(now->format, lanes) || !(lanes == lanes_))) {
     Log::Error("The window's new surface has pixels our textures are not made for; nothing is drawn");
     now = nullptr;
   }
@@ -394,10 +391,12 @@ void RasterBackend::DrawGeometry(const Texture* texture, const std::vector<SDL_V
 }
 
 void RasterBackend::Clear(const SDL_Rect& area, SDL_Color color) {
+  BeginFrame();
   if (surface_) SDL_FillRect(surface_, &area, SDL_MapRGBA(surface_->format, color.r, color.g, color.b, color.a));
 }
 
 void RasterBackend::DrawArea(const std::vector<DrawItem>& items, const SDL_Rect& area, SDL_Color background) {
+  BeginFrame();  // before the bands: they may not ask SDL
   Raster::Target surface;
   SDL_Rect clip;
   if (!TargetFor(&area, surface, clip) || clip.w <= 0 || clip.h <= 0) return;
@@ -421,6 +420,7 @@ void RasterBackend::Present(const std::vector<SDL_Rect>& rects) {
 
 std::shared_ptr<Picture> RasterBackend::ReadPixels() {
   if (offscreen_) return Picture::Adopt(SDL_DuplicateSurface(offscreen_));
+  BeginFrame();
   // The window's surface holds the last frame as presented.
   return surface_ ? Picture::Adopt(SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGBA32, 0)) : nullptr;
 }

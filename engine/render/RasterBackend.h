@@ -48,6 +48,7 @@ class RasterBackend : public RenderBackend {
 
  private:
   RasterBackend(SDL_Window* window, SDL_Surface* surface, Raster::Lanes lanes);
+  // The window's surface now, which may be a new one.
   SDL_Surface* Surface() const;
   // The whole surface as a target, and clip limited to it; false when there is nothing to draw on.
   bool TargetFor(const SDL_Rect* clip, Raster::Target& target, SDL_Rect& within) const;
@@ -57,8 +58,8 @@ class RasterBackend : public RenderBackend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* offscreen_ = nullptr;  // owned
   SDL_Surface* surface_ = nullptr;    // drawn on: offscreen_ or the window's
+  SDL_Surface* seen_ = nullptr;       // the window's surface when last asked
   Raster::Lanes lanes_;
-  bool lanesLost_ = false;
 };
 
 }  // namespace engine
