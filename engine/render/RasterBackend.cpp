@@ -410,8 +410,28 @@ void RasterBackend::DrawArea(const std::vector<DrawItem>& items, const SDL_Rect&
     const SDL_Rect rows{clip.x, y0, clip.w, std::min(bandRows, clip.y + clip.h - y0)};
     for (int y = rows.y; y < rows.y + rows.h; ++y) std::fill_n(surface.Row(y) + rows.x, rows.w, fill);
     for (const DrawItem& item : items)
-      if (SDL_HasIntersection(&item.bounds, &rows)) Execute(item, rows);
+      if (SDL_HasIntersection(&item.bounds, &rows)) DrawOn(surface, item, rows);
   });
+}
+
+// Execute's work for a band, on a target already set up: this runs for every item and band.
+void RasterBackend::DrawOn(const Raster::Target& target, const DrawItem& item, const SDL_Rect& rows) const {
+  SDL_Rect within = rows;
+  if (item.clip.w >= 0 && !SDL_IntersectRect(&rows, &item.clip, &within)) return;
+  switch (item.kind) {
+    case DrawItem::Kind::Sprite:
+      if (const CpuImage* image = CpuOf(*this, item.sprite.texture.get()))
+        CpuSprite(target, within, *image, item.sprite, item.screen, item.color);
+      break;
+    case DrawItem::Kind::Quad:
+      CpuQuad(target, within, item.local, item.screen, item.color);
+      break;
+    case DrawItem::Kind::Geometry: {
+      const CpuImage* image = item.texture ? CpuOf(*this, item.texture) : nullptr;
+      if (!item.texture || image) CpuGeometry(target, within, image, item.vertices);
+      break;
+    }
+  }
 }
 
 void RasterBackend::Present(const std::vector<SDL_Rect>& rects) {

@@ -52,6 +52,7 @@ class RasterBackend : public RenderBackend {
   SDL_Surface* Surface() const;
   // The whole surface as a target, and clip limited to it; false when there is nothing to draw on.
   bool TargetFor(const SDL_Rect* clip, Raster::Target& target, SDL_Rect& within) const;
+  void DrawOn(const Raster::Target& target, const DrawItem& item, const SDL_Rect& rows) const;
   std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch,
                                       std::shared_ptr<const Picture> share);
 

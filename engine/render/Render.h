@@ -2,7 +2,7 @@
 // What every drawn thing shares: textures, sprites, sorting layers, the per-frame render
 // context (world-to-screen mapping and drawing primitives on the Renderer's back-end), and the
 // Renderable base that sprite renderers, particle systems and canvases derive from.
-// The Renderer (Renderer.h) owns the SDL renderer and draws every enabled Renderable once a
+// The Renderer (Renderer.h) owns the back-end and draws every enabled Renderable once a
 // frame, sorted by sorting layer, then order in layer, then creation.
 #include <SDL.h>
 
