@@ -89,7 +89,7 @@ bool Renderer::CreateWindowBackend(std::string& note) {
   if (!backend_) {
     // A window surface of some other depth: SDL's software renderer converts for us.
     if (SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE)) {
-      why += "; the window's pixels are not 32-bit, so SDL's software renderer draws";
+      why += "; the window's pixels do not suit our rasteriser, so SDL's software renderer draws";
       backend_ = std::make_unique<SdlBackend>(sdl, window_);
     }
   }

@@ -594,18 +594,27 @@ TEST(RenderWithoutWorld, RendersWithoutAnyWorld) {
 }
 
 TEST_F(RenderTest, TexturesOutlivingTheirRendererBecomeEmpty) {
-  std::shared_ptr<Sprite> kept;
-  {
-    Renderer other({.headless = true, .width = 16, .height = 16});
-    kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::White())));
-    ASSERT_FALSE(kept->texture->Empty());
+  // Our rasteriser's CPU copies, and SDL textures, which SDL frees with their renderer.
+  for (const char* kind : {"software", "gpu"}) {
+    SCOPED_TRACE(kind);
+    std::shared_ptr<Sprite> kept, streamed;
+    {
+      Renderer other({.headless = true, .width = 16, .height = 16, .renderer = kind});
+      kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(255, 0, 0))));
+      streamed = Sprite::FromTexture(other.CreateStreamingTexture(4, 4));
+      ASSERT_FALSE(kept->texture->Empty());
+      ASSERT_FALSE(streamed->texture->Empty());
+    }
+    EXPECT_TRUE(kept->texture->Empty());
+    EXPECT_TRUE(streamed->texture->Empty());
+    EXPECT_EQ(kept->texture->Sdl(), nullptr);
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    kept->texture->Update(pixels.data(), 16);  // ignored
+    auto* sr = Place(kept, {0, 0, 0});
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), kWhite));  // drawn by no one
+    world.Destroy(sr->GetGameObject());
+    world.Step(0.01);
   }
-  EXPECT_TRUE(kept->texture->Empty());
-  std::vector<uint8_t> pixels(4 * 4 * 4, 0);
-  kept->texture->Update(pixels.data(), 16);  // ignored
-  Place(kept, {0, 0, 0});
-  EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), kWhite));
-  kept.reset();
 }
 
 TEST_F(RenderTest, StreamingTextureTakesUpdates) {
