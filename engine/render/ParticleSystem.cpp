@@ -63,9 +63,9 @@ std::shared_ptr<Picture> MakeDot() {
   return picture;
 }
 
-// One dot texture per SDL renderer, shared by every system while any of them holds it.
+// One dot texture per back-end, shared by every system while any of them holds it.
 std::weak_ptr<Texture> gDot;
-SDL_Renderer* gDotOwner = nullptr;
+const RenderBackend* gDotOwner = nullptr;
 
 }  // namespace
 
@@ -229,20 +229,20 @@ const Texture* ParticleSystem::TextureFor(const RenderContext& context, Rect& uv
     return sprite->texture.get();
   }
   uv = {0, 0, 1, 1};
-  // Tried once per SDL renderer: a failure is logged once, not every frame. A texture whose
-  // renderer went away has lost its handle; a new renderer (maybe at the same address)
+  // Tried once per back-end: a failure is logged once, not every frame. A texture whose
+  // back-end went away reads as empty; a new back-end (maybe at the same address)
   // gets a new dot.
   bool lost = dot_ && dot_->Empty();
-  if (dotOwner_ == context.sdl && !lost) return dot_.get();
+  if (dotOwner_ == context.backend && !lost) return dot_.get();
   dot_.reset();
-  dotOwner_ = context.sdl;
-  if (gDotOwner == context.sdl) {
+  dotOwner_ = context.backend;
+  if (gDotOwner == context.backend) {
     dot_ = gDot.lock();
     if (dot_ && dot_->Empty()) dot_.reset();
   }
   if (!dot_) {
     Renderer* renderer = Renderer::Current();
-    if (renderer && renderer->Sdl() == context.sdl) {
+    if (renderer && renderer->Backend() == context.backend) {
       if (auto picture = MakeDot()) dot_ = renderer->CreateTexture(*picture);
     }
     if (!dot_) {
@@ -251,13 +251,13 @@ const Texture* ParticleSystem::TextureFor(const RenderContext& context, Rect& uv
       return nullptr;
     }
     gDot = dot_;
-    gDotOwner = context.sdl;
+    gDotOwner = context.backend;
   }
   return dot_.get();
 }
 
 void ParticleSystem::Draw(const RenderContext& context) {
-  if (particles_.empty() || !context.sdl) return;
+  if (particles_.empty() || !context.backend) return;
   Rect uv;
   const Texture* texture = TextureFor(context, uv);
   float u0 = uv.x, u1 = uv.x + uv.width, vTop = uv.y, vBottom = uv.y + uv.height;

@@ -154,7 +154,7 @@ class ParticleSystem : public Renderable {
   float time_ = 0;
   double rateCarry_ = 0;
   std::shared_ptr<Texture> dot_;
-  SDL_Renderer* dotOwner_ = nullptr;
+  const RenderBackend* dotOwner_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 #pragma once
 // What every drawn thing shares: textures, sprites, sorting layers, the per-frame render
-// context (world-to-screen mapping and drawing primitives on an SDL_Renderer), and the
+// context (world-to-screen mapping and drawing primitives on the Renderer's back-end), and the
 // Renderable base that sprite renderers, particle systems and canvases derive from.
-// The Renderer (Renderer.h) owns the SDL renderer and draws every enabled Renderable once a
+// The Renderer (Renderer.h) owns the back-end and draws every enabled Renderable once a
 // frame, sorted by sorting layer, then order in layer, then creation.
 #include <SDL.h>
 
@@ -23,26 +23,35 @@ int IdOf(const std::string& name);
 const std::string& NameOf(int id);
 }  // namespace SortingLayers
 
-// A texture made by the Renderer from a Picture: an SDL texture, or on software targets only
-// the engine's premultiplied CPU copy (then Sdl() is null). Owned through shared_ptr by sprites
-// and the resource cache; freed when the last holder lets go.
+class RenderBackend;
+class TextureImage;
+
+// A texture made by the Renderer's back-end from a Picture: it owns the back-end's image of
+// it (an SDL texture, or the engine's premultiplied CPU copy). Owned through shared_ptr by
+// sprites and the resource cache; freed when the last holder lets go.
 class Texture {
  public:
-  // Takes ownership. Live textures are tracked so that one outliving its SDL renderer
-  // (which frees it) reads as empty instead of dangling. Null: pixels come with the claim.
-  Texture(SDL_Texture* texture, int width, int height);
+  // Made by a back-end, whose life the texture follows: once the back-end is gone the
+  // texture reads as empty.
+  Texture(int width, int height, std::unique_ptr<TextureImage> image, const RenderBackend* owner,
+          std::weak_ptr<const RenderBackend*> life);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
-  SDL_Texture* Sdl() const { return texture_; }
-  // No pixels anywhere: its renderer went away (or never gave it any).
-  bool Empty() const;
+  // Its SDL texture; null when its image is a CPU copy or its back-end is gone.
+  SDL_Texture* Sdl() const;
+  // No pixels anywhere: its back-end went away (or never gave it any).
+  bool Empty() const { return !image_ || life_.expired(); }
   int Width() const { return width_; }
   int Height() const { return height_; }
   // Replaces the pixels (RGBA32, same size); for canvases painted on the CPU.
   void Update(const void* rgba, int pitch, const SDL_Rect* area = nullptr);
   // Its CPU pixels were drawn on in place (a layer): the frames after redraw that area.
   void MarkChanged(const SDL_Rect& area);
+  // Its image, for the back-end that made it while that lives; null for anyone else.
+  TextureImage* ImageFor(const RenderBackend* backend) const {
+    return backend == owner_ && !life_.expired() ? image_.get() : nullptr;
+  }
 
   // Content versions, unique across textures, so the Renderer redraws only what changed.
   uint64_t Version() const { return version_; }
@@ -52,7 +61,9 @@ class Texture {
   void SettleChanges();
 
  private:
-  SDL_Texture* texture_;
+  std::unique_ptr<TextureImage> image_;
+  const RenderBackend* owner_;
+  std::weak_ptr<const RenderBackend*> life_;
   int width_, height_;
   uint64_t version_, changeBase_;
   SDL_Rect changed_{0, 0, 0, 0};
@@ -81,7 +92,7 @@ struct LayerPart {
 // Handed to every Renderable when it draws. Screen space is window pixels, origin top-left.
 class RenderContext {
  public:
-  SDL_Renderer* sdl = nullptr;
+  RenderBackend* backend = nullptr;  // what draws; null: nothing does
   int screenWidth = 0, screenHeight = 0;
   Affine2D worldToScreen;  // the main camera's view
   // When set (the Renderer's frames), primitives are recorded here and drawn later, only
@@ -101,14 +112,8 @@ class RenderContext {
   void FillQuadScreen(const Rect& local, const Affine2D& screen, Color color) const;
   // Many textured, colored triangles in one call (particles, text runs).
   void DrawGeometry(const Texture* texture, const std::vector<SDL_Vertex>& vertices) const;
-  // Draws a recorded item now, limited to clip (screen pixels).
-  void Execute(const DrawItem& item, const SDL_Rect& clip) const;
-  // Clears area to the background and draws the items over it in horizontal bands shared
-  // between two threads, when the target is a CPU surface that every item draws on without
-  // SDL. False, with nothing drawn, otherwise.
-  bool DrawBands(const std::vector<DrawItem>& items, const SDL_Rect& area, SDL_Color background) const;
 
-  // Whether drawing lands on a CPU surface (the engine's rasteriser draws).
+  // Whether our rasteriser draws on CPU pixels (then DrawLayer can keep a layer).
   bool DrawsOnCpu() const;
   // The screen pixels a sprite may touch, this drawer's clip applied.
   SDL_Rect SpriteBounds(const Sprite& sprite, const Affine2D& screen) const;

@@ -15,18 +15,13 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlProbe.h"
+#include "engine/render/RasterBackend.h"
+#include "engine/render/SdlBackend.h"
 
 namespace engine {
 
 namespace detail {
-// Render.cpp: which SDL renderer a Texture's handle dies with, and the CPU surface a software
-// renderer draws on (primitives then draw there directly, from CPU copies of the textures).
-void DisownTextures(SDL_Renderer* renderer);
-void ClaimTexture(const Texture* texture, SDL_Renderer* owner, const void* rgba, int pitch,
-                  std::shared_ptr<const Picture> share = nullptr);
-bool AdoptTexturePixels(const Texture* texture, SDL_Renderer* owner, std::shared_ptr<Picture> picture);
-bool DrawsOnCpu(SDL_Renderer* sdl);
-void SetSoftwareTarget(SDL_Renderer* sdl, SDL_Surface* surface);
+// Render.cpp: lets the Renderer notice renderables destroyed while it draws.
 uint64_t RenderableRemovals();
 }  // namespace detail
 
@@ -68,7 +63,7 @@ std::string Renderer::ChooseBackend(const std::string& requested, const std::str
   return "gpu";
 }
 
-bool Renderer::CreateWindowRenderer(std::string& note) {
+bool Renderer::CreateWindowBackend(std::string& note) {
   bool remembered = false;
   std::string gl =
       options_.renderer == "gpu" || options_.renderer == "software" ? "" : GlProbe::RendererName(remembered);
@@ -87,12 +82,21 @@ bool Renderer::CreateWindowRenderer(std::string& note) {
   }
   if (choice == "gpu") {
     Uint32 accel = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdl_ = SDL_CreateRenderer(window_, -1, accel);
-    if (!sdl_) why += std::string("; no accelerated renderer: ") + SDL_GetError();
+    if (SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, accel))
+      backend_ = std::make_unique<SdlBackend>(sdl, window_);
+    else
+      why += std::string("; no accelerated renderer: ") + SDL_GetError();
   }
-  if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!backend_) backend_ = RasterBackend::ForWindow(window_);
+  if (!backend_) {
+    // A window surface of some other depth: SDL's software renderer converts for us.
+    if (SDL_Renderer* sdl = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE)) {
+      why += "; the window's pixels do not suit our rasteriser, so SDL's software renderer draws";
+      backend_ = std::make_unique<SdlBackend>(sdl, window_);
+    }
+  }
   note = " (" + why + ")";
-  return sdl_ != nullptr;
+  return backend_ != nullptr;
 }
 
 Renderer::Renderer(Options options) : options_(std::move(options)) {
@@ -112,25 +116,25 @@ Renderer::Renderer(Options options) : options_(std::move(options)) {
 
   std::string fallbackReason;
   if (options_.headless) {
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (target_) sdl_ = SDL_CreateSoftwareRenderer(target_);
-    if (!sdl_) {
+    if (options_.renderer == "gpu") {
+      backend_ = SdlBackend::Offscreen(options_.width, options_.height);
+      fallbackReason = " (SDL's renderer, asked for)";
+    } else {
+      backend_ = RasterBackend::Offscreen(options_.width, options_.height);
+    }
+    if (!backend_) {
       Log::Error(std::string("Could not create the offscreen renderer: ") + SDL_GetError());
       return;
     }
   } else {
-    if (!CreateWindowRenderer(fallbackReason)) {
+    if (!CreateWindowBackend(fallbackReason)) {
       if (window_) Log::Error(std::string("Could not create a renderer: ") + SDL_GetError());
       return;
     }
   }
   SDL_AddEventWatch(&Renderer::OnWindowEvent, this);
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(sdl_, &info) == 0 && info.name) backend_ = info.name;
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  software_ = target_ || backend_ == "software";
-  UpdateSoftwareTarget();
-  Log::Info("Renderer: " + backend_ + (options_.headless ? ", headless " : ", window ") + std::to_string(Width()) +
+  backendName_ = backend_->Name();
+  Log::Info("Renderer: " + backendName_ + (options_.headless ? ", headless " : ", window ") + std::to_string(Width()) +
             "x" + std::to_string(Height()) + fallbackReason);
 }
 
@@ -153,86 +157,38 @@ Renderer::~Renderer() {
   SDL_DelEventWatch(&Renderer::OnWindowEvent, this);
   Detach();
   textures_.clear();
-  if (sdl_) {
-    detail::SetSoftwareTarget(sdl_, nullptr);
-    detail::DisownTextures(sdl_);
-    SDL_DestroyRenderer(sdl_);
-  }
-  if (target_) SDL_FreeSurface(target_);
+  backend_.reset();  // textures still held elsewhere read as empty from here
   if (window_) SDL_DestroyWindow(window_);
   if (ownsSdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::erase(Live(), this);
 }
 
-int Renderer::Width() const {
-  if (target_) return target_->w;
-  int w = 0, h = 0;
-  if (sdl_ && SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) return w;
-  return options_.width;
-}
+int Renderer::Width() const { return backend_ ? backend_->Width() : options_.width; }
 
-int Renderer::Height() const {
-  if (target_) return target_->h;
-  int w = 0, h = 0;
-  if (sdl_ && SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) return h;
-  return options_.height;
-}
+int Renderer::Height() const { return backend_ ? backend_->Height() : options_.height; }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(const Picture& picture) {
-  if (!sdl_ || !picture.Surface()) return nullptr;
-  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(picture.Width(), picture.Height(), picture.Pixels(), picture.Pitch());
-  SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, picture.Surface());
-  if (!t) {
-    Log::Warning(std::string("Could not create a texture: ") + SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  auto texture = std::make_shared<Texture>(t, picture.Width(), picture.Height());
-  detail::ClaimTexture(texture.get(), sdl_, picture.Pixels(), picture.Pitch());
-  return texture;
+  if (!backend_ || !picture.Surface()) return nullptr;
+  return backend_->CreateTexture(picture);
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(std::shared_ptr<const Picture> picture) {
-  if (!picture) return nullptr;
-  if (sdl_ && picture->Surface() && detail::DrawsOnCpu(sdl_))
-    return CpuTexture(picture->Width(), picture->Height(), picture->Pixels(), picture->Pitch(), picture);
-  return CreateTexture(*picture);
+  if (!backend_ || !picture || !picture->Surface()) return nullptr;
+  return backend_->CreateTexture(std::move(picture));
 }
 
 std::shared_ptr<Texture> Renderer::AdoptTexture(std::shared_ptr<Picture> picture) {
-  if (!picture) return nullptr;
-  if (sdl_ && picture.use_count() == 1 && picture->Surface() && detail::DrawsOnCpu(sdl_)) {
-    auto texture = std::make_shared<Texture>(nullptr, picture->Width(), picture->Height());
-    if (detail::AdoptTexturePixels(texture.get(), sdl_, picture)) return texture;
-  }
-  return CreateTexture(*picture);
+  if (!backend_ || !picture || !picture->Surface()) return nullptr;
+  return backend_->AdoptTexture(std::move(picture));
 }
 
 std::shared_ptr<Texture> Renderer::CreateStreamingTexture(int width, int height) {
-  if (!sdl_ || width <= 0 || height <= 0) return nullptr;
-  if (detail::DrawsOnCpu(sdl_)) return CpuTexture(width, height, nullptr, 0);
-  SDL_Texture* t = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!t) {
-    Log::Warning(std::string("Could not create a streaming texture: ") + SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  auto texture = std::make_shared<Texture>(t, width, height);
-  detail::ClaimTexture(texture.get(), sdl_, nullptr, 0);
-  return texture;
-}
-
-// The engine draws software targets from its own premultiplied copy: an SDL copy beside it
-// would only double the memory.
-std::shared_ptr<Texture> Renderer::CpuTexture(int width, int height, const void* rgba, int pitch,
-                                              std::shared_ptr<const Picture> share) {
-  auto texture = std::make_shared<Texture>(nullptr, width, height);
-  detail::ClaimTexture(texture.get(), sdl_, rgba, pitch, std::move(share));
-  return texture;
+  if (!backend_ || width <= 0 || height <= 0) return nullptr;
+  return backend_->CreateStreamingTexture(width, height);
 }
 
 std::shared_ptr<Sprite> Renderer::LoadSprite(const std::string& resourcePath, int width, int height, Vec2 pivot) {
-  if (!sdl_) return nullptr;
+  if (!backend_) return nullptr;
   auto key = std::make_tuple(resourcePath, std::max(width, 0), std::max(height, 0));
   auto it = textures_.find(key);
   if (it == textures_.end()) {
@@ -266,7 +222,7 @@ void Renderer::UnloadUnused() {
 
 RenderContext Renderer::Context() const {
   RenderContext context;
-  context.sdl = sdl_;
+  context.backend = backend_.get();
   context.screenWidth = Width();
   context.screenHeight = Height();
   if (Camera* cam = Camera::Main()) {
@@ -279,35 +235,11 @@ RenderContext Renderer::Context() const {
   return context;
 }
 
-// A window's surface is replaced when the window is resized.
-void Renderer::UpdateSoftwareTarget() {
-  if (!software_) return;
-  detail::SetSoftwareTarget(sdl_, target_ ? target_ : SDL_GetWindowSurface(window_));
-}
-
 SDL_Color Renderer::Background() const {
   Camera* cam = Camera::Main();
   if (!cam) return {0, 0, 0, 255};
   return {Uint8(Clamp01(cam->backgroundColor.r) * 255 + 0.5f), Uint8(Clamp01(cam->backgroundColor.g) * 255 + 0.5f),
           Uint8(Clamp01(cam->backgroundColor.b) * 255 + 0.5f), 255};
-}
-
-SDL_Surface* Renderer::SoftwareSurface() const {
-  if (!software_) return nullptr;
-  return target_ ? target_ : SDL_GetWindowSurface(window_);
-}
-
-void Renderer::Clear(const SDL_Rect& area, SDL_Color bg) {
-  if (SDL_Surface* surface = SoftwareSurface()) {
-    SDL_RenderFlush(sdl_);
-    SDL_FillRect(surface, &area, SDL_MapRGBA(surface->format, bg.r, bg.g, bg.b, bg.a));
-    return;
-  }
-  // Only the area: a software window without a surface of its own keeps the rest.
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl_, bg.r, bg.g, bg.b, bg.a);
-  SDL_RenderFillRect(sdl_, &area);
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
 }
 
 namespace {
@@ -348,16 +280,14 @@ std::vector<DrawItem> Renderer::RecordScene(const RenderContext& context) {
 
 void Renderer::RenderFrame() {
   lastDrawn_ = false;
-  if (!sdl_) return;
-  UpdateSoftwareTarget();
+  if (!backend_) return;
+  if (backend_->BeginFrame()) forceFull_ = true;
   RenderContext context = Context();
   std::vector<DrawItem> items = RecordScene(context);
   const int w = context.screenWidth, h = context.screenHeight;
   const SDL_Rect screen{0, 0, w, h};
   SDL_Color bg = Background();
-  const SDL_Surface* surface = SoftwareSurface();
-  bool full =
-      forceFull_ || w != lastW_ || h != lastH_ || surface != lastSurface_ || std::memcmp(&bg, &lastBg_, sizeof bg) != 0;
+  bool full = forceFull_ || w != lastW_ || h != lastH_ || std::memcmp(&bg, &lastBg_, sizeof bg) != 0;
   std::vector<SDL_Rect> rects;
   if (!full) rects = DrawList::Merge(DrawList::ChangedRects(trace_, items), w, h);
   auto settle = [&] {
@@ -371,26 +301,12 @@ void Renderer::RenderFrame() {
     return;
   }
   // A GPU frame is drawn whole: its back buffer keeps nothing of the last one.
-  if (full || !software_ || (rects.size() == 1 && rects[0].w == w && rects[0].h == h)) rects = {screen};
+  if (full || !backend_->KeepsLastFrame() || (rects.size() == 1 && rects[0].w == w && rects[0].h == h))
+    rects = {screen};
 
-  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  for (const SDL_Rect& area : rects) {
-    if (software_ && context.DrawBands(items, area, bg)) continue;
-    Clear(area, bg);
-    for (const DrawItem& item : items)
-      if (SDL_HasIntersection(&item.bounds, &area)) context.Execute(item, area);
-  }
-  if (window_) {
-    if (software_) {
-      SDL_RenderFlush(sdl_);
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), int(rects.size()));
-    } else {
-      SDL_RenderPresent(sdl_);
-    }
-    ++stats_.framesPresented;
-  } else {
-    SDL_RenderFlush(sdl_);
-  }
+  for (const SDL_Rect& area : rects) backend_->DrawArea(items, area, bg);
+  backend_->Present(rects);
+  if (window_) ++stats_.framesPresented;
   ++stats_.framesDrawn;
   for (const SDL_Rect& r : rects) stats_.pixelsRedrawn += int64_t(r.w) * r.h;
   stats_.lastRects = rects;
@@ -398,7 +314,6 @@ void Renderer::RenderFrame() {
   forceFull_ = false;
   lastW_ = w, lastH_ = h;
   lastBg_ = bg;
-  lastSurface_ = surface;
   settle();
 }
 
@@ -434,46 +349,22 @@ void Renderer::Detach() {
 }
 
 std::shared_ptr<Picture> Renderer::ReadPixels() {
-  if (!sdl_) return nullptr;
-  if (target_) {
-    SDL_RenderFlush(sdl_);
-    return Picture::Adopt(SDL_DuplicateSurface(target_));
-  }
-  if (SDL_Surface* surface = SoftwareSurface()) {
-    // The window's surface holds the last frame as presented.
-    SDL_RenderFlush(sdl_);
-    return Picture::Adopt(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));
-  }
-  // A GPU's back buffer is undefined after present: draw the frame once more, unpresented.
-  forceFull_ = true;
-  {
+  if (!backend_) return nullptr;
+  if (!backend_->HoldsFrame()) {
+    // A GPU's back buffer is undefined after present: draw the frame once more, unpresented.
+    forceFull_ = true;
     RenderContext context = Context();
     std::vector<DrawItem> items = RecordScene(context);
-    SDL_Rect screen{0, 0, context.screenWidth, context.screenHeight};
-    Clear(screen, Background());
-    for (const DrawItem& item : items) context.Execute(item, screen);
+    backend_->DrawArea(items, {0, 0, context.screenWidth, context.screenHeight}, Background());
   }
-  int w = Width(), h = Height();
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return nullptr;
-  if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, out->pixels, out->pitch) != 0) {
-    Log::Warning(std::string("Could not read the frame back: ") + SDL_GetError());
-    SDL_FreeSurface(out);
-    return nullptr;
-  }
-  return Picture::Adopt(out);
+  return backend_->ReadPixels();
 }
 
 bool Renderer::SaveScreenshot(const std::string& pngPath) {
   // An offscreen target is already RGBA: written as it stands, without a frame-sized copy.
   std::shared_ptr<Picture> picture;
-  SDL_Surface* surface = nullptr;
-  if (target_ && sdl_) {
-    SDL_RenderFlush(sdl_);
-    surface = target_;
-  } else if ((picture = ReadPixels())) {
-    surface = picture->Surface();
-  }
+  SDL_Surface* surface = backend_ ? backend_->OffscreenRgba() : nullptr;
+  if (!surface && (picture = ReadPixels())) surface = picture->Surface();
   if (!surface) {
     Log::Warning("No frame to save as " + pngPath);
     return false;

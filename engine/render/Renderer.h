@@ -1,7 +1,8 @@
 #pragma once
-// The app's one Renderer: owns the SDL window (or, headless, an offscreen RGBA surface with
-// a software renderer), the SDL_Renderer and a texture cache by resource path. Once a frame
-// it draws every enabled Renderable through the main Camera's view. It points at no object.
+// The app's one Renderer: owns the SDL window (or, headless, nothing but an offscreen surface),
+// the back-end that draws there, chosen when the window or surface is made (RenderBackend.h),
+// and a texture cache by resource path. Once a frame it draws every enabled Renderable
+// through the main Camera's view. It points at no object.
 #include <SDL.h>
 
 #include <map>
@@ -13,6 +14,7 @@
 #include "engine/base/Math.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Render.h"
+#include "engine/render/RenderBackend.h"
 
 namespace engine {
 
@@ -29,7 +31,8 @@ class Renderer {
     std::string title = "Wimbly";
     bool vsync = true;  // window mode: present waits for the display
     // Window mode: "gpu", "software" (our rasteriser, presented through shared memory), or
-    // "auto": software where the GPU driver turns out to be a CPU rasteriser.
+    // "auto": software where the GPU driver turns out to be a CPU rasteriser. Headless draws
+    // with our rasteriser, or with "gpu" through SDL's renderer (its software one, offscreen).
     std::string renderer = "auto";
   };
 
@@ -57,15 +60,16 @@ class Renderer {
   static std::string ChooseBackend(const std::string& requested, const std::string& glRendererName, std::string& why);
 
   // False when SDL could not give us anything to draw on; drawing then does nothing.
-  bool Ok() const { return sdl_ != nullptr; }
+  bool Ok() const { return backend_ != nullptr; }
   SDL_Window* Window() { return window_; }
-  SDL_Renderer* Sdl() { return sdl_; }
+  // What draws; null when nothing could be made.
+  RenderBackend* Backend() const { return backend_.get(); }
   // Current output size in pixels (follows window resizes).
   int Width() const;
   int Height() const;
   bool Headless() const { return options_.headless; }
   // "software", "opengl", ... (SDL's name for the renderer in use), "" when none.
-  const std::string& BackendName() const { return backend_; }
+  const std::string& BackendName() const { return backendName_; }
 
   // Null on failure (logged).
   std::shared_ptr<Texture> CreateTexture(const Picture& picture);
@@ -124,22 +128,15 @@ class Renderer {
  private:
   std::vector<DrawItem> RecordScene(const RenderContext& context);
   SDL_Color Background() const;
-  SDL_Surface* SoftwareSurface() const;
-  void Clear(const SDL_Rect& area, SDL_Color bg);
-  void UpdateSoftwareTarget();
-  bool CreateWindowRenderer(std::string& note);
+  bool CreateWindowBackend(std::string& note);
   // A window shown again, uncovered or resized has lost what it showed: draw it all anew.
   static int OnWindowEvent(void* self, SDL_Event* event);
-  std::shared_ptr<Texture> CpuTexture(int width, int height, const void* rgba, int pitch,
-                                      std::shared_ptr<const Picture> share = nullptr);
 
   Options options_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* sdl_ = nullptr;
-  SDL_Surface* target_ = nullptr;  // headless output
-  std::string backend_;
+  std::unique_ptr<RenderBackend> backend_;  // after the window: goes before it
+  std::string backendName_;
   bool ownsSdlVideo_ = false;
-  bool software_ = false;  // drawing on a CPU surface (headless or a software window)
   World* attachedWorld_ = nullptr;
   int hookId_ = 0, sceneHookId_ = 0;
   std::shared_ptr<Renderer*> hookSelf_;  // emptied on Detach, for a hook left behind
@@ -149,7 +146,6 @@ class Renderer {
   bool forceFull_ = true, lastDrawn_ = false;
   int lastW_ = 0, lastH_ = 0;
   SDL_Color lastBg_{0, 0, 0, 0};
-  const SDL_Surface* lastSurface_ = nullptr;
   Stats stats_;
 };
 

@@ -14,10 +14,6 @@
 #include "engine/core/World.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
-#include "game/draw/DrawingGameManager.h"
-#include "game/draw/DrawingMenuController.h"
-#include "game/localization/LocalizationManager.h"
-#include "game/menus/MainMenuBase.h"
 #include "paintkit/PaintingCanvas.h"
 #include "support/SceneSteps.h"
 #include "support/TempFiles.h"
@@ -46,20 +42,11 @@ class DirtyFrames : public ::testing::Test {
   }
   void SetUp() override {
     Platform::SetDataDir(dir.Path());
-    Platform::SetLanguageOverride("en");
-    LocalizationManager::Reset();
-    MainMenuBase::StartWithLoadingImage = false;
-    DrawingGameManager::StartWithLoadingImage = false;
-    DrawingGameManager::PageConfigName.clear();
-    DrawingMenuController::CategoryName = "animales";
-    DrawingGameManager::SceneReturnName = "DrawingMenu";
+    testsupport::StartDrawingRoad();
     options.headless = true;
     options.width = 552, options.height = 310;
   }
-  void TearDown() override {
-    Platform::SetLanguageOverride("");
-    LocalizationManager::Reset();
-  }
+  void TearDown() override { testsupport::EndDrawingRoad(); }
   static bool SamePixels(const Picture& a, const Picture& b, int& x, int& y) {
     for (y = 0; y < a.Height(); ++y)
       if (std::memcmp(a.Pixels() + y * a.Pitch(), b.Pixels() + y * b.Pitch(), size_t(a.Width()) * 4) != 0) {
@@ -100,17 +87,7 @@ TEST_P(DirtyFramesRoad, EachRedrawOfChangedRectanglesEqualsAFullRedraw) {
   testsupport::RegisterAppScenes(runner.GetWorld());
   ASSERT_TRUE(runner.Start());
   ASSERT_TRUE(testsupport::StepUntil(runner, 6, [&] { return runner.GetWorld().ActiveScene() == road.ready; }));
-  char shift[64];
-  std::snprintf(shift, sizeof shift, "%.3f", runner.Elapsed());
-  std::string script;
-  for (const char* line = road.script; *line;) {
-    const char* end = std::strchr(line, '\n');
-    double at = std::atof(line);
-    std::snprintf(shift, sizeof shift, "%.3f", runner.Elapsed() + at);
-    script += shift + std::string(std::strchr(line, ' '), end + 1);
-    line = end + 1;
-  }
-  runner.Script().LoadText(script);
+  runner.Script().LoadText(testsupport::ScriptFrom(runner.Elapsed(), road.script));
   Renderer& renderer = *runner.GetRenderer();
   const int64_t screen = int64_t(options.width) * options.height;
   const double start = runner.Elapsed();

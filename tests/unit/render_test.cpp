@@ -510,17 +510,15 @@ TEST_F(RenderTest, ParticleQuadsCoverWhatTheirTwoTrianglesCover) {
 
 TEST_F(RenderTest, GeometryTakesTexturesAndVertexColors) {
   auto texture = renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(0, 0, 255)));
-  // Made behind the Renderer's back: drawn by SDL itself, still in order.
-  auto picture = Picture::Create(4, 4, Color::FromBytes(0, 255, 0));
-  auto foreign =
-      std::make_shared<engine::Texture>(SDL_CreateTextureFromSurface(renderer.Sdl(), picture->Surface()), 4, 4);
+  // A second texture, over the first: drawn in order.
+  auto over = renderer.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(0, 255, 0)));
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
   painter->paint = [&](const engine::RenderContext& context) {
     SDL_Color white{255, 255, 255, 255};
     std::vector<SDL_Vertex> tri = {{{10, 10}, white, {0, 0}}, {{60, 10}, white, {1, 0}}, {{10, 60}, white, {0, 1}}};
     context.DrawGeometry(texture.get(), tri);
-    std::vector<SDL_Vertex> over = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
-    context.DrawGeometry(foreign.get(), over);
+    std::vector<SDL_Vertex> small = {{{20, 20}, white, {0, 0}}, {{30, 20}, white, {1, 0}}, {{20, 30}, white, {0, 1}}};
+    context.DrawGeometry(over.get(), small);
     // Red on the left fading to blue on the right.
     SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     std::vector<SDL_Vertex> fade = {{{100, 10}, red, {0, 0}},  {{200, 10}, blue, {0, 0}}, {{100, 60}, red, {0, 0}},
@@ -540,11 +538,10 @@ TEST_F(RenderTest, ClipRectLimitsWhatIsDrawn) {
   auto sprite = Solid(Color::FromBytes(255, 0, 0), 2208, 1242);
   auto* painter = world.CreateObject("painter")->AddComponent<Painter>();
   painter->paint = [&](const engine::RenderContext& context) {
-    SDL_Rect clip{20, 30, 40, 10};
-    SDL_RenderSetClipRect(context.sdl, &clip);
-    context.DrawSprite(*sprite, Affine2D{}, Color::White());
-    context.FillQuadScreen({0, 0, 300, 300}, Affine2D{}, Color::FromBytes(0, 0, 255));
-    SDL_RenderSetClipRect(context.sdl, nullptr);
+    RenderContext clipped = context;
+    clipped.clip = {20, 30, 40, 10};
+    clipped.DrawSprite(*sprite, Affine2D{}, Color::White());
+    clipped.FillQuadScreen({0, 0, 300, 300}, Affine2D{}, Color::FromBytes(0, 0, 255));
   };
   auto frame = Frame();
   EXPECT_TRUE(Near(At(*frame, 20, 30), kBlue));
@@ -597,18 +594,27 @@ TEST(RenderWithoutWorld, RendersWithoutAnyWorld) {
 }
 
 TEST_F(RenderTest, TexturesOutlivingTheirRendererBecomeEmpty) {
-  std::shared_ptr<Sprite> kept;
-  {
-    Renderer other({.headless = true, .width = 16, .height = 16});
-    kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::White())));
-    ASSERT_FALSE(kept->texture->Empty());
+  // Our rasteriser's CPU copies, and SDL textures, which SDL frees with their renderer.
+  for (const char* kind : {"software", "gpu"}) {
+    SCOPED_TRACE(kind);
+    std::shared_ptr<Sprite> kept, streamed;
+    {
+      Renderer other({.headless = true, .width = 16, .height = 16, .renderer = kind});
+      kept = Sprite::FromTexture(other.CreateTexture(*Picture::Create(4, 4, Color::FromBytes(255, 0, 0))));
+      streamed = Sprite::FromTexture(other.CreateStreamingTexture(4, 4));
+      ASSERT_FALSE(kept->texture->Empty());
+      ASSERT_FALSE(streamed->texture->Empty());
+    }
+    EXPECT_TRUE(kept->texture->Empty());
+    EXPECT_TRUE(streamed->texture->Empty());
+    EXPECT_EQ(kept->texture->Sdl(), nullptr);
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    kept->texture->Update(pixels.data(), 16);  // ignored
+    auto* sr = Place(kept, {0, 0, 0});
+    EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), kWhite));  // drawn by no one
+    world.Destroy(sr->GetGameObject());
+    world.Step(0.01);
   }
-  EXPECT_TRUE(kept->texture->Empty());
-  std::vector<uint8_t> pixels(4 * 4 * 4, 0);
-  kept->texture->Update(pixels.data(), 16);  // ignored
-  Place(kept, {0, 0, 0});
-  EXPECT_TRUE(Near(WorldPixel(*Frame(), {0, 0}), kWhite));
-  kept.reset();
 }
 
 TEST_F(RenderTest, StreamingTextureTakesUpdates) {
