@@ -14,5 +14,5 @@ case "${1:-}" in
   build) shift; exec tools/web/build.sh "$@" ;;
   deps) shift; exec tools/web/deps.sh "$@" ;;
   smoke) shift; exec tools/web/smoke/run.sh "$@" ;;
-  *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/app/ObjectDump.h"
+#include "engine/app/PageHooks.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
@@ -134,6 +136,7 @@ bool AppRunner::Start() {
   });
   Physics2D::Attach(*world_);
   renderer_->Attach(*world_);
+  AttachPageHooks(*world_);
 
   InputScript::Callbacks callbacks;
   callbacks.locate = [](const std::string& name) -> std::optional<Vec2> {
@@ -198,7 +201,8 @@ bool AppRunner::StepFrame() {
   const bool endless =
       options_.frames == 0 && options_.seconds <= 0 && options_.scriptFile.empty() && options_.scriptText.empty();
   const bool presented = !options_.headless && renderer_ && renderer_->LastFrameDrawn();
-  if (!options_.headless || endless) Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt, presented);
+  if ((!options_.headless || endless) && !SystemPacesFrames())
+    Pace(frameStart, options_.dt > 0 ? options_.dt : kDefaultDt, presented);
   return !Done();
 }
 
@@ -226,8 +230,7 @@ void AppRunner::Pace(uint64_t frameStart, double frameSeconds, bool presented) {
 
 int AppRunner::Run() {
   if (!started_ && !Start()) return exitCode_;
-  while (StepFrame()) {
-  }
+  RunFrameLoop([this] { return StepFrame(); });
   return Finish();
 }
 

@@ -1,0 +1,48 @@
+// Runs inside wimbly.js before the app: the data folder on IndexedDB, and the hooks of
+// tools/web/MODULE.md. Plain ES5-ish code: emscripten's tools read it.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  // The data folder lives in IndexedDB; the app starts only once what was saved is read back.
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  ENV['XDG_DATA_HOME'] = '/data';
+  // The page's canvas is the display.
+  ENV['SDL_VIDEODRIVER'] = 'emscripten';
+  addRunDependency('wimbly-saved-data');
+  FS.syncfs(true, function (error) {
+    if (error) console.warn('wimbly: the saved data could not be read from IndexedDB (' + error + '); starting without it');
+    removeRunDependency('wimbly-saved-data');
+  });
+});
+
+// Writes reach IndexedDB one sync at a time; a sync asked for while one runs waits for it and
+// then covers every write made meanwhile. Each asker hears back once its writes are stored.
+var wimblySync = { running: false, waiting: [], running_for: [] };
+function wimblyStore(done) {
+  wimblySync.waiting.push(done);
+  if (!wimblySync.running) wimblyNextSync();
+}
+function wimblyNextSync() {
+  if (!wimblySync.waiting.length) { wimblySync.running = false; return; }
+  wimblySync.running = true;
+  var these = wimblySync.waiting;
+  wimblySync.waiting = [];
+  FS.syncfs(false, function (error) {
+    for (var i = 0; i < these.length; i++) these[i](error ? String(error) : '');
+    wimblyNextSync();
+  });
+}
+Module['wimblyStore'] = wimblyStore;
+
+// Before the app runs they answer as for an empty screen.
+Module['wimblyScene'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_scene']()) : ''; };
+Module['wimblyObjects'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_objects']()) : '[]'; };
+Module['wimblyFrames'] = function () { return runtimeInitialized ? Module['_wimbly_frames']() : 0; };
+Module['wimblyLatency'] = function (clear) {
+  return runtimeInitialized ? UTF8ToString(Module['_wimbly_latency'](clear ? 1 : 0)) : '{"samples":[]}';
+};
+Module['wimblyDurable'] = function () { return !wimblySync.running && !wimblySync.waiting.length; };
+Module['wimblyResumeAudio'] = function () {
+  var sdl = Module['SDL2'];
+  if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
+};
