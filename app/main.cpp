@@ -2,7 +2,6 @@
 // first scene in a window (or headless, offscreen) until it is asked to stop; also the demo
 // tour (played headless where there is no display), kiosk mode and the test settings.
 #include <SDL.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cmath>
@@ -385,10 +384,8 @@ void Register(engine::World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pictures of megabytes come and go with scenes. A fixed threshold keeps each in a mapping of
-  // its own, handed back to the system when freed; by default glibc raises the threshold after
-  // the first such free, and freed pictures then stay in the heap.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Pictures of megabytes come and go with scenes: their memory goes back to the system.
+  engine::Platform::TuneAllocator();
   Args args;
   if (!Parse(argc, argv, args)) {
     std::fputs(kUsage, stderr);

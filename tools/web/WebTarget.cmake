@@ -26,7 +26,7 @@ foreach(font IN LISTS WIMBLY_WEB_FONTS)
   list(APPEND WIMBLY_WEB_FILES "SHELL:--preload-file ${font}@${font}")
 endforeach()
 
-set(WIMBLY_WEB_EXPORTS _main _wimbly_scene _wimbly_objects _wimbly_frames _wimbly_latency)
+set(WIMBLY_WEB_EXPORTS _main _malloc _free _wimbly_scene _wimbly_objects _wimbly_frames _wimbly_latency _wimbly_durable_done)
 string(REPLACE ";" "," WIMBLY_WEB_EXPORTS "${WIMBLY_WEB_EXPORTS}")
 target_link_options(wimbly PRIVATE
   ${WIMBLY_WEB_FILES}
@@ -38,7 +38,7 @@ target_link_options(wimbly PRIVATE
 if(WIMBLY_WEB_THREADS)
   # Workers made before main, so that a thread started from the main thread never waits on the
   # page to make one (it cannot while main runs).
-  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=12)
+  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=24)
 endif()
 option(WIMBLY_WEB_CHECKS "Browser build: emscripten's run-time checks and function names in stack traces" OFF)
 if(WIMBLY_WEB_CHECKS)
@@ -47,12 +47,6 @@ endif()
 set_property(TARGET wimbly APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/pre.js)
 set_target_properties(wimbly PROPERTIES SUFFIX .js)
 
-# Until web requests go through a transport of the browser's own, engine/platform's libcurl
-# loader builds against libcurl's headers and finds no libcurl at run time: nothing is fetched.
-file(GLOB WIMBLY_CURL_HEADERS /usr/include/curl /usr/include/*/curl)
-if(EXISTS ${CMAKE_SOURCE_DIR}/engine/platform/Curl.cpp AND WIMBLY_CURL_HEADERS)
-  list(GET WIMBLY_CURL_HEADERS 0 WIMBLY_CURL_HEADERS)
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/curl-headers)
-  file(CREATE_LINK ${WIMBLY_CURL_HEADERS} ${CMAKE_BINARY_DIR}/curl-headers/curl SYMBOLIC)
-  target_compile_options(wimbly_engine_platform PRIVATE "SHELL:-idirafter ${CMAKE_BINARY_DIR}/curl-headers")
-endif()
+# Files on emscripten's file system are POSIX files: the web build shares the Linux code for
+# them, and only their durability is its own (engine/base/web/DurableWeb.cpp).
+target_sources(wimbly_engine_base PRIVATE ${CMAKE_SOURCE_DIR}/engine/base/linux/FilesLinux.cpp)

@@ -5,7 +5,6 @@ Module['preRun'].push(function () {
   // The data folder lives in IndexedDB; the app starts only once what was saved is read back.
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
-  ENV['XDG_DATA_HOME'] = '/data';
   // The page's canvas is the display.
   ENV['SDL_VIDEODRIVER'] = 'emscripten';
   addRunDependency('wimbly-saved-data');
@@ -34,6 +33,23 @@ function wimblyNextSync() {
 }
 Module['wimblyStore'] = wimblyStore;
 
+// Writes nobody waits on (settings, the services' store, the log) are stored soon after too.
+var wimblyLater = 0;
+function wimblyChanged(path) {
+  if (String(path).indexOf('/data/') !== 0 || wimblyLater) return;
+  wimblyLater = setTimeout(function () { wimblyLater = 0; wimblyStore(function () {}); }, 500);
+}
+Module['preRun'].push(function () {
+  var close = FS.close, rename = FS.rename, unlink = FS.unlink;
+  FS.close = function (stream) {
+    var path = stream.path, result = close.apply(FS, arguments);
+    if (path) wimblyChanged(path);
+    return result;
+  };
+  FS.rename = function (from, to) { var result = rename.apply(FS, arguments); wimblyChanged(to); return result; };
+  FS.unlink = function (path) { var result = unlink.apply(FS, arguments); wimblyChanged(path); return result; };
+});
+
 // Before the app runs they answer as for an empty screen.
 Module['wimblyScene'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_scene']()) : ''; };
 Module['wimblyObjects'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_objects']()) : '[]'; };
@@ -41,7 +57,7 @@ Module['wimblyFrames'] = function () { return runtimeInitialized ? Module['_wimb
 Module['wimblyLatency'] = function (clear) {
   return runtimeInitialized ? UTF8ToString(Module['_wimbly_latency'](clear ? 1 : 0)) : '{"samples":[]}';
 };
-Module['wimblyDurable'] = function () { return !wimblySync.running && !wimblySync.waiting.length; };
+Module['wimblyDurable'] = function () { return !wimblyLater && !wimblySync.running && !wimblySync.waiting.length; };
 Module['wimblyResumeAudio'] = function () {
   var sdl = Module['SDL2'];
   if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();

@@ -23,8 +23,10 @@ struct PageState {
   uint64_t frames = 0;         // frames drawn
   double pendingInputMs = -1;  // the earliest input not yet shown, performance.now() ms; -1: none
   std::deque<double> latency;  // input to the end of the frame that drew it, ms
-  std::string sceneShown;      // the scene the page last heard of
-  std::string text;            // what the last hook returned, kept until the next call
+  std::deque<double> frameMs;  // the work of each drawn frame, from its input to its drawing
+  double frameStartMs = 0;
+  std::string sceneShown;  // the scene the page last heard of
+  std::string text;        // what the last hook returned, kept until the next call
 };
 
 PageState& P() {
@@ -59,6 +61,8 @@ void AfterRender() {
   Renderer* renderer = Renderer::Current();
   if (!renderer || !renderer->LastFrameDrawn()) return;
   ++p.frames;
+  p.frameMs.push_back(emscripten_get_now() - p.frameStartMs);
+  if (p.frameMs.size() > kMaxSamples) p.frameMs.pop_front();
   if (p.pendingInputMs >= 0) {
     p.latency.push_back(emscripten_get_now() - p.pendingInputMs);
     if (p.latency.size() > kMaxSamples) p.latency.pop_front();
@@ -78,6 +82,7 @@ void AfterRender() {
 void AttachPageHooks(World& world) {
   P().world = &world;
   SDL_AddEventWatch(&OnEvent, nullptr);
+  world.AddHook(FramePhase::Input, [] { P().frameStartMs = emscripten_get_now(); });
   // After the renderer's own hook, which was added first: the frame has been drawn.
   world.AddHook(FramePhase::Render, &AfterRender);
 }
@@ -101,10 +106,13 @@ EMSCRIPTEN_KEEPALIVE const char* wimbly_objects() {
 EMSCRIPTEN_KEEPALIVE double wimbly_frames() { return double(P().frames); }
 
 EMSCRIPTEN_KEEPALIVE const char* wimbly_latency(int clear) {
-  std::string out = "{\"samples\":[";
-  for (size_t i = 0; i < P().latency.size(); ++i) out += (i ? "," : "") + std::to_string(P().latency[i]);
-  out += "]}";
-  if (clear) P().latency.clear();
+  auto list = [](const std::deque<double>& values) {
+    std::string text = "[";
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + std::to_string(values[i]);
+    return text + "]";
+  };
+  std::string out = "{\"samples\":" + list(P().latency) + ",\"frameMs\":" + list(P().frameMs) + "}";
+  if (clear) P().latency.clear(), P().frameMs.clear();
   P().text = std::move(out);
   return P().text.c_str();
 }
