@@ -210,17 +210,22 @@ std::optional<std::string> Platform::ReadRegularFile(const std::string& path, si
 
 bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) {
   ReplacingFile file(path);
-  const char* step = "create";
+  const char* step = nullptr;  // none: the file could not be made
   int error = file.Create();
-  if (!error) step = "write", error = file.Write(bytes.data(), bytes.size());
+  if (!error) {
+    step = "write";
+    error = file.Write(bytes.data(), bytes.size());
+  }
   // The data must be on disk before the new name points at it, or a crash could leave
   // an empty file under the real name.
-  if (!error) step = "fsync", error = file.Sync();
+  if (!error) {
+    step = "fsync";
+    error = file.Sync();
+  }
   if (!error) error = file.Commit(&step);
   if (error) {
     file.Discard();
-    std::string what = std::string(step) == "create" ? "" : std::string(" (") + step + ")";
-    Log::Error("Could not write " + path + what + ": " + std::strerror(error));
+    Log::Error("Could not write " + path + (step ? std::string(" (") + step + ")" : "") + ": " + std::strerror(error));
     return false;
   }
   return true;

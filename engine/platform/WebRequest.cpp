@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cmath>
-#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>

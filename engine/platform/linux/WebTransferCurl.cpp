@@ -1,6 +1,5 @@
 // Web requests through libcurl, loaded on first use (Curl.h).
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <limits>

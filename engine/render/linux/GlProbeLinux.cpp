@@ -1,5 +1,3 @@
-#include "engine/render/GlProbe.h"
-
 #include <SDL.h>
 #include <dirent.h>
 #include <dlfcn.h>
@@ -19,7 +17,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/base/Platform.h"
+#include "engine/render/GlProbe.h"
 
 namespace engine::GlProbe {
 namespace {
@@ -52,10 +50,11 @@ constexpr const char* kProbeAnswerFd = "WIMBLY_GL_PROBE_FD";
   _exit(0);
 }();
 
+}  // namespace
+
 // Asked of a child process: the GL driver, once loaded, stays mapped for the whole run (tens
-// of megabytes with a CPU rasteriser, whose renderer is then not even used). Nothing when no
-// answer came (a driver that hung or crashed): that is not worth remembering.
-std::optional<std::string> Probe() {
+// of megabytes with a CPU rasteriser, whose renderer is then not even used).
+std::optional<std::string> AskDriver() {
   int answer[2];
   if (pipe2(answer, O_CLOEXEC) != 0) return ProbeHere();
   constexpr int kChildFd = 3;
@@ -105,6 +104,8 @@ std::optional<std::string> Probe() {
   }
   return out;
 }
+
+namespace {
 
 // What the environment may tell GL (and SDL's choice of GL) to do differently.
 constexpr const char* kGlEnvironment[] = {"DISPLAY",
@@ -199,43 +200,6 @@ std::string Identity() {
   }
   add("nvidia", FirstLine("/proc/driver/nvidia/version"));
   return id;
-}
-
-std::optional<std::string> Remembered(const std::string& file, const std::string& identity) {
-  auto text = Platform::ReadFile(file);
-  constexpr std::string_view kName = "renderer=";
-  if (!text || text->size() > (64u << 10) || text->compare(0, identity.size(), identity) != 0) return std::nullopt;
-  std::string_view rest = std::string_view(*text).substr(identity.size());
-  if (rest.substr(0, kName.size()) != kName || rest.empty() || rest.back() != '\n') return std::nullopt;
-  rest = rest.substr(kName.size(), rest.size() - kName.size() - 1);
-  if (rest.find('\n') != std::string_view::npos) return std::nullopt;
-  return std::string(rest);
-}
-
-bool Remember(const std::string& file, const std::string& identity, const std::string& name) {
-  if (name.find('\n') != std::string::npos) return false;
-  size_t slash = file.rfind('/');
-  if (slash != std::string::npos && !Platform::EnsureDirectory(file.substr(0, slash))) return false;
-  return Platform::WriteFileAtomic(file, identity + "renderer=" + name + "\n");
-}
-
-std::string CacheFile() {
-  std::string dir = Platform::CacheDir();
-  return dir.empty() ? dir : dir + "/gl-renderer.txt";
-}
-
-std::string RendererName(bool& remembered) {
-  const std::string file = CacheFile(), identity = Identity();
-  if (!file.empty())
-    if (auto name = Remembered(file, identity)) {
-      remembered = true;
-      return *name;
-    }
-  remembered = false;
-  std::optional<std::string> name = Probe();
-  if (name && !file.empty() && !Remember(file, identity, *name))
-    Log::Debug("Could not keep the GL driver's name in " + file);
-  return name.value_or("");
 }
 
 }  // namespace engine::GlProbe
