@@ -50,3 +50,8 @@ set_target_properties(wimbly PROPERTIES SUFFIX .js)
 # Files on emscripten's file system are POSIX files: the web build shares the Linux code for
 # them, and only their durability is its own (engine/base/web/DurableWeb.cpp).
 target_sources(wimbly_engine_base PRIVATE ${CMAKE_SOURCE_DIR}/engine/base/linux/FilesLinux.cpp)
+
+# clang reads the JSON record macro's unused writer (a record only read, in an unnamed
+# namespace) as unused; gcc, for the desktop, does not.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/scenes/draw/PageCatalog.cpp TARGET_DIRECTORY wimbly_scenes_draw
+                            PROPERTIES COMPILE_OPTIONS -Wno-unused-function)

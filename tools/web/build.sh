@@ -18,7 +18,7 @@ out=${WIMBLY_WEB_OUT:-$repo/build-web}
 flags=""
 [[ ${#threads[@]} -eq 0 ]] || flags=-pthread
 
-emcmake cmake -S "$repo" -B "$out" -DCMAKE_BUILD_TYPE=Release -DWIMBLY_PLATFORM=web \
+emcmake cmake --fresh -S "$repo" -B "$out" -DCMAKE_BUILD_TYPE=Release -DWIMBLY_PLATFORM=web \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" "$@" >/dev/null
 cmake --build "$out" -j"${WEB_JOBS:-4}"

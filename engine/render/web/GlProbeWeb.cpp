@@ -1,5 +1,4 @@
-// The page's WebGL driver, asked of the browser on a canvas of its own (cheap: no process, and
-// nothing to remember between starts).
+// The page's WebGL driver, asked of the browser on a canvas of its own (cheap: no process).
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -29,20 +28,15 @@ EM_JS(char*, wimbly_webgl_renderer, (), {
 
 }  // namespace
 
-std::string RendererName(bool& remembered) {
-  remembered = false;
+std::optional<std::string> AskDriver() {
   char* name = wimbly_webgl_renderer();
-  std::string out = name ? name : "";
+  if (!name) return std::nullopt;
+  std::string out = name;
   std::free(name);
   return out;
 }
 
+// The page's cache folder is memory, gone with the page: one answer a visit.
 std::string Identity() { return "webgl"; }
-
-std::optional<std::string> Remembered(const std::string&, const std::string&) { return std::nullopt; }
-
-bool Remember(const std::string&, const std::string&, const std::string&) { return false; }
-
-std::string CacheFile() { return ""; }
 
 }  // namespace engine::GlProbe
