@@ -16,8 +16,9 @@ Module['preRun'].push(function () {
 
 // Writes reach IndexedDB one sync at a time; a sync asked for while one runs waits for it and
 // then covers every write made meanwhile. Each asker hears back once its writes are stored.
-var wimblySync = { running: false, waiting: [], running_for: [] };
+var wimblySync = { running: false, waiting: [] };
 function wimblyStore(done) {
+  wimblyHeldUntil = 0;  // a save asks once its pair is whole
   wimblySync.waiting.push(done);
   if (!wimblySync.running) wimblyNextSync();
 }
@@ -34,10 +35,21 @@ function wimblyNextSync() {
 Module['wimblyStore'] = wimblyStore;
 
 // Writes nobody waits on (settings, the services' store, the log) are stored soon after too.
-var wimblyLater = 0;
+// A store copies the whole folder, so none starts while a page's drawing is replaced but its
+// thumbnail not yet: from the drawing's rename to the save's own store (or 5 s, should the
+// thumbnail fail), the folder may hold a pair that does not belong together.
+var wimblyLater = 0, wimblyHeldUntil = 0;
 function wimblyChanged(path) {
-  if (String(path).indexOf('/data/') !== 0 || wimblyLater) return;
-  wimblyLater = setTimeout(function () { wimblyLater = 0; wimblyStore(function () {}); }, 500);
+  path = String(path);
+  if (path.indexOf('/data/') !== 0) return;
+  if (path.indexOf('/data/Saves/') === 0) wimblyHeldUntil = Date.now() + 5000;
+  if (!wimblyLater) wimblyLater = setTimeout(wimblyStoreLater, 500);
+}
+function wimblyStoreLater() {
+  var wait = wimblyHeldUntil - Date.now();
+  if (wait > 0) { wimblyLater = setTimeout(wimblyStoreLater, wait); return; }
+  wimblyLater = 0;
+  wimblyStore(function () {});
 }
 Module['preRun'].push(function () {
   var close = FS.close, rename = FS.rename, unlink = FS.unlink;
