@@ -39,6 +39,7 @@ const server = createServer(async (req, res) => {
     res.writeHead(200, { ...headers, 'Content-Type': types[extname(path)] || (path === '/' ? 'text/html' : 'application/octet-stream') });
     res.end(body);
   } catch {
+    if (path !== '/favicon.ico') console.log(`app smoke: no ${path} to serve`);
     res.writeHead(404).end();
   }
 });
@@ -56,7 +57,7 @@ try {
     const context = await browser.newContext({ viewport: { width, height }, hasTouch: true });
     const tab = await context.newPage();
     tab.on('console', (m) => console.log(`[${size}] ${m.text()}`));
-    tab.on('pageerror', (e) => console.log(`[${size}] page error: ${e.message}`));
+    tab.on('pageerror', (e) => console.log(`[${size}] page error: ${e.message}\n${(e.stack || '').split('\n').slice(1, 12).join('\n')}`));
     served = 0;
     const started = Date.now();
     await tab.goto(`http://127.0.0.1:${server.address().port}/`, { timeout: 60000 });

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/base/Backend.h"
+#include "engine/base/MainThread.h"
 
 namespace engine {
 namespace {
@@ -37,10 +38,11 @@ void backend::WhenDurable(Files::DurableCallback done) {
     id = gNext++;
     gWaiting.emplace(id, std::move(done));
   }
+  // From a worker (the save queue's), the next frame asks; the main thread never waits on it.
   if (emscripten_is_main_runtime_thread())
     StoreOnMainThread(id);
   else
-    emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_VI, &StoreOnMainThread, int(id));
+    MainThread::Post([id] { StoreOnMainThread(id); });
 }
 
 }  // namespace engine
