@@ -57,8 +57,6 @@ std::shared_ptr<Picture> Draw(Font& font, const std::string& utf8) {
 
 }  // namespace
 
-std::shared_ptr<Picture> EmojiPictures::Glyph(const std::string& utf8) { return Glyph(utf8, Font::ColorEmojiFile()); }
-
 std::shared_ptr<Picture> EmojiPictures::Glyph(const std::string& utf8, const std::string& fontFile) {
   const EmojiFont* font = Open(fontFile);
   if (!font) return nullptr;

@@ -15,6 +15,9 @@ threads=(--threads)
 "$here/deps.sh" "${threads[@]}" >/dev/null
 prefix=$("$here/deps.sh" "${threads[@]}" --where)
 out=${WIMBLY_WEB_OUT:-$repo/build-web}
+# The emoji pictures, drawn by the desktop's code (tools/web/PICTURES.md), before the bundle is
+# packed; without them the bundle carries the colour emoji font.
+[[ -x $here/bake.sh ]] && "$here/bake.sh" "$out/baked/emoji"
 flags=""
 [[ ${#threads[@]} -eq 0 ]] || flags=-pthread
 
