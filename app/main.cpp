@@ -3,7 +3,6 @@
 // tour (played headless where there is no display), kiosk mode and the test settings.
 #include <SDL.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "engine/app/AppRunner.h"
 #include "engine/app/ObjectDump.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Tween.h"
@@ -107,17 +107,11 @@ bool SettleDisplayFlags(Args& args) {
   return true;
 }
 
-template <class T>
-bool ParseValue(std::string_view text, T& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
 // Two positive integers around a separator: "1280x720", "10,20".
 bool ParsePair(std::string_view text, char separator, int& a, int& b) {
   size_t at = text.find(separator);
-  return at != std::string_view::npos && ParseValue(text.substr(0, at), a) && ParseValue(text.substr(at + 1), b);
+  return at != std::string_view::npos && engine::ParseNumber(text.substr(0, at), a) &&
+         engine::ParseNumber(text.substr(at + 1), b);
 }
 
 // False with a message on stderr for anything we do not understand.
@@ -167,24 +161,24 @@ bool Parse(int argc, char** argv, Args& args) {
     } else if (flag == "--dt") {
       if (!value(v)) return false;
       double dt = 0;
-      if (!ParseValue(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) return bad(v);
+      if (!engine::ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) return bad(v);
       args.app.dt = dt;
     } else if (flag == "--seed") {
       if (!value(v)) return false;
       uint32_t seed = 0;
-      if (!ParseValue(v, seed)) return bad(v);
+      if (!engine::ParseNumber(v, seed)) return bad(v);
       Assets::Helpers::RandomHelper::SetSeed(seed);
       engine::ParticleSystem::SeedNewSystems(seed);
       engine::Tween::SeedShakes(seed);
     } else if (flag == "--frames") {
       if (!value(v)) return false;
       int64_t n = 0;
-      if (!ParseValue(v, n) || n < 1) return bad(v);
+      if (!engine::ParseNumber(v, n) || n < 1) return bad(v);
       args.app.frames = n;
     } else if (flag == "--seconds") {
       if (!value(v)) return false;
       double s = 0;
-      if (!ParseValue(v, s) || !std::isfinite(s) || s <= 0) return bad(v);
+      if (!engine::ParseNumber(v, s) || !std::isfinite(s) || s <= 0) return bad(v);
       args.app.seconds = s;
     } else if (flag == "--scene") {
       if (!value(v)) return false;

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The browser build.
+#   tools/web.sh [build]                     the app into build-web/ (the libraries first, if the
+#                                            cache lacks them); what it holds: tools/web/MODULE.md
 #   tools/web.sh deps [--threads] [--where]  fetch Debian's sources of the libraries (pinned in
 #                                            tools/web/versions) and cross-build them, once, into a
 #                                            cache folder; --where only prints that folder
@@ -8,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
+  "" | --threads | --no-threads) exec tools/web/build.sh "$@" ;;
+  build) shift; exec tools/web/build.sh "$@" ;;
   deps) shift; exec tools/web/deps.sh "$@" ;;
   smoke) shift; exec tools/web/smoke/run.sh "$@" ;;
-  *) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

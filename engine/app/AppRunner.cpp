@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/app/ObjectDump.h"
+#include "engine/app/PageHooks.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Display.h"
@@ -132,6 +133,7 @@ bool AppRunner::Start() {
   });
   Physics2D::Attach(*world_);
   renderer_->Attach(*world_);
+  AttachPageHooks(*world_);
 
   InputScript::Callbacks callbacks;
   callbacks.locate = [](const std::string& name) -> std::optional<Vec2> {

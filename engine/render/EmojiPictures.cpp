@@ -36,7 +36,7 @@ const EmojiFont* Open(const std::string& file) {
   auto font = Font::FromFile(file);
   if (!font) return nullptr;
   uint64_t source = PictureCache::Hash(file + "\n" + std::to_string(bytes) + "\n" +
-                                       std::to_string(changed.time_since_epoch().count()));
+                                       std::to_string(static_cast<long long>(changed.time_since_epoch().count())));
   it->second = EmojiFont{std::move(font), source};
   return &*it->second;
 }
@@ -56,8 +56,6 @@ std::shared_ptr<Picture> Draw(Font& font, const std::string& utf8) {
 }
 
 }  // namespace
-
-std::shared_ptr<Picture> EmojiPictures::Glyph(const std::string& utf8) { return Glyph(utf8, Font::ColorEmojiFile()); }
 
 std::shared_ptr<Picture> EmojiPictures::Glyph(const std::string& utf8, const std::string& fontFile) {
   const EmojiFont* font = Open(fontFile);

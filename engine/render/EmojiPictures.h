@@ -13,7 +13,9 @@ class EmojiPictures {
  public:
   // The glyph as the font draws it, at the font's one native size (straight alpha, the
   // font's own box). Null when the font is missing (logged once a run) or the glyph does not
-  // draw (logged): callers leave that picture out.
+  // draw (logged): callers leave that picture out. The platform back-end's
+  // (engine/render/<platform>/): the desktop draws from the system's font, the browser reads
+  // the same pictures drawn at build time.
   static std::shared_ptr<Picture> Glyph(const std::string& utf8);
   // The same from another emoji font file.
   static std::shared_ptr<Picture> Glyph(const std::string& utf8, const std::string& fontFile);

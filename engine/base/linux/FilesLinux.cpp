@@ -175,9 +175,4 @@ int Files::Rename(const std::string& from, const std::string& to) {
 
 int Files::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-void backend::WhenDurable(Files::DurableCallback done) {
-  // Every commit synced the file and its folder already.
-  if (done) done(true, "");
-}
-
 }  // namespace engine
