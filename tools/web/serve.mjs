@@ -49,7 +49,8 @@ function fileFor(root, url) {
 export function serve(dir, port = 8080, { log = () => {} } = {}) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
-    res.on('finish', () => log(req.method, req.url, res.statusCode));
+    let sent = 0;
+    res.on('finish', () => log(req.method, req.url, res.statusCode, sent));
     const common = {
       'Cross-Origin-Opener-Policy': 'same-origin',
       'Cross-Origin-Embedder-Policy': 'require-corp',
@@ -80,8 +81,12 @@ export function serve(dir, port = 8080, { log = () => {} } = {}) {
       return;
     }
     res.writeHead(200, { ...headers, 'Content-Length': found.st.size });
-    if (req.method === 'HEAD') res.end();
-    else createReadStream(found.file).on('error', () => res.destroy()).pipe(res);
+    if (req.method === 'HEAD') {
+      res.end();
+      return;
+    }
+    sent = found.st.size;
+    createReadStream(found.file).on('error', () => res.destroy()).pipe(res);
   });
   return new Promise((ok, fail) => {
     server.once('error', fail);
