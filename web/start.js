@@ -115,6 +115,8 @@
   // time. A new version it fetches waits until no page of the app is open, so it never takes
   // over in the middle of a drawing.
   function keepOffline() {
+    // Saved drawings live in IndexedDB: ask the browser not to clear it when space runs low.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.warn('page: no offline copy: ' + e);
