@@ -199,6 +199,9 @@ for (const shape of Object.keys(shapes)) {
       assert.ok(placed.length >= 2, `only ${placed.length} pieces were played`);
       const left = (await objects(page)).filter((o) => o.name.endsWith('Piece') && o.rect && !placed.includes(o.name.slice(0, -5)));
       assert.deepEqual(left.map((o) => o.name), [], 'pieces left in the tray at the end');
+      // The board's end: the celebration, then the button to the next board.
+      await find(page, 'NextButton', 30000);
+      await settle(page);
       await shot(page, `puzzle-done-${shape}`);
       assert.deepEqual(page.errors, []);
       await context.close();
