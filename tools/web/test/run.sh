@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser tests, in Debian's headless Chromium: the page, its service worker and the server
 # with a stand-in module (always), then the app's browser build in build-web/ when it is there
-# (made first by the web build when WIMBLY_WEB_BUILD=1). Screenshots: build-web/shots/.
+# (made first, with its emoji pictures, when WIMBLY_WEB_BUILD=1). Screenshots: build-web/shots/.
 #   tools/web/test/run.sh [node --test options, e.g. --test-name-pattern=puzzle]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,8 +17,10 @@ apt_install chromium fonts-dejavu-core nodejs
 
 if [[ ${WIMBLY_WEB_BUILD:-0} == 1 && -x $web/build.sh ]]; then
   started=$SECONDS
-  "$web/build.sh"
-  echo "web test: the browser build took $(( SECONDS - started )) s"
+  # The emoji pictures first: the build packs them when they are there.
+  "$web/bake.sh" "$out/baked/emoji"
+  WIMBLY_WEB_OUT=$out "$web/build.sh"
+  echo "web test: the emoji pictures and the browser build took $(( SECONDS - started )) s"
 fi
 
 tests=("$here/page.test.mjs")
