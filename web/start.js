@@ -104,6 +104,7 @@
       setTimeout(function () { loading.hidden = true; }, 400);
       canvas.focus();
       keepOffline();
+      keepLandscape();
     },
     onAbort: function (what) {
       say('Wimbly stopped: ' + what + '. Reload the page to start again.');
@@ -121,6 +122,12 @@
     navigator.serviceWorker.register('sw.js').catch(function (e) {
       console.warn('page: no offline copy: ' + e);
     });
+  }
+
+  // Installed on a home screen the manifest turns it; a browser tab may be turned only there.
+  function keepLandscape() {
+    var installed = window.matchMedia && matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches;
+    if (installed && screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
   }
 
   function startApp() {
