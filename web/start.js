@@ -40,6 +40,26 @@
     return;
   }
 
+  // A build on the browser's threads needs the page cross-origin isolated (tools/web/page.mjs sets
+  // this). A host that does not send the headers gets them from the service worker: once it
+  // controls the page, one reload makes the page isolated.
+  var needsIsolation = false;
+  if (needsIsolation && !window.crossOriginIsolated) {
+    var tried = sessionStorage.getItem('wimbly-isolating') === '1';
+    if (!tried && 'serviceWorker' in navigator && window.isSecureContext) {
+      sessionStorage.setItem('wimbly-isolating', '1');
+      navigator.serviceWorker.register('sw.js')
+        .then(function () { return navigator.serviceWorker.ready; })
+        .then(function () { location.reload(); })
+        .catch(function (e) { say('Wimbly could not start its offline copy (' + e + '). Reload the page to try again.'); });
+      return;
+    }
+    say('This page cannot run Wimbly: its host does not send the cross-origin isolation headers ' +
+        '(Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy), and this browser cannot add them.');
+    return;
+  }
+  sessionStorage.removeItem('wimbly-isolating');
+
   // The browser's own gestures: long-press menu, pinch, double-tap zoom, pull-to-refresh and
   // dragging the page. CSS stops most; these cover browsers that ignore touch-action.
   function stop(e) { e.preventDefault(); }

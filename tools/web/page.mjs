@@ -28,7 +28,14 @@ function sha256(bytes) {
 
 export function stagePage(out) {
   mkdirSync(join(out, 'icons'), { recursive: true });
+  const isolate = existsSync(join(out, 'wimbly.worker.js'));
   for (const name of pageFiles) copyFileSync(join(web, name), join(out, name));
+  // A build with threads: the page sees to cross-origin isolation before it starts the module.
+  if (isolate) {
+    const start = readFileSync(join(out, 'start.js'), 'utf8');
+    if (!start.includes('var needsIsolation = false;')) throw new Error('start.js no longer says needsIsolation');
+    writeFileSync(join(out, 'start.js'), start.replace('var needsIsolation = false;', 'var needsIsolation = true;'));
+  }
   for (const [name, from] of Object.entries(iconFiles)) copyFileSync(from, join(out, name));
 
   const missing = ['wimbly.js', 'wimbly.wasm'].filter((name) => !existsSync(join(out, name)));
@@ -37,7 +44,6 @@ export function stagePage(out) {
 
   const template = readFileSync(join(web, 'sw.js'), 'utf8');
   const version = sha256(files.map((name) => `${name}\0${sha256(readFileSync(join(out, name)))}\n`).join('') + template).slice(0, 16);
-  const isolate = existsSync(join(out, 'wimbly.worker.js'));
   const head = `const VERSION = ${JSON.stringify(version)};\nconst FILES = ${JSON.stringify(files, null, 1)};\nconst ISOLATE = ${isolate};\n`;
   writeFileSync(join(out, 'sw.js'), head + template);
   writeFileSync(join(out, 'files.json'), JSON.stringify({ version, isolate, files }, null, 1) + '\n');

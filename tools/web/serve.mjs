@@ -46,15 +46,18 @@ function fileFor(root, url) {
   }
 }
 
-export function serve(dir, port = 8080, { log = () => {} } = {}) {
+// isolate: false leaves out the isolation headers, as a plain static host does (for tests).
+export function serve(dir, port = 8080, { log = () => {}, isolate = true } = {}) {
   const root = resolve(dir);
   const server = createServer((req, res) => {
     let sent = 0;
     res.on('finish', () => log(req.method, req.url, res.statusCode, sent));
     const common = {
-      'Cross-Origin-Opener-Policy': 'same-origin',
-      'Cross-Origin-Embedder-Policy': 'require-corp',
-      'Cross-Origin-Resource-Policy': 'same-origin',
+      ...(isolate && {
+        'Cross-Origin-Opener-Policy': 'same-origin',
+        'Cross-Origin-Embedder-Policy': 'require-corp',
+        'Cross-Origin-Resource-Policy': 'same-origin',
+      }),
       'X-Content-Type-Options': 'nosniff',
       'Cache-Control': 'no-cache',
     };

@@ -74,9 +74,9 @@ export function line([x0, y0], [x1, y1], n = 12) {
 
 // The build served on a free port of 127.0.0.1; stop() ends it and every open connection.
 // Each answer is noted in `answers` as [method, url, status, body bytes].
-export async function startServer(dir, port = 0) {
+export async function startServer(dir, port = 0, { isolate = true } = {}) {
   const answers = [];
-  const server = await serve(dir, port, { log: (...a) => answers.push(a) });
+  const server = await serve(dir, port, { log: (...a) => answers.push(a), isolate });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     port: server.address().port,

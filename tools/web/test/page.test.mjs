@@ -202,6 +202,30 @@ describe('offline and updates', () => {
   });
 });
 
+describe('a build on the browser\'s threads', () => {
+  test('on a host without the isolation headers the service worker adds them: one reload, then isolated', async () => {
+    const threaded = mkdtempSync(join(tmpdir(), 'wimbly-page-threads-'));
+    let plain;
+    try {
+      for (const name of ['wimbly.js', 'wimbly.wasm', 'wimbly.data']) copyFileSync(join(dir, name), join(threaded, name));
+      writeFileSync(join(threaded, 'wimbly.worker.js'), '// the workers\' script\n');
+      assert.equal(stagePage(threaded).isolate, true);
+      plain = await startServer(threaded, 0, { isolate: false });
+      const { context, page } = await newPage(browser, 'phone');
+      await page.goto(plain.url);
+      await started(page);
+      assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
+      const pages = plain.answers.filter(([, url]) => url === '/').length;
+      assert.ok(pages <= 1, `the page came from the host ${pages} times`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    } finally {
+      await plain?.stop();
+      rmSync(threaded, { recursive: true, force: true });
+    }
+  });
+});
+
 describe('the server', () => {
   function get(path, method = 'GET') {
     return new Promise((ok, fail) => {
