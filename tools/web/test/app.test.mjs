@@ -66,8 +66,9 @@ async function tapOn(page, name) {
   return o;
 }
 
+// Carried like a hand carries a piece: 16 small steps, 40 ms apart.
 async function drag(page, from, to, steps = 16) {
-  await touch(page, [line(from, to, steps)]);
+  await touch(page, [line(from, to, steps)], { ms: 40 });
 }
 
 // Strongly coloured pixels inside an object's rect, counted in a screenshot of the page.
@@ -115,11 +116,11 @@ for (const shape of Object.keys(shapes)) {
   describe(`at a ${shape}'s shape (${shapes[shape].width}x${shapes[shape].height})`, () => {
     test('the main road: a category, a page, strokes with one and two fingers, save, the thumbnail, a reload', async () => {
       const seen = server.answers.length;
-      const { context, page, startMs } = await open(shape, '?seed=7&no-ads');
+      const navigated = Date.now();
+      const { context, page } = await open(shape, '?seed=7&no-ads');
       await find(page, 'PerroButton', 60000);
-      const cold = Date.now();
+      measure(`${shape}: navigation to the main menu (after the intro), first visit: ${Date.now() - navigated} ms`);
       await settle(page);
-      measure(`${shape}: navigation to the main menu, cold: ${startMs + (Date.now() - cold)} ms (settled)`);
       const bytes = server.answers.slice(seen).reduce((sum, a) => sum + a[3], 0);
       measure(`${shape}: first visit transferred ${(bytes / 1048576).toFixed(1)} MB`);
       await shot(page, `main-menu-${shape}`);
@@ -158,8 +159,9 @@ for (const shape of Object.keys(shapes)) {
       const warm = Date.now();
       await page.reload();
       await page.waitForFunction(() => window.Module && Module.wimblyScene && Module.wimblyScene() !== '', null, { timeout: 60000 });
+      const module = Date.now() - warm;
       await find(page, 'PerroButton', 60000);
-      measure(`${shape}: navigation to the main menu, reloaded: ${Date.now() - warm} ms`);
+      measure(`${shape}: reloaded: the module's first scene after ${module} ms, the main menu (after the intro) after ${Date.now() - warm} ms`);
       await tapOn(page, 'PerroButton');
       await find(page, 'CatPage');
       await settle(page);
@@ -225,9 +227,11 @@ for (const shape of Object.keys(shapes)) {
         const bag = all.find((o) => o.name === `Bag_${colour}` && o.rect);
         assert.ok(bag, `no ${colour} bag for ${piece.name}`);
         await drag(page, centre(piece), centre(bag));
+        // It rests in the bag: over the front's middle, its lower half behind the front (a new
+        // round may then bring an object of the same name to the shelf).
+        const inBag = (o) => o.path === piece.path && o.rect && Math.abs(centre(o)[0] - centre(bag)[0]) <= bag.rect.w * 0.25 && centre(o)[1] < centre(bag)[1];
+        assert.ok(await find(page, inBag, 5000).catch(() => null), `${piece.name} did not stay in its own bag`);
         await settle(page);
-        const still = (await objects(page)).find((o) => o.path === piece.path && o.rect);
-        assert.ok(!still || Math.hypot(centre(still)[0] - centre(piece)[0], centre(still)[1] - centre(piece)[1]) > 20, `${piece.name} came back from its own bag`);
         ++dropped;
       }
       assert.equal(dropped, 3);
@@ -291,9 +295,10 @@ describe('offline and the cost of a still screen', () => {
     await server.stop();
     try {
       await page.close();
+      const navigated = Date.now();
       const { page: offline, startMs } = await open('tablet', '?seed=7&no-ads', context);
       await find(offline, 'PerroButton', 60000);
-      measure(`tablet: navigation to the main menu with the server stopped: ${startMs} ms (module started), ${files.length} files from the service worker`);
+      measure(`tablet: with the server stopped (${files.length} files from the service worker): the module's first scene after ${startMs} ms, the main menu after ${Date.now() - navigated} ms`);
       await settle(offline);
       await shot(offline, 'offline-main-menu-tablet');
 
