@@ -12,6 +12,7 @@
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Picture.h"
 #include "engine/platform/Links.h"
 #include "engine/platform/WebRequest.h"
@@ -240,8 +241,8 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t([server = serverUrl_, unitId, nonPersonalized, shownAt, done = std::move(done), abort = &w.abort,
-                 finished]() mutable {
+  std::thread t = engine::Threads::Start("ad load", [server = serverUrl_, unitId, nonPersonalized, shownAt,
+                                                     done = std::move(done), abort = &w.abort, finished]() mutable {
     std::string error;
     auto content = Fetch(server, unitId, nonPersonalized, shownAt, error, abort);
     if (!abort->load())  // shutting down: nobody is waiting

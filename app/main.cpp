@@ -2,9 +2,7 @@
 // first scene in a window (or headless, offscreen) until it is asked to stop; also the demo
 // tour (played headless where there is no display), kiosk mode and the test settings.
 #include <SDL.h>
-#include <malloc.h>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +23,7 @@
 #include "engine/app/AppRunner.h"
 #include "engine/app/ObjectDump.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Platform.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Tween.h"
@@ -110,17 +109,11 @@ bool SettleDisplayFlags(Args& args) {
   return true;
 }
 
-template <class T>
-bool ParseValue(std::string_view text, T& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-
 // Two positive integers around a separator: "1280x720", "10,20".
 bool ParsePair(std::string_view text, char separator, int& a, int& b) {
   size_t at = text.find(separator);
-  return at != std::string_view::npos && ParseValue(text.substr(0, at), a) && ParseValue(text.substr(at + 1), b);
+  return at != std::string_view::npos && engine::ParseNumber(text.substr(0, at), a) &&
+         engine::ParseNumber(text.substr(at + 1), b);
 }
 
 // False with a message on stderr for anything we do not understand.
@@ -170,24 +163,24 @@ bool Parse(int argc, char** argv, Args& args) {
     } else if (flag == "--dt") {
       if (!value(v)) return false;
       double dt = 0;
-      if (!ParseValue(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) return bad(v);
+      if (!engine::ParseNumber(v, dt) || !std::isfinite(dt) || dt <= 0 || dt > 1) return bad(v);
       args.app.dt = dt;
     } else if (flag == "--seed") {
       if (!value(v)) return false;
       uint32_t seed = 0;
-      if (!ParseValue(v, seed)) return bad(v);
+      if (!engine::ParseNumber(v, seed)) return bad(v);
       Assets::Helpers::RandomHelper::SetSeed(seed);
       engine::ParticleSystem::SeedNewSystems(seed);
       engine::Tween::SeedShakes(seed);
     } else if (flag == "--frames") {
       if (!value(v)) return false;
       int64_t n = 0;
-      if (!ParseValue(v, n) || n < 1) return bad(v);
+      if (!engine::ParseNumber(v, n) || n < 1) return bad(v);
       args.app.frames = n;
     } else if (flag == "--seconds") {
       if (!value(v)) return false;
       double s = 0;
-      if (!ParseValue(v, s) || !std::isfinite(s) || s <= 0) return bad(v);
+      if (!engine::ParseNumber(v, s) || !std::isfinite(s) || s <= 0) return bad(v);
       args.app.seconds = s;
     } else if (flag == "--scene") {
       if (!value(v)) return false;
@@ -391,10 +384,8 @@ void Register(engine::World& world) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Pictures of megabytes come and go with scenes. A fixed threshold keeps each in a mapping of
-  // its own, handed back to the system when freed; by default glibc raises the threshold after
-  // the first such free, and freed pictures then stay in the heap.
-  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Pictures of megabytes come and go with scenes: their memory goes back to the system.
+  engine::Platform::TuneAllocator();
   Args args;
   if (!Parse(argc, argv, args)) {
     std::fputs(kUsage, stderr);

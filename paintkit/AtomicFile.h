@@ -2,11 +2,13 @@
 // A file replaced in one step: bytes go to a temporary file beside it (sent to the disk as
 // they come, so the final flush is short); Commit flushes, renames it over the old file and
 // flushes the folder. Until then the old file is untouched; without Commit the temporary
-// goes away. Owns its descriptor; logs nothing.
+// goes away. Owns its temporary file; logs nothing.
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "engine/base/Files.h"
 
 namespace paintkit {
 
@@ -36,12 +38,12 @@ class AtomicFile {
   static void SetFault(Fault fault);
 
  private:
-  bool Fail(const char* step);
+  bool Fail(const char* step, int error);
   void Abort();
 
-  std::string path_, temp_, error_;
-  int fd_ = -1;
-  size_t written_ = 0, flushedTo_ = 0;
+  std::string path_, error_;
+  engine::ReplacingFile file_;
+  bool open_ = false;
   bool failed_ = false;
   bool flushed_ = false;
 };

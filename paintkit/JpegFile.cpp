@@ -6,9 +6,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/base/Files.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
 
@@ -355,21 +353,21 @@ std::shared_ptr<engine::Picture> JpegFile::DecodeScaled(const void* bytes, size_
 
 std::optional<std::string> JpegFile::ReadBounded(const std::string& path, std::string* error,
                                                  const JpegLimits& limits) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
+  auto st = engine::Files::Stat(path);
+  if (!st) {
     Set(error, "missing");
     return std::nullopt;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!st->regular) {
     Set(error, "not a file");
     return std::nullopt;
   }
-  if (st.st_size == 0) {
+  if (st->size == 0) {
     Set(error, "empty");
     return std::nullopt;
   }
-  if (size_t(st.st_size) > limits.maxFileBytes) {
-    Set(error, "file too large (" + std::to_string(st.st_size) + " bytes)");
+  if (st->size > limits.maxFileBytes) {
+    Set(error, "file too large (" + std::to_string(st->size) + " bytes)");
     return std::nullopt;
   }
   auto bytes = engine::Platform::ReadFile(path);

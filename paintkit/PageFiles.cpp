@@ -1,22 +1,19 @@
 #include "paintkit/PageFiles.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/base/Clock.h"
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Picture.h"
 #include "paintkit/AtomicFile.h"
 #include "paintkit/JpegFile.h"
@@ -60,7 +57,7 @@ std::shared_ptr<engine::Picture> PageFiles::LoadDrawing(const PageConfiguration&
   if (picture || error == "missing") return picture;
   // The first stroke would overwrite it, yet most of a child's drawing can often be recovered
   // from a damaged file: keep it beside, once.
-  std::string aside = path + ".damaged-" + std::to_string(std::time(nullptr));
+  std::string aside = path + ".damaged-" + std::to_string(engine::Clock::WallSeconds());
   std::error_code ec;
   std::filesystem::rename(path, aside, ec);
   std::string kept = "moved it to " + aside;
@@ -81,15 +78,11 @@ void PageFiles::RemoveStaleTemporaries(const PageConfiguration& page) {
     std::string folder = Folder(path), prefix = ".";
     prefix += FileName(path);
     prefix += '.';
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) continue;
-    while (dirent* e = ::readdir(dir)) {
-      std::string_view name = e->d_name;
+    for (const std::string& name : engine::Files::List(folder)) {
       // Exactly our temporaries: "." + "<id>.jpg" + "." + six random characters.
-      if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix)
-        ::unlinkat(::dirfd(dir), e->d_name, 0);
+      if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+        engine::Files::Remove(folder + "/" + name);
     }
-    ::closedir(dir);
   }
 }
 
@@ -167,7 +160,7 @@ bool PageFiles::Save(const SaveRequest& request, std::string* errorOut, bool* dr
     makeThumb();
   } else if (wantThumb) {
     try {
-      helper = std::thread(makeThumb);
+      helper = engine::Threads::Start("thumbnail", makeThumb);
     } catch (const std::system_error&) {
       makeThumb();  // no thread to be had: in turn then
     }
@@ -208,6 +201,12 @@ bool PageFiles::Save(const SaveRequest& request, std::string* errorOut, bool* dr
   if (ok && wantThumb) {
     ok = thumbFile.Commit();
     if (!ok) error = thumbFile.Error();
+  }
+  // Where storage lasts only once flushed, the save counts when the pair is there.
+  std::string lasting;
+  if (drawingReplaced && !engine::Files::WaitDurable(&lasting)) {
+    ok = drawingReplaced = false;
+    error = "storage: " + lasting;
   }
   if (drawingSaved) *drawingSaved = drawingReplaced;
   if (!ok && errorOut) *errorOut = error;

@@ -1,7 +1,5 @@
 #include "paintkit/SaveQueue.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +12,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 
 namespace paintkit {
 namespace {
@@ -48,7 +48,7 @@ std::string PageName(const SaveRequest& r) {
 }
 
 struct Queue {
-  pid_t pid = ::getpid();
+  int pid = engine::Platform::ProcessId();
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Job> waiting;
@@ -163,9 +163,9 @@ Queue& Q() {
   static Queue* queue = nullptr;
   static std::mutex guard;
   std::lock_guard lock(guard);
-  if (!queue || queue->pid != ::getpid()) {
+  if (!queue || queue->pid != engine::Platform::ProcessId()) {
     queue = new Queue;
-    queue->worker = new std::thread([q = queue] { q->Run(); });
+    queue->worker = new std::thread(engine::Threads::Start("save queue", [q = queue] { q->Run(); }));
     queue->worker->detach();
   }
   return *queue;

@@ -40,7 +40,12 @@ struct TileAllocator {
 struct alignas(64) Tile {
   uint8_t px[kTileBytes];
 
-  static std::shared_ptr<Tile> New() { return std::allocate_shared_for_overwrite<Tile>(TileAllocator<Tile>()); }
+  // Leaves px as the memory was: every maker of a tile writes all of it. (Not "= default", which
+  // would have allocate_shared zero 16 KiB first; some standard libraries lack
+  // allocate_shared_for_overwrite.)
+  Tile() {}
+
+  static std::shared_ptr<Tile> New() { return std::allocate_shared<Tile>(TileAllocator<Tile>()); }
   static std::shared_ptr<Tile> Filled(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     auto t = New();
     for (int i = 0; i < kTileSize * kTileSize; ++i) {

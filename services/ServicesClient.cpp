@@ -12,6 +12,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 #include "services/Analytics.h"
 #include "services/ConfigFile.h"
 #include "services/RemoteConfig.h"
@@ -419,7 +420,7 @@ void Client::CheckAndFixDependencies(std::function<void(DependencyStatus)> done)
       s.leaving = false;
       s.abort = false;
       try {
-        for (Worker& w : s.workers) w.thread = std::thread(WorkerLoop, &w);
+        for (Worker& w : s.workers) w.thread = engine::Threads::Start("services", WorkerLoop, &w);
         s.running = true;
       } catch (const std::exception& e) {
         engine::Log::Error(std::string("Services: cannot start the workers: ") + e.what());

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The browser build.
+#   tools/web.sh [build]                     the app into build-web/ (the libraries first, if the
+#                                            cache lacks them); what it holds: tools/web/MODULE.md
 #   tools/web.sh deps [--threads] [--where]  fetch Debian's sources of the libraries (pinned in
 #                                            tools/web/versions) and cross-build them, once, into a
 #                                            cache folder; --where only prints that folder
@@ -10,6 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
+  "" | --threads | --no-threads) exec tools/web/build.sh "$@" ;;
+  build) shift; exec tools/web/build.sh "$@" ;;
   deps) shift; exec tools/web/deps.sh "$@" ;;
   smoke) shift; exec tools/web/smoke/run.sh "$@" ;;
   serve) shift; exec node tools/web/serve.mjs "$@" ;;

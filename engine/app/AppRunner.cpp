@@ -3,12 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "engine/app/ObjectDump.h"
+#include "engine/app/PageHooks.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Display.h"
+#include "engine/base/FrameLoop.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
@@ -64,11 +66,9 @@ bool AppRunner::OpenVideo(std::string& why) {
 }
 
 bool AppRunner::DisplayAvailable(std::string* why, bool keepOpen) {
-  std::string reason;
-  // Asking SDL then would only make its Wayland probe print to stderr.
-  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-  if (!(driver && *driver) && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string reason = Display::Missing();
+  if (!reason.empty()) {
+    if (why) *why = reason;
     return false;
   }
   bool ok = OpenVideo(reason);
@@ -111,9 +111,8 @@ bool AppRunner::Start() {
   }
 
   if (SDL_Window* window = renderer_->Window()) {
-    SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 1000)
-      refreshPeriod_ = 1.0 / mode.refresh_rate;
+    int rate = Display::RefreshRate(window);
+    if (rate >= 24 && rate <= 1000) refreshPeriod_ = 1.0 / rate;
   }
 
   Audio::Init(!options_.headless && options_.audioDevice);
@@ -134,6 +133,7 @@ bool AppRunner::Start() {
   });
   Physics2D::Attach(*world_);
   renderer_->Attach(*world_);
+  AttachPageHooks(*world_);
 
   InputScript::Callbacks callbacks;
   callbacks.locate = [](const std::string& name) -> std::optional<Vec2> {
@@ -165,7 +165,7 @@ bool AppRunner::Start() {
     }
     world_->LoadScene(options_.scene);
   }
-  lastCounter_ = SDL_GetPerformanceCounter();
+  lastCounter_ = uint64_t(Clock::Nanoseconds());
   return true;
 }
 
@@ -181,11 +181,11 @@ bool AppRunner::StepFrame() {
   if (exitCode_ != kExitOk || finished_) return false;
   if (Done()) return false;
 
-  uint64_t frameStart = SDL_GetPerformanceCounter();
+  uint64_t frameStart = uint64_t(Clock::Nanoseconds());
   double dt = options_.dt > 0 ? options_.dt : kDefaultDt;
   bool realTime = !options_.headless && options_.dt <= 0;
   if (realTime && frames_ > 0) {
-    dt = double(frameStart - lastCounter_) / double(SDL_GetPerformanceFrequency());
+    dt = double(frameStart - lastCounter_) * 1e-9;
     dt = std::clamp(dt, 0.0, kMaxDt);
   }
   lastCounter_ = frameStart;
@@ -211,23 +211,15 @@ void AppRunner::RunAfterFrame() {
 void AppRunner::Pace(uint64_t frameStart, double frameSeconds, bool presented) {
   // Sleep until the next frame is due or input comes, whichever is first: a frame that has
   // input then starts at once (and presents as soon as drawn), and an idle one costs a wake-up.
-  const double freq = double(SDL_GetPerformanceFrequency());
-  auto spent = [&] { return double(SDL_GetPerformanceCounter() - frameStart) / freq; };
-  if (presented) {
-    // The display shows no more than one picture a refresh: input that comes meanwhile
-    // waits in the queue, and the next frame takes all of it, every motion sample, and
-    // presents once. A lone move after a still moment is still drawn at once.
-    const double hold = refreshPeriod_ - spent();
-    if (hold > 0) std::this_thread::sleep_for(std::chrono::duration<double>(hold));
-  }
-  const double left = frameSeconds - spent();
-  if (left > 0.001) SDL_WaitEventTimeout(nullptr, int(left * 1000));
+  // The display shows no more than one picture a refresh: input that comes meanwhile waits in
+  // the queue, and the next frame takes all of it, every motion sample, and presents once. A
+  // lone move after a still moment is still drawn at once.
+  FrameLoop::Wait(int64_t(frameStart), presented ? refreshPeriod_ : 0, frameSeconds);
 }
 
 int AppRunner::Run() {
   if (!started_ && !Start()) return exitCode_;
-  while (StepFrame()) {
-  }
+  FrameLoop::Run([this] { return StepFrame(); });
   return Finish();
 }
 

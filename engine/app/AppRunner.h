@@ -113,7 +113,7 @@ class AppRunner {
   int exitCode_ = kExitOk;
   uint64_t frames_ = 0;
   double elapsed_ = 0;
-  uint64_t lastCounter_ = 0;
+  uint64_t lastCounter_ = 0;         // Clock::Nanoseconds at the last frame
   double refreshPeriod_ = 1.0 / 60;  // the display's, in a window
 };
 

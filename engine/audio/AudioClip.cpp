@@ -17,6 +17,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 
 namespace engine {
 namespace {
@@ -185,7 +186,7 @@ void AudioClip::QueueDecode() {
   d.queue.push_back(this);
   if (!d.started) {
     d.started = true;
-    std::thread(&AudioClip::DecodeQueued).detach();
+    Threads::Start("audio decode", &AudioClip::DecodeQueued).detach();
   }
   d.changed.notify_all();
 }

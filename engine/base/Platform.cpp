@@ -1,13 +1,7 @@
 #include "engine/base/Platform.h"
 
 #include <SDL_locale.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +9,8 @@
 #include <mutex>
 #include <set>
 
+#include "engine/base/Backend.h"
+#include "engine/base/Files.h"
 #include "engine/base/Log.h"
 
 #ifndef WIMBLY_ASSETS_DIR
@@ -25,25 +21,6 @@ namespace fs = std::filesystem;
 
 namespace engine {
 namespace {
-
-// Reads the rest of an open file and closes it; nullopt on a read error or past limit bytes.
-std::optional<std::string> ReadAndClose(int fd, size_t sizeHint, size_t limit) {
-  std::string bytes;
-  bytes.reserve(std::min(sizeHint, limit));
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || (n > 0 && bytes.size() + size_t(n) > limit)) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, size_t(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 struct State {
   std::mutex mutex;
@@ -76,18 +53,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string ExecutableDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
-std::string HomeDir() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return {};
-}
-
 LocaleInfo SystemLocale() {
   std::vector<std::pair<std::string, std::string>> list;
   if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
@@ -96,8 +61,6 @@ LocaleInfo SystemLocale() {
   }
   return Platform::ResolveLocale(list, std::getenv("LANG"));
 }
-
-std::string Errno() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -148,10 +111,9 @@ std::string Platform::DataDir() {
   {
     std::lock_guard lock(s.mutex);
     if (s.dataDir.empty()) {
-      std::string home = HomeDir();
-      s.dataDir = ResolveDataDir(std::getenv("XDG_DATA_HOME"), home.c_str());
+      s.dataDir = backend::DefaultDataDir();
       if (s.dataDir.empty()) {
-        s.dataDir = "/tmp/wimbly-" + std::to_string(getuid());
+        s.dataDir = backend::FallbackDataDir();
         Log::Warning("No home folder known; keeping data in " + s.dataDir);
       }
     }
@@ -187,18 +149,12 @@ void Platform::SetDataDirListener(void (*listener)()) {
   S().dataDirListener = listener;
 }
 
-std::string Platform::CacheDir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/wimbly";
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::string(home) + "/.cache/wimbly";
-  return {};
-}
+std::string Platform::CacheDir() { return backend::DefaultCacheDir(); }
 
 std::string Platform::AssetsDir() {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  if (s.assetsDir.empty()) s.assetsDir = ResolveAssetsDir(std::getenv("WIMBLY_ASSETS"), ExecutableDir());
+  if (s.assetsDir.empty()) s.assetsDir = ResolveAssetsDir(std::getenv("WIMBLY_ASSETS"), backend::ExecutableDir());
   return s.assetsDir;
 }
 
@@ -242,87 +198,43 @@ void Platform::SetRegionOverride(const std::string& code) {
   S().regionOverride = Upper(code);
 }
 
-bool Platform::EnsureDirectory(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  return fs::is_directory(path, ec);
-}
-
-namespace {
-
-// A regular file's bytes, never waiting on a pipe in its place (non-blocking open); with
-// followLinks false a link is refused too, whatever was put there between a look and this.
-std::optional<std::string> ReadRegular(const std::string& path, bool followLinks, size_t maxBytes, std::string* why) {
-  auto fail = [why](std::string reason) -> std::optional<std::string> {
-    if (why) *why = std::move(reason);
-    return std::nullopt;
-  };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
-  if (fd < 0) return fail(errno == ELOOP ? "a link, not a file" : std::string("unreadable: ") + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail("not a regular file");
-  }
-  if (uintmax_t(st.st_size) > maxBytes) {
-    ::close(fd);
-    return fail("larger than " + std::to_string(maxBytes) + " bytes");
-  }
-  auto bytes = ReadAndClose(fd, size_t(st.st_size), maxBytes);
-  if (!bytes) return fail("unreadable, or grew past " + std::to_string(maxBytes) + " bytes");
-  return bytes;
-}
-
-}  // namespace
+bool Platform::EnsureDirectory(const std::string& path) { return Files::MakeDirs(path); }
 
 std::optional<std::string> Platform::ReadFile(const std::string& path) {
-  return ReadRegular(path, true, SIZE_MAX, nullptr);
+  return Files::ReadRegular(path, true, SIZE_MAX, nullptr);
+}
+
+std::optional<std::string> Platform::ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why) {
+  return Files::ReadRegular(path, false, maxBytes, why);
 }
 
 bool Platform::WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  fs::path target(path);
-  std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-  std::string temp = dir + "/." + target.filename().string() + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Log::Error("Could not write " + path + ": " + Errno());
-    return false;
-  }
-  auto fail = [&](const std::string& what) {
-    std::string reason = Errno();
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    Log::Error("Could not write " + path + " (" + what + "): " + reason);
-    return false;
-  };
-  ::fchmod(fd, 0644);
-  for (size_t done = 0; done < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("write");
-    done += size_t(n);
+  ReplacingFile file(path);
+  const char* step = nullptr;  // none: the file could not be made
+  int error = file.Create();
+  if (!error) {
+    step = "write";
+    error = file.Write(bytes.data(), bytes.size());
   }
   // The data must be on disk before the new name points at it, or a crash could leave
   // an empty file under the real name.
-  if (::fsync(fd) != 0) return fail("fsync");
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail("close");
-  if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
-  // The rename itself lives in the folder; without this it may not survive a power cut.
-  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    if (::fsync(dirFd) != 0) Log::Warning("Could not flush folder " + dir + ": " + Errno());
-    ::close(dirFd);
+  if (!error) {
+    step = "fsync";
+    error = file.Sync();
+  }
+  if (!error) error = file.Commit(&step);
+  if (error) {
+    file.Discard();
+    Log::Error("Could not write " + path + (step ? std::string(" (") + step + ")" : "") + ": " + std::strerror(error));
+    return false;
   }
   return true;
 }
 
 void Platform::OpenLogFile() { Log::SetFile(DataDir() + "/wimbly.log"); }
 
-std::optional<std::string> Platform::ReadRegularFile(const std::string& path, size_t maxBytes, std::string* why) {
-  return ReadRegular(path, false, maxBytes, why);
-}
+int Platform::ProcessId() { return backend::ProcessId(); }
+
+void Platform::TuneAllocator() { backend::TuneAllocator(); }
 
 }  // namespace engine

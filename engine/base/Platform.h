@@ -51,6 +51,9 @@ class Platform {
   static bool WriteFileAtomic(const std::string& path, std::string_view bytes);
   // Sends the log to DataDir()/wimbly.log as well.
   static void OpenLogFile();
+  static int ProcessId();
+  // Large blocks go back to the system when freed; called once, first thing in main.
+  static void TuneAllocator();
 
   // The pure rules behind the defaults, exposed so tests can feed them any environment.
   // sdlLocales: (language, country) pairs in preference order; lang: the LANG variable.

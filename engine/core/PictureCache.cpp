@@ -1,7 +1,5 @@
 #include "engine/core/PictureCache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -153,7 +151,7 @@ void WriteEntry(const std::string& dir, const std::string& path, const std::stri
   }
   TrimOnce(dir);
   static std::atomic<unsigned> serial{0};
-  std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  std::string temp = path + ".tmp" + std::to_string(Platform::ProcessId()) + "-" + std::to_string(serial++);
   Header h;
   h.width = uint32_t(picture.Width());
   h.height = uint32_t(picture.Height());

@@ -1,8 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <chrono>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThread.h"
 #include "engine/core/Tween.h"
@@ -12,7 +12,6 @@ namespace engine {
 World* World::current_ = nullptr;
 
 namespace {
-const auto kProcessStart = std::chrono::steady_clock::now();
 Time::State gIdleClock;  // what Time reads when no world runs
 constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
@@ -30,9 +29,7 @@ void Time::SetFixedDeltaTime(float s) {
 }
 double Time::SinceStart() { return Current().time; }
 double Time::UnscaledSinceStart() { return Current().unscaledTime; }
-double Time::RealtimeSinceStartup() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kProcessStart).count();
-}
+double Time::RealtimeSinceStartup() { return engine::Clock::Seconds(); }
 uint64_t Time::FrameCount() { return Current().frame; }
 
 // ---- World ------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/Platform.h"
 #include "engine/input/Input.h"
 
@@ -22,9 +23,7 @@ constexpr double kMaxRate = 10000;  // drag moves a second
 constexpr double kSlack = 1e-9;
 
 bool ParseNumber(const std::string& token, double& out) {
-  const char* end = token.data() + token.size();
-  auto [ptr, ec] = std::from_chars(token.data(), end, out);
-  return ec == std::errc() && ptr == end && std::isfinite(out);
+  return engine::ParseDouble(token, out) && std::isfinite(out);
 }
 
 bool ParseFinger(const std::string& token, int& out) {

@@ -1,13 +1,12 @@
 #include "engine/platform/Links.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/platform/LinkOpener.h"
 
 namespace engine {
 namespace {
@@ -21,15 +20,6 @@ Links::Opener opener;
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-bool OpenWithSdl(const std::string& url) {
-  // SDL hands the address to the desktop's URL handler as one argument, no shell involved.
-  if (SDL_OpenURL(url.c_str()) != 0) {
-    Log::Warning(std::string("Could not open link: ") + SDL_GetError());
-    return false;
-  }
-  return true;
 }
 
 // A host written as a number (127.0.0.1, 2130706433, 0x7f000001) or with a punycode label
@@ -131,7 +121,7 @@ bool Links::Open(const std::string& url) {
     open = opener;
   }
   if (!allowed) return Refuse("host '" + parsed->host + "' is not allowed");
-  return open ? open(url) : OpenWithSdl(url);
+  return open ? open(url) : LinkOpener::Open(url);
 }
 
 void Links::SetAllowedHosts(std::vector<std::string> hosts) {

@@ -1,6 +1,7 @@
 #pragma once
 // Opens outside web and store addresses in the system browser, but only https addresses on
-// hosts the app allows. Static; holds the allow-list and the opener (SDL_OpenURL by default).
+// hosts the app allows. Static; holds the allow-list and the opener (the platform's by default,
+// LinkOpener.h).
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,7 @@ class Links {
   static std::vector<std::string> AllowedHosts();
 
   // Replaces what actually opens an address (tests, a "record links" setting).
-  // nullptr restores SDL_OpenURL.
+  // nullptr restores the platform's opener.
   using Opener = std::function<bool(const std::string&)>;
   static void SetOpener(Opener opener);
 

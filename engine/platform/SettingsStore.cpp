@@ -3,14 +3,15 @@
 #include <sqlite3.h>
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <mutex>
 #include <thread>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 
 namespace engine {
 namespace {
@@ -38,7 +39,7 @@ class Store {
   void StartOpening() {
     std::lock_guard lock(openingMutex_);
     if (opening_.joinable()) return;
-    opening_ = std::thread([this] {
+    opening_ = Threads::Start("settings", [this] {
       std::lock_guard storeLock(mutex);
       EnsureOpenLocked();
     });
@@ -65,7 +66,7 @@ class Store {
     std::string error;
     OpenResult result = TryOpen(path, error);
     if (result == OpenResult::Damaged) {
-      std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
+      std::string aside = path + ".corrupt-" + std::to_string(Clock::WallSeconds());
       // Moved while still open: closing first would make SQLite delete the -wal file,
       // which may hold the very data someone wants to rescue.
       bool moved = MoveAside(path, aside);

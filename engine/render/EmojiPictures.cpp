@@ -36,7 +36,7 @@ const EmojiFont* Open(const std::string& file) {
   auto font = Font::FromFile(file);
   if (!font) return nullptr;
   uint64_t source = PictureCache::Hash(file + "\n" + std::to_string(bytes) + "\n" +
-                                       std::to_string(changed.time_since_epoch().count()));
+                                       std::to_string(static_cast<long long>(changed.time_since_epoch().count())));
   it->second = EmojiFont{std::move(font), source};
   return &*it->second;
 }

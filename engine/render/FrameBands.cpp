@@ -5,13 +5,15 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/base/Threads.h"
+
 namespace engine::FrameBands {
 
 namespace {
 
 class Helper {
  public:
-  Helper() : thread_([this] { Loop(); }) {}
+  Helper() : thread_(Threads::Start("frame band", [this] { Loop(); })) {}
   ~Helper() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -75,7 +77,7 @@ class Helper {
 };
 
 Helper* Shared() {
-  static const bool twoCores = std::thread::hardware_concurrency() > 1;
+  static const bool twoCores = Threads::Cores() > 1;
   if (!twoCores) return nullptr;
   static Helper helper;
   return &helper;

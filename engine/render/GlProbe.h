@@ -13,7 +13,7 @@ namespace engine::GlProbe {
 // whether it came from an earlier start.
 std::string RendererName(bool& remembered);
 
-// The parts, for tests. What the answer depends on here, as text.
+// The parts, for tests. What the answer depends on here, as text (the back-end's).
 std::string Identity();
 // The name kept in file for that identity; nothing when the file is missing, damaged or
 // written for another identity.
@@ -22,5 +22,9 @@ std::optional<std::string> Remembered(const std::string& file, const std::string
 bool Remember(const std::string& file, const std::string& identity, const std::string& name);
 // Where the answer is kept ("" without a cache folder).
 std::string CacheFile();
+
+// The platform back-end's part (engine/render/<platform>/): Identity above, and the asking
+// itself. Nothing when no answer came (a driver that hung or crashed): not worth remembering.
+std::optional<std::string> AskDriver();
 
 }  // namespace engine::GlProbe

@@ -1,9 +1,9 @@
 #include "engine/render/ParticleSystem.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Picture.h"
@@ -38,7 +38,7 @@ uint32_t FreshSeed() {
     std::random_device device;
     return device();
   } catch (...) {
-    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<uint32_t>(Clock::Nanoseconds());
   }
 }
 

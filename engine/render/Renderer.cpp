@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/Display.h"
 #include "engine/base/Log.h"
 #include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
@@ -76,7 +77,8 @@ bool Renderer::CreateWindowRenderer(std::string& note) {
   if (remembered) why += ", as found at an earlier start";
   // Our own rasteriser presents through shared memory, not through a GL texture.
   if (choice == "software") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags =
+      SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) | Display::WindowFlags();
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, flags);
   if (!window_) {

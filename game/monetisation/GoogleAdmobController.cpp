@@ -1,11 +1,11 @@
 #include "game/monetisation/GoogleAdmobController.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 
 #include "adsdk/Consent.h"
 #include "engine/base/Log.h"
+#include "engine/base/Numbers.h"
 #include "engine/core/Task.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Renderer.h"
@@ -24,11 +24,7 @@ namespace {
 enum Kind { kInterstitial, kRewarded, kRewardedInterstitial };
 
 // A float as the platform prints numbers: 5 -> "5", 7.5 -> "7.5".
-std::string NumberText(float value) {
-  char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
-}
+std::string NumberText(float value) { return engine::ShortestText(value); }
 
 IFirebaseWrapper* Remote() { return FirebaseManager::Instance(); }
 

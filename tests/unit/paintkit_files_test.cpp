@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
 
+#include "engine/base/Files.h"
 #include "engine/base/Platform.h"
 #include "engine/core/Picture.h"
 #include "engine/core/World.h"
@@ -443,6 +445,60 @@ TEST_F(PaintkitFiles, AtClosingAKeptPageGetsALastTryAndOneThatStillFailsIsLogged
   EXPECT_NE(log.lines[0].find("Page 'dog' could not be saved before closing (write: No space left on device)"),
             std::string::npos)
       << log.lines[0];
+}
+
+TEST_F(PaintkitFiles, ASaveCountsOnlyOnceStorageSaysItsFilesLast) {
+  // Storage that makes writes lasting later (a browser's): until it answers, the page is not
+  // saved; a failed answer keeps it like a full disk does, and the next try writes it.
+  std::mutex mutex;
+  std::condition_variable asked;
+  std::vector<engine::Files::DurableCallback> waiting;
+  engine::Files::SetDurableStandIn([&](engine::Files::DurableCallback done) {
+    std::lock_guard lock(mutex);
+    waiting.push_back(std::move(done));
+    asked.notify_all();
+  });
+  struct Restore {
+    ~Restore() { engine::Files::SetDurableStandIn(nullptr); }
+  } restore;
+  // Bounded only so that a save that never asks fails instead of hanging.
+  auto wasAsked = [&](std::unique_lock<std::mutex>& lock) {
+    return asked.wait_for(lock, std::chrono::seconds(30), [&] { return !waiting.empty(); });
+  };
+  auto answer = [&](bool ok, const char* why) {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(wasAsked(lock)) << "the save never asked whether its files lasted";
+    auto done = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    lock.unlock();
+    done(ok, why);
+  };
+  const std::string key = page.SavePath();
+  const uint64_t finished = SaveQueue::Finished();
+  testsupport::LogWatch log;
+  SaveQueue::Enqueue(key, PageFiles::MakeRequest(page, Flat(64, 48, 255, 0, 0)));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(wasAsked(lock)) << "the save never asked whether its files lasted";
+  }
+  EXPECT_EQ(SaveQueue::Finished(), finished) << "counted before its files lasted";
+  EXPECT_TRUE(SaveQueue::Unsaved(key));
+
+  answer(false, "quota exceeded");
+  SaveQueue::Wait(key);
+  std::string why;
+  EXPECT_TRUE(SaveQueue::Failed(key, &why));
+  EXPECT_EQ(why, "storage: quota exceeded");
+  EXPECT_TRUE(SaveQueue::Unsaved(key)) << "the drawing is kept in memory";
+  EXPECT_EQ(log.Count("Page 'cat' is not saved yet (storage: quota exceeded)"), 1);
+
+  SaveQueue::RetryNow();
+  answer(true, "");
+  SaveQueue::Wait(key);
+  EXPECT_FALSE(SaveQueue::Failed(key));
+  EXPECT_FALSE(SaveQueue::Unsaved(key));
+  EXPECT_EQ(SaveQueue::Finished(), finished + 2);
+  EXPECT_TRUE(JpegFile::Load(page.SavePath(), 64, 48));
 }
 
 // ---- loading --------------------------------------------------------------------------

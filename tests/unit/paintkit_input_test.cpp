@@ -139,6 +139,8 @@ TEST_F(PaintkitInput, SeveralFingersDrawAtOnceAndSaveWhenTheLastLifts) {
   EXPECT_TRUE(std::filesystem::exists(page->IconSavePath()));
   EXPECT_TRUE(Painted({-200, 0}));
   EXPECT_TRUE(Painted({200, 0}));
+  // Each finger its own stroke: nothing joins one finger's points to the other's.
+  for (Vec2 between : {Vec2{-50, -200}, Vec2{0, 0}, Vec2{50, 200}}) EXPECT_TRUE(Blank(between));
   EXPECT_EQ(canvas->Canvas()->UndoSteps(), 1u);
   EXPECT_TRUE(canvas->Undo());
   EXPECT_TRUE(canvas->Canvas()->IsBlank());

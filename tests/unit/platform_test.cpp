@@ -1,16 +1,19 @@
 #include "engine/base/Platform.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Threads.h"
 
 extern char** environ;
 
@@ -220,3 +223,28 @@ TEST(PlatformFiles, OpenLogFileWritesIntoDataDir) {
 }
 
 }  // namespace
+
+TEST(Threads, AWorkerRunsItsBodyWithItsArgumentsUnderItsName) {
+  // The system keeps 15 bytes of a name and refuses a longer one whole: the name is cut.
+  for (std::string name : {"save queue", "a worker with a long name"}) {
+    SCOPED_TRACE(name);
+    std::string seen;
+    int sum = 0;
+    std::thread t = engine::Threads::Start(
+        name,
+        [&](int a, std::string b) {
+          char buffer[32] = {};
+          pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+          seen = buffer;
+          sum = a + int(b.size());
+        },
+        40, std::string("ab"));
+    t.join();
+    EXPECT_EQ(seen, name.substr(0, 15));
+    EXPECT_EQ(sum, 42);
+  }
+  EXPECT_TRUE(engine::Threads::Available());
+  const unsigned cores = engine::Threads::Cores();
+  EXPECT_GE(cores, 1u);
+  EXPECT_LE(cores, std::max(1u, std::thread::hardware_concurrency()));
+}

@@ -1,4 +1,4 @@
-#include "engine/platform/Curl.h"
+#include "engine/platform/linux/Curl.h"
 
 #include <dlfcn.h>
 

@@ -1,0 +1,21 @@
+#pragma once
+// What the app asks the system about the screen it shows on.
+#include <SDL.h>
+
+#include <string>
+
+namespace engine {
+
+class Display {
+ public:
+  // Why no display can be had, known before SDL's video is started (on Linux: neither X nor
+  // Wayland named by the environment); "" when there may be one.
+  static std::string Missing();
+  // The refreshes per second of the display the window is on; 0 when unknown.
+  static int RefreshRate(SDL_Window* window);
+  // Window flags the platform adds to every window the app makes (high-density drawing where
+  // the system scales windows by itself); 0 on Linux.
+  static Uint32 WindowFlags();
+};
+
+}  // namespace engine

@@ -1,0 +1,195 @@
+// The browser build's main road in headless Chromium, measured: the time to the main menu and
+// what a first visit transfers, a page drawn with touches (spokes at a fast hand's rate, then
+// two fingers at once), input-to-frame times from the app's own clock, the save, a reload
+// that must show the drawing again, the tab's CPU on a still screen and its memory.
+//   node measure.mjs DIR SHOTS_PREFIX [WxH] [--renderer gpu|software] [--still SECONDS]
+import { createServer } from 'node:http';
+import { readFile, readdir } from 'node:fs/promises';
+import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const argv = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = argv.indexOf(name);
+  if (i < 0) return fallback;
+  const [value] = argv.splice(i, 2).slice(1);
+  return value;
+};
+const renderer = option('--renderer', '');
+const stillSeconds = Number(option('--still', '20'));
+const [dir, shots, size = '1180x820'] = argv;
+const [width, height] = size.split('x').map(Number);
+const appArgs = ['--no-ads', '--seed', '1', ...(renderer ? ['--renderer', renderer] : [])];
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+const page = `<!doctype html><html><head><meta charset="utf-8"><title>wimbly</title>
+<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}
+canvas{display:block;width:100vw;height:100vh;touch-action:none}</style></head><body>
+<canvas id="canvas" oncontextmenu="event.preventDefault()"></canvas>
+<script>var Module = { canvas: document.getElementById('canvas'), arguments: ${JSON.stringify(appArgs)},
+  print: function (t) { console.log(t); }, printErr: function (t) { console.log(t); } };</script>
+<script src="wimbly.js"></script></body></html>`;
+
+let served = 0;
+const server = createServer(async (req, res) => {
+  const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+  const headers = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
+  try {
+    const body = path === '/' ? Buffer.from(page) : await readFile(join(dir, path));
+    served += body.length;
+    res.writeHead(200, { ...headers, 'Content-Type': path === '/' ? 'text/html' : types[extname(path)] || 'application/octet-stream' });
+    res.end(body);
+  } catch {
+    res.writeHead(404).end();
+  }
+});
+await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+const chromiumPath = process.env.CHROMIUM ||
+  execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
+const browser = await chromium.launch({
+  executablePath: chromiumPath, headless: true, timeout: 60000,
+  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+});
+const context = await browser.newContext({ viewport: { width, height }, hasTouch: true });
+const tab = await context.newPage();
+const log = [];
+tab.on('console', (m) => log.push(m.text()));
+tab.on('pageerror', (e) => { log.push(`page error: ${e.message}`); console.log(`page error: ${e.message}`); });
+const cdp = await context.newCDPSession(tab);
+
+const say = (text) => console.log(`measure: ${text}`);
+const sceneIs = (name, timeout = 30000) =>
+  tab.waitForFunction((n) => window.Module && Module.wimblyScene && Module.wimblyScene() === n, name, { timeout, polling: 50 });
+async function rectOf(name) {
+  const objects = JSON.parse(await tab.evaluate(() => Module.wimblyObjects()));
+  const found = objects.find((o) => o.name === name && o.rect);
+  if (!found) throw new Error(`no ${name} on screen`);
+  return found.rect;
+}
+const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+  type, touchPoints: points.map(([x, y, id]) => ({ x, y, id, radiusX: 4, radiusY: 4, force: 1 })) });
+async function tap(name) {
+  const r = await rectOf(name);
+  const at = [r.x + r.w / 2, r.y + r.h / 2, 0];
+  await touch('touchStart', [at]);
+  await tab.waitForTimeout(60);
+  await touch('touchEnd', []);
+}
+const stats = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return sorted.length ? `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length})` : 'none';
+};
+// CPU seconds of Chromium's processes of one kind (renderer, gpu-process), from /proc.
+function cpuOf(kind) {
+  let total = 0;
+  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
+    try {
+      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / 100;
+    } catch { /* gone */ }
+  }
+  return total;
+}
+function rssOf(kind) {
+  let total = 0;
+  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
+    try { total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { /* gone */ }
+  }
+  return total;
+}
+
+let code = 1;
+try {
+  let started = Date.now();
+  await tab.goto(url);
+  await sceneIs('TottleMainMenu', 90000);
+  await tab.waitForFunction(() => Module.wimblyFrames() > 0, null, { polling: 20 });
+  say(`cold: main menu ${Date.now() - started} ms after navigation; ${(served / 1e6).toFixed(2)} MB transferred`);
+  await tab.waitForTimeout(2500);
+  await tab.screenshot({ path: `${shots}-menu.png` });
+
+  await tap('PerroButton');
+  await sceneIs('DrawingMenu');
+  await tab.waitForTimeout(1500);
+  await tap('CatPage');
+  await sceneIs('Draw');
+  await tab.waitForTimeout(2500);
+  await tab.evaluate(() => Module.wimblyLatency(true));
+
+  // 24 spokes from the page's centre, each 12 samples 8 ms apart (a fast hand, 120 Hz).
+  const cx = width / 2, cy = height / 2, reach = Math.min(width, height) * 0.3;
+  for (let s = 0; s < 24; ++s) {
+    const a = (s / 24) * 2 * Math.PI;
+    await touch('touchStart', [[cx, cy, 1]]);
+    for (let i = 1; i <= 12; ++i) {
+      await tab.waitForTimeout(8);
+      await touch('touchMove', [[cx + Math.cos(a) * reach * i / 12, cy + Math.sin(a) * reach * i / 12, 1]]);
+    }
+    await touch('touchEnd', []);
+    await tab.waitForTimeout(30);
+  }
+  const spokes = JSON.parse(await tab.evaluate(() => Module.wimblyLatency(true)));
+  say(`input to frame (spokes): ${stats(spokes.samples)}`);
+  say(`frame work while drawing: ${stats(spokes.frameMs)}`);
+
+  // Two fingers at once, each its own stroke.
+  const left = [width * 0.3, height * 0.3], right = [width * 0.7, height * 0.3];
+  await touch('touchStart', [[...left, 5], [...right, 6]]);
+  for (let i = 1; i <= 20; ++i) {
+    await tab.waitForTimeout(16);
+    await touch('touchMove', [[left[0], left[1] + i * height * 0.02, 5], [right[0], right[1] + i * height * 0.02, 6]]);
+  }
+  await touch('touchEnd', []);
+  await tab.waitForTimeout(600);
+  await tab.screenshot({ path: `${shots}-drawn.png` });
+
+  await tap('SaveButton');
+  await sceneIs('DrawingMenu');
+  await tab.waitForFunction(() => Module.wimblyDurable(), null, { timeout: 20000, polling: 50 });
+  await tab.waitForTimeout(1500);
+  await tab.screenshot({ path: `${shots}-gallery.png` });
+  const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
+  say(`memory after drawing: renderer ${rssOf('renderer').toFixed(0)} MB, gpu process ${rssOf('gpu-process').toFixed(0)} MB resident; wasm heap ${heap.toFixed(0)} MB`);
+
+  // Still screen: nothing moves in the gallery once its carousel rests.
+  await tab.waitForTimeout(2000);
+  const frames0 = await tab.evaluate(() => Module.wimblyFrames());
+  const r0 = cpuOf('renderer'), g0 = cpuOf('gpu-process');
+  await tab.waitForTimeout(stillSeconds * 1000);
+  const r1 = cpuOf('renderer'), g1 = cpuOf('gpu-process');
+  const frames1 = await tab.evaluate(() => Module.wimblyFrames());
+  say(`still screen ${stillSeconds} s: renderer ${((r1 - r0) / stillSeconds * 100).toFixed(1)}% of a core, gpu process ${((g1 - g0) / stillSeconds * 100).toFixed(1)}%, ${frames1 - frames0} frames drawn`);
+
+  // Reload: the drawing is read back from IndexedDB.
+  served = 0;
+  started = Date.now();
+  await tab.reload();
+  await sceneIs('TottleMainMenu', 90000);
+  say(`reload: main menu ${Date.now() - started} ms; ${(served / 1e6).toFixed(2)} MB transferred (no cache rules on this server)`);
+  await tab.waitForTimeout(2500);
+  await tap('PerroButton');
+  await sceneIs('DrawingMenu');
+  await tab.waitForTimeout(1500);
+  await tab.screenshot({ path: `${shots}-after-reload.png` });
+  const saved = await tab.evaluate(() => { try { return FS.readdir('/data/Saves'); } catch (e) { return String(e); } });
+  say(`after reload, /data/Saves holds: ${JSON.stringify(saved)}`);
+  code = 0;
+} catch (e) {
+  say(`FAIL ${e.message.split('\n')[0]}`);
+  await tab.screenshot({ path: `${shots}-failed.png` }).catch(() => {});
+  const names = await tab.evaluate(() => Module.wimblyObjects()).catch(() => '[]');
+  console.log(JSON.parse(names).filter((o) => o.rect && /Page|Button/.test(o.name)).map((o) => `${o.name} ${JSON.stringify(o.rect)}`).join('\n'));
+  console.log(log.slice(-30).join('\n'));
+} finally {
+  const problems = log.filter((l) => /\[(error|warning)\]|page error/.test(l));
+  if (problems.length) console.log('app warnings and errors:\n' + problems.slice(0, 20).join('\n'));
+  await browser.close();
+  server.close();
+}
+process.exit(code);
