@@ -218,10 +218,10 @@ for (const shape of Object.keys(shapes)) {
       await settle(page);
       assert.equal(await page.evaluate(() => Module.wimblyScene()), 'ColorsGame');
       await shot(page, `colors-${shape}`);
-      let dropped = 0;
+      const dropped = [];
       for (let i = 0; i < 3; ++i) {
         const all = await objects(page);
-        const piece = all.find((o) => o.rect && onShelf(o));
+        const piece = all.find((o) => o.rect && onShelf(o) && !dropped.includes(o.path));
         if (!piece) break;
         const colour = piece.name.slice(piece.name.lastIndexOf('_') + 1);
         const bag = all.find((o) => o.name === `Bag_${colour}` && o.rect);
@@ -232,9 +232,9 @@ for (const shape of Object.keys(shapes)) {
         const inBag = (o) => o.path === piece.path && o.rect && Math.abs(centre(o)[0] - centre(bag)[0]) <= bag.rect.w * 0.25 && centre(o)[1] < centre(bag)[1];
         assert.ok(await find(page, inBag, 5000).catch(() => null), `${piece.name} did not stay in its own bag`);
         await settle(page);
-        ++dropped;
+        dropped.push(piece.path);
       }
-      assert.equal(dropped, 3);
+      assert.equal(dropped.length, 3, `dropped ${dropped}`);
       await shot(page, `colors-done-${shape}`);
       assert.deepEqual(page.errors, []);
       await context.close();
