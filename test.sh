@@ -13,3 +13,8 @@ cmake -S . -B "$dir" "${flags[@]}" -DWIMBLY_TESTS=ON -DWIMBLY_BENCH=ON >/dev/nul
 cmake --build "$dir" -j"$(nproc)"
 export ASAN_OPTIONS=detect_stack_use_after_return=1
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
+# The browser tests (tools/web/test/run.sh), unless WIMBLY_WEB=0: the page's always, the app's
+# on a browser build in build-web/ (WIMBLY_WEB_BUILD=1 makes it first, with its libraries).
+if [[ ${WIMBLY_WEB:-1} != 0 && $dir == build ]]; then
+  tools/web.sh test
+fi

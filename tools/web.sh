@@ -7,6 +7,8 @@
 #                                            cache folder; --where only prints that folder
 #   tools/web.sh smoke [--threads]           build tools/web/smoke against that cache and check in
 #                                            headless Chromium that every library starts
+#   tools/web.sh serve [PORT]                serve build-web/ on 127.0.0.1 (default port 8080)
+#   tools/web.sh test                        drive build-web/ in headless Chromium with touch
 set -euo pipefail
 cd "$(dirname "$0")/.."
 case "${1:-}" in
@@ -14,5 +16,7 @@ case "${1:-}" in
   build) shift; exec tools/web/build.sh "$@" ;;
   deps) shift; exec tools/web/deps.sh "$@" ;;
   smoke) shift; exec tools/web/smoke/run.sh "$@" ;;
-  *) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+  serve) shift; exec node tools/web/serve.mjs "$@" ;;
+  test) shift; exec tools/web/test/run.sh "$@" ;;
+  *) sed -n '2,/^set /p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac

@@ -1,0 +1,326 @@
+// The app's browser build (build-web/) in headless Chromium, driven with touch as a child's hand
+// drives it: found by the app's own object names through the module's hooks (MODULE.md).
+// Screenshots at a phone's and a tablet's shape go to $WIMBLY_WEB_SHOTS; the measured costs
+// (transfer, start, input to frame, idle CPU, memory) are printed, never asserted.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { stagePage } from '../page.mjs';
+import { launch, line, newPage, shapes, startServer, tap, touch } from './browser.mjs';
+
+const out = process.env.WIMBLY_WEB_OUT || new URL('../../../build-web', import.meta.url).pathname;
+const shots = process.env.WIMBLY_WEB_SHOTS || join(out, 'shots');
+const measure = (text) => console.log(`web measure: ${text}`);
+
+let browser;
+let server;
+before(async () => {
+  stagePage(out);
+  browser = await launch();
+  server = await startServer(out);
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// ---- finding and touching the app's objects -------------------------------------------------
+
+async function objects(page) {
+  return JSON.parse(await page.evaluate(() => Module.wimblyObjects()));
+}
+
+function centre(o) {
+  return [o.rect.x + o.rect.w / 2, o.rect.y + o.rect.h / 2];
+}
+
+// The first object on screen that `match` takes (a name or a test), waited for.
+async function find(page, match, timeout = 20000) {
+  const test = typeof match === 'string' ? (o) => o.name === match : match;
+  const end = Date.now() + timeout;
+  for (;;) {
+    const hit = (await objects(page)).find((o) => o.rect && o.rect.w > 0 && test(o));
+    if (hit) return hit;
+    if (Date.now() > end) throw new Error(`${match} is not on screen (scene ${await page.evaluate(() => Module.wimblyScene())})`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Until the app draws nothing for a while: its animations are over (a still screen draws no frame).
+async function settle(page, quietMs = 400, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let last = await page.evaluate(() => Module.wimblyFrames());
+  let since = Date.now();
+  while (Date.now() < end) {
+    await page.waitForTimeout(100);
+    const now = await page.evaluate(() => Module.wimblyFrames());
+    if (now !== last) [last, since] = [now, Date.now()];
+    else if (Date.now() - since >= quietMs) return;
+  }
+}
+
+async function tapOn(page, name) {
+  const o = await find(page, name);
+  await tap(page, ...centre(o));
+  return o;
+}
+
+// Carried like a hand carries a piece: 16 small steps, 40 ms apart.
+async function drag(page, from, to, steps = 16) {
+  await touch(page, [line(from, to, steps)], { ms: 40 });
+}
+
+// Strongly coloured pixels inside an object's rect, counted in a screenshot of the page.
+async function colouredPixels(page, o) {
+  const shrink = 0.12;
+  const clip = { x: o.rect.x + o.rect.w * shrink, y: o.rect.y + o.rect.h * shrink, width: o.rect.w * (1 - 2 * shrink), height: o.rect.h * (1 - 2 * shrink) };
+  const png = (await page.screenshot({ clip, scale: 'css' })).toString('base64');
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    let n = 0;
+    for (let i = 0; i < px.length; i += 4) n += Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 120;
+    return n;
+  }, png);
+}
+
+// A fresh visit; window.open only notes the links, so a test sees what would have opened.
+async function open(shape, query = '', context) {
+  const fresh = !context;
+  const made = fresh ? await newPage(browser, shape) : { context, page: await context.newPage() };
+  const page = made.page;
+  if (fresh) {
+    await made.context.addInitScript(() => {
+      window.openedLinks = [];
+      window.open = (url) => { window.openedLinks.push(String(url)); return null; };
+    });
+  }
+  page.errors = page.errors || [];
+  const started = Date.now();
+  await page.goto(server.url + query);
+  await page.waitForFunction(() => window.Module && Module.wimblyScene && Module.wimblyScene() !== '', null, { timeout: 60000 });
+  return { ...made, page, startMs: Date.now() - started };
+}
+
+const shot = (page, name) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+// ---- the roads --------------------------------------------------------------------------------
+
+for (const shape of Object.keys(shapes)) {
+  describe(`at a ${shape}'s shape (${shapes[shape].width}x${shapes[shape].height})`, () => {
+    test('the main road: a category, a page, strokes with one and two fingers, save, the thumbnail, a reload', async () => {
+      const seen = server.answers.length;
+      const navigated = Date.now();
+      const { context, page } = await open(shape, '?seed=7&no-ads');
+      await find(page, 'PerroButton', 60000);
+      measure(`${shape}: navigation to the main menu (after the intro), first visit: ${Date.now() - navigated} ms`);
+      await settle(page);
+      const bytes = server.answers.slice(seen).reduce((sum, a) => sum + a[3], 0);
+      measure(`${shape}: first visit transferred ${(bytes / 1048576).toFixed(1)} MB`);
+      await shot(page, `main-menu-${shape}`);
+
+      await tapOn(page, 'PerroButton');
+      const cat = await find(page, 'CatPage');
+      await settle(page);
+      const before = await colouredPixels(page, await find(page, 'CatPage'));
+      await shot(page, `gallery-before-${shape}`);
+      await tap(page, ...centre(cat));
+      await find(page, 'SaveButton');
+      await settle(page);
+
+      const sheet = await find(page, 'PageShadow');
+      const [cx, cy] = centre(sheet);
+      const w = sheet.rect.w, h = sheet.rect.h;
+      await page.evaluate(() => Module.wimblyLatency(true));
+      // One finger, then two at once: each its own stroke.
+      await touch(page, [line([cx - w * 0.3, cy - h * 0.25], [cx + w * 0.3, cy + h * 0.1], 24)]);
+      await touch(page, [line([cx - w * 0.3, cy + h * 0.2], [cx, cy + h * 0.3], 24), line([cx + w * 0.05, cy - h * 0.3], [cx + w * 0.3, cy - h * 0.05], 24)]);
+      await settle(page);
+      const latency = JSON.parse(await page.evaluate(() => Module.wimblyLatency())).samples.sort((a, b) => a - b);
+      if (latency.length)
+        measure(`${shape}: input to frame over ${latency.length} frames: median ${latency[latency.length >> 1].toFixed(1)} ms, p90 ${latency[Math.floor(latency.length * 0.9)].toFixed(1)} ms`);
+      await shot(page, `drawing-${shape}`);
+
+      await tapOn(page, 'SaveButton');
+      await page.waitForFunction(() => Module.wimblyDurable(), null, { timeout: 20000 });
+      const again = await find(page, 'CatPage');
+      await settle(page);
+      const saved = await colouredPixels(page, again);
+      await shot(page, `gallery-after-${shape}`);
+      assert.ok(saved > before + 300, `the gallery's cat page shows no stroke (coloured pixels ${before} -> ${saved})`);
+
+      // Reloaded: the drawing is still there (from IndexedDB), and the start is the service worker's.
+      const warm = Date.now();
+      await page.reload();
+      await page.waitForFunction(() => window.Module && Module.wimblyScene && Module.wimblyScene() !== '', null, { timeout: 60000 });
+      const module = Date.now() - warm;
+      await find(page, 'PerroButton', 60000);
+      measure(`${shape}: reloaded: the module's first scene after ${module} ms, the main menu (after the intro) after ${Date.now() - warm} ms`);
+      await tapOn(page, 'PerroButton');
+      await find(page, 'CatPage');
+      await settle(page);
+      const reloaded = await colouredPixels(page, await find(page, 'CatPage'));
+      assert.ok(reloaded > before + 300, `after a reload the cat page shows no stroke (coloured pixels ${before} -> ${reloaded})`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+
+    test('a puzzle board played to its end by dragging each piece onto its place', async () => {
+      const { context, page } = await open(shape, '?scene=Puzzle&seed=7&no-ads');
+      await find(page, 'PiecesTray', 60000);
+      const placed = [];
+      for (let round = 0; round < 20; ++round) {
+        await settle(page);
+        const all = await objects(page);
+        const tray = all.find((o) => o.name === 'PiecesTray' && o.rect);
+        const shown = all.filter((o) => o.name.endsWith('Piece') && o.rect && o.rect.w > 20 && !placed.includes(o.name.slice(0, -5)));
+        if (!tray || !shown.length) break;
+        const [tx, ty] = centre(tray);
+        const piece = shown.reduce((a, b) => (Math.hypot(centre(a)[0] - tx, centre(a)[1] - ty) <= Math.hypot(centre(b)[0] - tx, centre(b)[1] - ty) ? a : b));
+        const name = piece.name.slice(0, -5);
+        const place = all.find((o) => o.name === `${name}Silhouette` && o.rect);
+        assert.ok(place, `no silhouette for ${name}`);
+        const [px, py] = centre(piece);
+        // Held a little off its centre, as a finger holds it.
+        await drag(page, [px + piece.rect.w * 0.1, py - piece.rect.h * 0.1], [centre(place)[0] + piece.rect.w * 0.1, centre(place)[1] - piece.rect.h * 0.1]);
+        await settle(page);
+        const now = await find(page, `${name}Piece`).catch(() => null);
+        if (now) {
+          const [ax, ay] = centre(now);
+          assert.ok(Math.hypot(ax - centre(place)[0], ay - centre(place)[1]) <= 6, `${name} rests at ${ax},${ay}, its place at ${centre(place)}`);
+        }
+        placed.push(name);
+        if (round === 1) await shot(page, `puzzle-${shape}`);
+      }
+      assert.ok(placed.length >= 2, `only ${placed.length} pieces were played`);
+      const left = (await objects(page)).filter((o) => o.name.endsWith('Piece') && o.rect && !placed.includes(o.name.slice(0, -5)));
+      assert.deepEqual(left.map((o) => o.name), [], 'pieces left in the tray at the end');
+      // The board's end: the celebration, then the button to the next board.
+      await find(page, 'NextButton', 30000);
+      await settle(page);
+      await shot(page, `puzzle-done-${shape}`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+
+    test('a colors round: each object dragged into the bag of its colour', async () => {
+      const { context, page } = await open(shape, '?scene=TottleMainMenu&seed=14&no-ads');
+      await tapOn(page, 'GameModeButton');
+      await tapOn(page, 'ColorsButton');
+      const onShelf = (o) => o.path.startsWith('Canvas/') && /_[a-z]+$/.test(o.name) && !o.name.startsWith('Bag_');
+      await find(page, onShelf, 30000);
+      await settle(page);
+      assert.equal(await page.evaluate(() => Module.wimblyScene()), 'ColorsGame');
+      await shot(page, `colors-${shape}`);
+      const dropped = [];
+      for (let i = 0; i < 3; ++i) {
+        const all = await objects(page);
+        const piece = all.find((o) => o.rect && onShelf(o) && !dropped.includes(o.path));
+        if (!piece) break;
+        const colour = piece.name.slice(piece.name.lastIndexOf('_') + 1);
+        const bag = all.find((o) => o.name === `Bag_${colour}` && o.rect);
+        assert.ok(bag, `no ${colour} bag for ${piece.name}`);
+        await drag(page, centre(piece), centre(bag));
+        // It rests in the bag: over the front's middle, its lower half behind the front (a new
+        // round may then bring an object of the same name to the shelf).
+        const inBag = (o) => o.path === piece.path && o.rect && Math.abs(centre(o)[0] - centre(bag)[0]) <= bag.rect.w * 0.25 && centre(o)[1] < centre(bag)[1];
+        assert.ok(await find(page, inBag, 5000).catch(() => null), `${piece.name} did not stay in its own bag`);
+        await settle(page);
+        dropped.push(piece.path);
+      }
+      assert.equal(dropped.length, 3, `dropped ${dropped}`);
+      await shot(page, `colors-done-${shape}`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+  });
+}
+
+describe('the parental gate', () => {
+  test('a store link opens only past the gate', async () => {
+    const { context, page } = await open('tablet', '?seed=7&no-ads');
+    // The new-app offer on the main menu: its download button is a store link behind the gate.
+    await tapOn(page, 'NewAppButton');
+    await find(page, 'DownloadButton');
+    await settle(page);
+    const links = () => page.evaluate(() => window.openedLinks);
+    let opened = false;
+    for (let option = 0; option < 3 && !opened; ++option) {
+      await tap(page, ...centre(await find(page, 'DownloadButton')));
+      await find(page, 'QuestionText');
+      await settle(page);
+      assert.deepEqual(await links(), [], 'a link opened before the gate was answered');
+      if (option === 0) await shot(page, 'gate-tablet');
+      // The dump names the answers; where it carries their texts the right one is known.
+      const all = await objects(page);
+      const text = (name) => all.find((o) => o.path.includes(`/${name}/`) && typeof o.text === 'string')?.text;
+      const question = all.find((o) => o.path.includes('QuestionText/') && typeof o.text === 'string')?.text;
+      let pick = option;
+      if (question) {
+        const [a, b] = question.replace('=', '').split('+').map(Number);
+        pick = [0, 1, 2].find((i) => Number(text(`Option${i}`)) === a + b);
+        const wrong = [0, 1, 2].find((i) => i !== pick);
+        await tap(page, ...centre(await find(page, `Option${wrong}`)));
+        await settle(page);
+        assert.deepEqual(await links(), [], 'a wrong answer opened a link');
+        await tap(page, ...centre(await find(page, 'DownloadButton')));
+        await find(page, 'QuestionText');
+        await settle(page);
+      }
+      await tap(page, ...centre(await find(page, `Option${pick}`)));
+      await settle(page);
+      opened = (await links()).length > 0;
+      if (!opened) assert.ok(await find(page, 'DownloadButton', 3000), 'a wrong answer closed the offer');
+    }
+    const got = await links();
+    assert.equal(got.length, 1, `links opened: ${got}`);
+    assert.match(got[0], /^https:\/\/.*jigsy/);
+    await context.close();
+  });
+});
+
+describe('offline and the cost of a still screen', () => {
+  test('a start with the server stopped is served by the service worker; a still screen costs little', async () => {
+    const { context, page } = await open('tablet', '?seed=7&no-ads');
+    await find(page, 'PerroButton', 60000);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+    await settle(page);
+    const { files } = JSON.parse(readFileSync(join(out, 'files.json'), 'utf8'));
+    await server.stop();
+    try {
+      await page.close();
+      const navigated = Date.now();
+      const { page: offline, startMs } = await open('tablet', '?seed=7&no-ads', context);
+      await find(offline, 'PerroButton', 60000);
+      measure(`tablet: with the server stopped (${files.length} files from the service worker): the module's first scene after ${startMs} ms, the main menu after ${Date.now() - navigated} ms`);
+      await settle(offline);
+      await shot(offline, 'offline-main-menu-tablet');
+
+      // A still screen for 20 s: the renderer's CPU and memory.
+      const cdp = await browser.newBrowserCDPSession();
+      const renderers = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo.filter((p) => p.type === 'renderer');
+      const frames0 = await offline.evaluate(() => Module.wimblyFrames());
+      const before = await renderers();
+      await offline.waitForTimeout(20000);
+      const afterInfo = await renderers();
+      const frames1 = await offline.evaluate(() => Module.wimblyFrames());
+      const cpu = afterInfo.reduce((s, p) => s + p.cpuTime, 0) - before.reduce((s, p) => s + p.cpuTime, 0);
+      let rss = 0;
+      for (const p of afterInfo) {
+        try {
+          rss = Math.max(rss, Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p.id}/status`, 'utf8'))[1]) / 1024);
+        } catch { /* not on this machine's /proc */ }
+      }
+      measure(`tablet: still main menu over 20 s: ${frames1 - frames0} frames drawn, renderers' CPU ${(cpu / 20 * 100).toFixed(1)}% of a core, largest renderer ${rss.toFixed(0)} MB resident`);
+    } finally {
+      server = await startServer(out, server.port);
+    }
+    await context.close();
+  });
+});

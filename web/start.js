@@ -1,0 +1,163 @@
+// Starts the app on this page: checks that the browser can run it, shows the loading picture
+// until the first scene is drawn, keeps the browser's own gestures off the canvas, wakes the
+// sound at the first touch and lets the service worker keep the app for offline starts.
+'use strict';
+(function () {
+  var canvas = document.getElementById('canvas');
+  var loading = document.getElementById('loading');
+  var fill = document.getElementById('loading-fill');
+
+  function say(text) {
+    loading.hidden = true;
+    document.getElementById('message-text').textContent = text;
+    document.getElementById('message').hidden = false;
+    document.title = 'Wimbly: ' + text;
+  }
+
+  function progress(fraction) {
+    var percent = Math.max(4, Math.min(100, Math.round(fraction * 100)));
+    fill.style.width = percent + '%';
+    loading.setAttribute('aria-valuenow', String(percent));
+  }
+
+  function hasWebGL() {
+    try {
+      var probe = document.createElement('canvas');
+      return !!(window.WebGLRenderingContext && (probe.getContext('webgl') || probe.getContext('experimental-webgl')));
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    say('This browser cannot run Wimbly: it has no WebAssembly. Please open this page in a current ' +
+        'Chrome, Firefox, Safari or Edge.');
+    return;
+  }
+  if (!hasWebGL()) {
+    say('This browser cannot run Wimbly: WebGL is turned off or missing. Please turn on hardware ' +
+        'acceleration or open this page in a current Chrome, Firefox, Safari or Edge.');
+    return;
+  }
+
+  // A build on the browser's threads needs the page cross-origin isolated (tools/web/page.mjs sets
+  // this). A host that does not send the headers gets them from the service worker: once it
+  // controls the page, one reload makes the page isolated.
+  var needsIsolation = false;
+  if (needsIsolation && !window.crossOriginIsolated) {
+    var tried = sessionStorage.getItem('wimbly-isolating') === '1';
+    if (!tried && 'serviceWorker' in navigator && window.isSecureContext) {
+      sessionStorage.setItem('wimbly-isolating', '1');
+      navigator.serviceWorker.register('sw.js')
+        .then(function () { return navigator.serviceWorker.ready; })
+        .then(function () { location.reload(); })
+        .catch(function (e) { say('Wimbly could not start its offline copy (' + e + '). Reload the page to try again.'); });
+      return;
+    }
+    say('This page cannot run Wimbly: its host does not send the cross-origin isolation headers ' +
+        '(Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy), and this browser cannot add them.');
+    return;
+  }
+  sessionStorage.removeItem('wimbly-isolating');
+
+  // The browser's own gestures: long-press menu, pinch, double-tap zoom, pull-to-refresh and
+  // dragging the page. CSS stops most; these cover browsers that ignore touch-action.
+  function stop(e) { e.preventDefault(); }
+  document.addEventListener('contextmenu', stop);
+  document.addEventListener('selectstart', stop);
+  document.addEventListener('dragstart', stop);
+  document.addEventListener('gesturestart', stop);
+  document.addEventListener('touchmove', function (e) { if (e.cancelable) e.preventDefault(); }, { passive: false });
+  document.addEventListener('dblclick', stop);
+
+  // Browsers start sound only from a user's gesture: wake it at the first one.
+  var woken = false;
+  function wake() {
+    if (woken || !Module.wimblyResumeAudio) return;
+    woken = true;
+    try {
+      Module.wimblyResumeAudio();
+    } catch (e) {
+      console.warn('sound: could not resume: ' + e);
+    }
+    ['pointerdown', 'touchstart', 'touchend', 'keydown'].forEach(function (type) {
+      window.removeEventListener(type, wake, true);
+    });
+  }
+  ['pointerdown', 'touchstart', 'touchend', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, wake, true);
+  });
+
+  // Only these of the app's options may come from the page's address (?seed=7&scene=Draw):
+  // an address is outside input, and the others drive the app past its parental gate or read files.
+  var allowed = { seed: /^\d{1,10}$/, scene: /^[A-Za-z]{1,40}$/, lang: /^[a-z]{2,3}$/, region: /^[A-Z]{2}$/, 'no-ads': /^$/ };
+  var args = [];
+  new URLSearchParams(location.search).forEach(function (value, key) {
+    if (!Object.prototype.hasOwnProperty.call(allowed, key) || !allowed[key].test(value)) {
+      console.warn('page: option ' + key + ' from the address is ignored');
+      return;
+    }
+    args.push('--' + key);
+    if (value !== '') args.push(value);
+  });
+
+  var shown = false;
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    setStatus: function (text) {
+      var got = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      // The download is most of the wait; reading the saved drawings is the rest.
+      if (got && +got[2] > 0) progress(0.9 * got[1] / got[2]);
+      else if (text === '') progress(0.95);
+    },
+    monitorRunDependencies: function (left) {
+      if (left === 0) progress(0.95);
+    },
+    onWimblyScene: function () {
+      if (shown) return;
+      shown = true;
+      progress(1);
+      loading.classList.add('done');
+      setTimeout(function () { loading.hidden = true; }, 400);
+      canvas.focus();
+      keepOffline();
+      keepLandscape();
+    },
+    onAbort: function (what) {
+      say('Wimbly stopped: ' + what + '. Reload the page to start again.');
+    },
+  };
+
+  // The service worker keeps every file for offline starts. It is asked for once the app runs,
+  // so that it copies the files from the browser's cache instead of downloading them a second
+  // time. A new version it fetches waits until no page of the app is open, so it never takes
+  // over in the middle of a drawing.
+  function keepOffline() {
+    // Saved drawings live in IndexedDB: ask the browser not to clear it when space runs low.
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function (e) {
+      console.warn('page: no offline copy: ' + e);
+    });
+  }
+
+  // Installed on a home screen the manifest turns it; a browser tab may be turned only there.
+  function keepLandscape() {
+    var installed = window.matchMedia && matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches;
+    if (installed && screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(function () {});
+  }
+
+  function startApp() {
+    var script = document.createElement('script');
+    script.src = 'wimbly.js';
+    script.onerror = function () {
+      say('Wimbly could not be downloaded. Check the connection and reload the page.');
+    };
+    document.body.appendChild(script);
+  }
+
+  startApp();
+})();
