@@ -13,8 +13,9 @@ cmake -S . -B "$dir" "${flags[@]}" -DWIMBLY_TESTS=ON -DWIMBLY_BENCH=ON >/dev/nul
 cmake --build "$dir" -j"$(nproc)"
 export ASAN_OPTIONS=detect_stack_use_after_return=1
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" "$@"
-# The browser tests (tools/web/test/run.sh), unless WIMBLY_WEB=0: the page's always, the app's
-# on a browser build in build-web/ (WIMBLY_WEB_BUILD=1 makes it first, with its libraries).
+# The browser tests (tools/web/test/run.sh), unless WIMBLY_WEB=0: the page's, and the app's on
+# the browser build, made first into build-web/ (with its libraries, once) unless
+# WIMBLY_WEB_BUILD=0 asks to test the build already there.
 if [[ ${WIMBLY_WEB:-1} != 0 && $dir == build ]]; then
-  tools/web.sh test
+  WIMBLY_WEB_BUILD=${WIMBLY_WEB_BUILD:-1} tools/web.sh test
 fi

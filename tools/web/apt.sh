@@ -21,3 +21,16 @@ apt_install() {
   local install=(env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}")
   { as_root "${install[@]}" || { as_root "${apt[@]}" update && as_root "${install[@]}"; }; } >&2
 }
+
+# Headless Chromium and playwright-core (pinned by package-lock.json, into tools/web/node_modules)
+# for the scripts that drive a page. Debian's nodejs comes without npm; a Node.js from elsewhere
+# may bring its own, so npm is installed only when there is none.
+browser_tools() {
+  local web
+  web=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+  apt_install chromium fonts-dejavu-core
+  command -v node >/dev/null 2>&1 || apt_install nodejs
+  command -v npm >/dev/null 2>&1 || apt_install npm
+  [[ -e $web/node_modules/playwright-core/package.json ]] ||
+    (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+}

@@ -16,9 +16,7 @@ prefix=$("$web/deps.sh" "${threads[@]}" --where)
 
 # shellcheck source=tools/web/apt.sh
 source "$web/apt.sh"
-apt_install chromium fonts-dejavu-core nodejs
-[[ -e $web/node_modules/playwright-core/package.json ]] ||
-  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+browser_tools
 
 started=$SECONDS
 mkdir -p "$out"

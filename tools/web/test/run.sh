@@ -11,9 +11,7 @@ out=${WIMBLY_WEB_OUT:-$repo/build-web}
 
 # shellcheck source=tools/web/apt.sh
 source "$web/apt.sh"
-apt_install chromium fonts-dejavu-core nodejs
-[[ -e $web/node_modules/playwright-core/package.json ]] ||
-  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+browser_tools
 
 if [[ ${WIMBLY_WEB_BUILD:-0} == 1 && -x $web/build.sh ]]; then
   started=$SECONDS
