@@ -1,8 +1,9 @@
 #pragma once
 // How the main loop meets the display: who calls each frame and how the time between two
 // frames is spent. On Linux the loop is ours and sleeps until the next frame is due or input
-// comes; a back-end whose system calls it once a display refresh (a page's animation frames)
-// runs the frames from there and waits for nothing.
+// comes; a back-end whose system calls each frame (a page's animation frames) sleeps nothing
+// but, after a frame that drew nothing, asks to be called when the next one is due or input
+// comes instead of on the next display refresh.
 #include <cstdint>
 #include <functional>
 

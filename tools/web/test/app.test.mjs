@@ -324,3 +324,12 @@ describe('offline and the cost of a still screen', () => {
     await context.close();
   });
 });
+
+// The colour emoji font is 11 MB of a first visit: the bundle carries it only when the emoji
+// pictures were not made at build time.
+test('the bundle carries the emoji pictures or the colour emoji font, not both', () => {
+  const packed = [...readFileSync(join(out, 'wimbly.js'), 'utf8').matchAll(/"filename":\s*"([^"]+)"/g)].map((m) => m[1]);
+  const pictures = packed.filter((f) => f.startsWith('/baked/emoji/'));
+  const font = packed.some((f) => f.endsWith('/NotoColorEmoji.ttf'));
+  assert.ok(pictures.length > 0 !== font, `${pictures.length} pictures, font ${font ? '' : 'not '}packed`);
+});
