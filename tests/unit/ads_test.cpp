@@ -128,13 +128,15 @@ class AdLocation {
         "{\"ads\":[{\"image\":\"banner.png\",\"link\":\"" + std::string(kLink) + "\"}]}");
   }
   std::string Url() const { return server.Url(""); }
-  testsupport::LoopbackServer server;
   std::mutex mutex;
   std::map<std::string, std::pair<int, std::string>> answers;
   std::map<std::string, int> hits;
   std::map<std::string, std::string> npa;    // the last request's npa parameter, by path
   std::set<std::string> stalled;             // paths that hang until the test ends
   std::map<std::string, std::string> moved;  // paths starting so answer 302 to the address given
+  // Last, so it stops first: an ad load still in flight when the test ends (the run ends after
+  // the location) is answered, or refused, before the tables above go.
+  testsupport::LoopbackServer server;
 };
 
 class AdsTest : public ::testing::Test {
