@@ -3,12 +3,10 @@
 // two fingers at once), input-to-frame times from the app's own clock, the save, a reload
 // that must show the drawing again, the tab's CPU on a still screen and its memory.
 //   node measure.mjs DIR SHOTS_PREFIX [WxH] [--renderer gpu|software] [--still SECONDS]
-import { createServer } from 'node:http';
-import { readFile, readdir } from 'node:fs/promises';
 import { readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { extname, join, normalize } from 'node:path';
-import { chromium } from 'playwright-core';
+import { serveBare } from './bare_page.mjs';
+import { launch } from './test/browser.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -22,39 +20,9 @@ const stillSeconds = Number(option('--still', '20'));
 const [dir, shots, size = '1180x820'] = argv;
 const [width, height] = size.split('x').map(Number);
 const appArgs = ['--no-ads', '--seed', '1', ...(renderer ? ['--renderer', renderer] : [])];
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-const page = `<!doctype html><html><head><meta charset="utf-8"><title>wimbly</title>
-<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}
-canvas{display:block;width:100vw;height:100vh;touch-action:none}</style></head><body>
-<canvas id="canvas" oncontextmenu="event.preventDefault()"></canvas>
-<script>var Module = { canvas: document.getElementById('canvas'), arguments: ${JSON.stringify(appArgs)},
-  print: function (t) { console.log(t); }, printErr: function (t) { console.log(t); } };</script>
-<script src="wimbly.js"></script></body></html>`;
-
-let served = 0;
-const server = createServer(async (req, res) => {
-  const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  const headers = { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' };
-  try {
-    const body = path === '/' ? Buffer.from(page) : await readFile(join(dir, path));
-    served += body.length;
-    res.writeHead(200, { ...headers, 'Content-Type': path === '/' ? 'text/html' : types[extname(path)] || 'application/octet-stream' });
-    res.end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
-
-const chromiumPath = process.env.CHROMIUM ||
-  execFileSync('sh', ['-c', 'command -v chromium || command -v chromium-browser'], { encoding: 'utf8' }).trim();
-const browser = await chromium.launch({
-  executablePath: chromiumPath, headless: true, timeout: 60000,
-  args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
-});
+const server = await serveBare(dir, appArgs);
+const { url } = server;
+const browser = await launch({ soundWithoutTouch: true });
 const context = await browser.newContext({ viewport: { width, height }, hasTouch: true });
 const tab = await context.newPage();
 const log = [];
@@ -110,7 +78,7 @@ try {
   await tab.goto(url);
   await sceneIs('TottleMainMenu', 90000);
   await tab.waitForFunction(() => Module.wimblyFrames() > 0, null, { polling: 20 });
-  say(`cold: main menu ${Date.now() - started} ms after navigation; ${(served / 1e6).toFixed(2)} MB transferred`);
+  say(`cold: main menu ${Date.now() - started} ms after navigation; ${(server.served() / 1e6).toFixed(2)} MB transferred`);
   await tab.waitForTimeout(2500);
   await tab.screenshot({ path: `${shots}-menu.png` });
 
@@ -167,11 +135,11 @@ try {
   say(`still screen ${stillSeconds} s: renderer ${((r1 - r0) / stillSeconds * 100).toFixed(1)}% of a core, gpu process ${((g1 - g0) / stillSeconds * 100).toFixed(1)}%, ${frames1 - frames0} frames drawn`);
 
   // Reload: the drawing is read back from IndexedDB.
-  served = 0;
+  server.reset();
   started = Date.now();
   await tab.reload();
   await sceneIs('TottleMainMenu', 90000);
-  say(`reload: main menu ${Date.now() - started} ms; ${(served / 1e6).toFixed(2)} MB transferred (no cache rules on this server)`);
+  say(`reload: main menu ${Date.now() - started} ms; ${(server.served() / 1e6).toFixed(2)} MB transferred (no cache rules on this server)`);
   await tab.waitForTimeout(2500);
   await tap('PerroButton');
   await sceneIs('DrawingMenu');
