@@ -13,8 +13,9 @@
 using namespace engine;
 
 namespace scenes {
-namespace {
-
+// Named, not anonymous: the record macro also makes writers this file never calls, and clang
+// warns about unused functions with internal linkage.
+namespace catalog_file {
 struct PageRecord {
   std::string Id, ObjectName, Icon;
 };
@@ -28,6 +29,12 @@ struct CatalogRecord {
 WIMBLY_JSON_RECORD(PageRecord, Id, ObjectName, Icon)
 WIMBLY_JSON_RECORD(CategoryRecord, Name, Icon, Pages)
 WIMBLY_JSON_RECORD(CatalogRecord, Categories)
+}  // namespace catalog_file
+
+namespace {
+using catalog_file::CatalogRecord;
+using catalog_file::CategoryRecord;
+using catalog_file::PageRecord;
 
 std::vector<std::shared_ptr<DrawMenuCategory>>& Store() {
   static std::vector<std::shared_ptr<DrawMenuCategory>> categories;
