@@ -84,3 +84,14 @@ export async function startServer(dir, port = 0, { isolate = true } = {}) {
     stop: () => new Promise((ok) => { server.close(ok); server.closeAllConnections(); }),
   };
 }
+
+// The files whose body the server sent more than once (the page's address is index.html).
+export function twice(answers) {
+  const bodies = {};
+  for (const [, url, status] of answers) {
+    const path = new URL(url, 'http://host').pathname;
+    const file = path === '/' ? '/index.html' : path;
+    if (status === 200) bodies[file] = (bodies[file] || 0) + 1;
+  }
+  return Object.entries(bodies).filter(([, n]) => n > 1).map(([file, n]) => `${file} ${n} times`);
+}
