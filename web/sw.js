@@ -8,9 +8,6 @@ const CACHE = 'wimbly-' + VERSION;
 const scope = new URL(self.registration.scope);
 const keyOf = (name) => new URL(name, scope).href;
 const nameOf = new Map(FILES.map((name) => [keyOf(name), name]));
-// What the module fetches itself. On a first visit the page waits for this worker and fetches
-// them through it, so they are kept as they pass instead of being downloaded a second time.
-const MODULE = new Set(['wimbly.js', 'wimbly.wasm', 'wimbly.data', 'wimbly.worker.js']);
 // Files being kept as they pass, by key: a second request for one waits for the first.
 const passing = new Map();
 
@@ -48,25 +45,35 @@ async function keep(cache, name, response) {
   return true;
 }
 
-// Fetches and keeps each listed file the cache lacks, but those in `skip`.
-async function fill(skip = new Set()) {
+// The page as it was opened (the browser's cache holds that answer), else the scope's address.
+async function pageAddress() {
+  const open = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  const url = open.map((c) => new URL(c.url)).find((u) => u.origin === scope.origin && (u.pathname === scope.pathname || u.pathname === scope.pathname + 'index.html'));
+  if (!url) return scope.href;
+  url.hash = '';
+  return url.href;
+}
+
+// Fetches and keeps each listed file the cache lacks.
+async function fill() {
   const cache = await caches.open(CACHE);
   const have = new Set((await cache.keys()).map((r) => r.url));
-  await Promise.all(FILES.filter((name) => !skip.has(name) && !have.has(keyOf(name))).map(async (name) => {
+  await Promise.all(FILES.filter((name) => !have.has(keyOf(name))).map(async (name) => {
     const key = keyOf(name);
     if (passing.has(key)) await passing.get(key);
     if (await cache.match(key)) return;
-    // Checked with the server, so the set matches VERSION; the page as it was opened (the
-    // browser's cache holds that one).
-    const response = await fetch(new Request(name === 'index.html' ? scope.href : name, { cache: 'no-cache' }));
+    // Checked with the server, so the set matches VERSION.
+    const response = await fetch(new Request(name === 'index.html' ? await pageAddress() : name, { cache: 'no-cache' }));
     if (!response.ok || !(await keep(cache, name, response))) throw new Error(`offline copy: ${name} could not be kept`);
   }));
 }
 
 self.addEventListener('install', (event) => {
-  // The first worker leaves the module's files to the page that registered it, which fetches
-  // them through it; a new version fetches all it lacks, while the old one serves the app.
-  event.waitUntil(fill(self.registration.active ? new Set() : MODULE));
+  // A new version fetches all it lacks, while the old one serves the app. The first worker
+  // fetches nothing: the page that registered it waits for it to take over, then fetches the
+  // module's files through it, and asks it for the rest (its own, from the browser's cache)
+  // once the app runs.
+  if (self.registration.active) event.waitUntil(fill());
 });
 
 self.addEventListener('activate', (event) => {
