@@ -2,7 +2,8 @@
 // browser profile) and warm (the next start, from the service worker): for each of RUNS fresh
 // profiles, the bytes the server sent per file, and from navigation the first scene drawn (the
 // intro's first frame) and the main menu (after the intro); then the medians. With SHOTS, the
-// loading picture (the data held back) and the first scene at a phone's and a tablet's shape.
+// loading picture (the data held back), the first scene under the fading picture and the intro
+// once it has gone, at a phone's and a tablet's shape.
 //   node tools/web/first_visit.mjs [--staged] [DIR] [RUNS] [SHOTS_PREFIX]   (default build-web/, 5)
 // --staged takes the page DIR holds as it is (another version's, to compare) instead of web/.
 import { join, resolve } from 'node:path';
@@ -73,6 +74,9 @@ async function shoot(shape) {
   release();
   await waitFor(page, 'first');
   await page.screenshot({ path: `${shots}-first-scene-${shape}.png` });
+  // Once the loading picture has faded out (0.4 s): the intro alone.
+  await page.waitForFunction(() => document.getElementById('loading').hidden, null, { timeout: 5000 });
+  await page.screenshot({ path: `${shots}-intro-${shape}.png` });
   await context.close();
 }
 
