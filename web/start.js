@@ -56,8 +56,10 @@
       }
       navigator.serviceWorker.addEventListener('controllerchange', go);
       register().then(function (registration) {
-        var coming = registration.installing || registration.waiting;
-        if (!coming) return go();  // one is active but keeps off this page (a forced reload)
+        // One is active but keeps off this page (a forced reload): no waiting for it, nor for a
+        // new version, which may wait for other pages of the app to close.
+        var coming = !registration.active && (registration.installing || registration.waiting);
+        if (!coming) return go();
         coming.addEventListener('statechange', function () {
           if (coming.state === 'redundant') go();
         });

@@ -208,6 +208,22 @@ describe('offline and updates', () => {
     assert.deepEqual(errors.filter((e) => !/Failed to load resource/.test(e)), []);
     await context.close();
   });
+  test('a file that is not this version\'s (the server was updated meanwhile) is served but never kept', async () => {
+    const { context, page } = await newPage(browser, 'phone');
+    await context.route('**/wimbly.data', (route) => route.fulfill({ status: 200, contentType: 'application/octet-stream', body: Buffer.from('another version') }));
+    await page.goto(server.url);
+    await started(page);
+    const { files, version } = JSON.parse(readFileSync(join(dir, 'files.json'), 'utf8'));
+    const keptNow = () => page.evaluate(async (v) => (await (await caches.open('wimbly-' + v)).keys()).map((r) => new URL(r.url).pathname.slice(1)), version);
+    let kept = await keptNow();
+    for (let i = 0; kept.length < files.length - 1 && i < 100; ++i) {
+      await page.waitForTimeout(200);
+      kept = await keptNow();
+    }
+    assert.deepEqual(files.filter((f) => !kept.includes(f)), ['wimbly.data']);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
 });
 
 describe('a build on the browser\'s threads', () => {
