@@ -4,14 +4,17 @@
 // intro's first frame) and the main menu (after the intro); then the medians. With SHOTS, the
 // loading picture (the data held back), the first scene under the fading picture and the intro
 // once it has gone, at a phone's and a tablet's shape.
-//   node tools/web/first_visit.mjs [--staged] [DIR] [RUNS] [SHOTS_PREFIX]   (default build-web/, 5)
-// --staged takes the page DIR holds as it is (another version's, to compare) instead of web/.
+//   node tools/web/first_visit.mjs [--staged] [--saved MB] [DIR] [RUNS] [SHOTS_PREFIX]   (default build-web/, 5)
+// --staged takes the page DIR holds as it is (another version's, to compare) instead of web/;
+// --saved puts MB megabytes of files into the data folder before the warm start, as saved
+// drawings would be (the start reads the whole folder from IndexedDB).
 import { join, resolve } from 'node:path';
 import { repo, stagePage } from './page.mjs';
 import { launch, newPage, shapes, startServer } from './test/browser.mjs';
 
 const argv = process.argv.slice(2);
 const staged = argv[0] === '--staged' && argv.shift();
+const savedMb = argv[0] === '--saved' ? Number(argv.splice(0, 2)[1]) : 0;
 const dir = resolve(argv[0] || join(repo, 'build-web'));
 const runs = Number(argv[1] || 5);
 const shots = argv[2];
@@ -28,6 +31,21 @@ function timeline() {
   WebAssembly.compileStreaming = function () {
     step('code: download and compile start');
     return compile.apply(this, arguments).then((m) => { step('code: compiled'); return m; });
+  };
+  // The saved drawings' read: from the first open of IndexedDB to the last file read back.
+  const open = IDBFactory.prototype.open;
+  IDBFactory.prototype.open = function (name) {
+    if (name === '/data' && !t.readFrom) {
+      step('saved data: read starts');
+      t.readFrom = performance.now();
+    }
+    return open.apply(this, arguments);
+  };
+  const get = IDBObjectStore.prototype.get;
+  IDBObjectStore.prototype.get = function () {
+    const request = get.apply(this, arguments);
+    request.addEventListener('success', () => { if (!t.main) t.readTo = performance.now(); });
+    return request;
   };
   let module;
   Object.defineProperty(window, 'Module', {
@@ -51,6 +69,9 @@ function timeline() {
         return status && status.apply(this, arguments);
       };
       m.onRuntimeInitialized = function () {
+        if (t.readTo) t.steps.push([Math.round(t.readTo), 'saved data: last file read']);
+        t.steps.sort((a, b) => a[0] - b[0]);
+        t.main = performance.now();
         step('main starts (code, workers, data and saved drawings all there)');
         return runtime && runtime.apply(this, arguments);
       };
@@ -107,6 +128,13 @@ try {
       perFile[name].bodies += status === 200;
     }
     sent.push(answers.reduce((sum, a) => sum + a[3], 0));
+    if (savedMb) {
+      await page.evaluate(async (mb) => {
+        Module.FS.mkdir('/data/first-visit-fill');
+        for (let i = 0; i < mb; ++i) Module.FS.writeFile(`/data/first-visit-fill/${i}.bin`, new Uint8Array(1 << 20).fill(i));
+        await new Promise((stored) => Module.wimblyStore(stored));
+      }, savedMb);
+    }
     await page.close();
     const again = await context.newPage();
     await again.goto(server.url);

@@ -1,12 +1,8 @@
 // Runs inside wimbly.js before the app: the data folder on IndexedDB, and the hooks of
 // tools/web/MODULE.md. Plain ES5-ish code: emscripten's tools read it.
 Module['preRun'] = Module['preRun'] || [];
-Module['preInit'] = Module['preInit'] || [];
-Module['preInit'].push(function () {
-  if (ENVIRONMENT_IS_PTHREAD) return;
+Module['preRun'].push(function () {
   // The data folder lives in IndexedDB; the app starts only once what was saved is read back.
-  // Read from here (the module's script has run) rather than in preRun, which waits for the
-  // code and the workers: the read runs beside them.
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   // The page's canvas is the display.
