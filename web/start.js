@@ -34,6 +34,63 @@
         'Chrome, Firefox, Safari or Edge.');
     return;
   }
+  // The service worker keeps every file for offline starts. On a first visit it is registered
+  // at once (while the checks below run) and the app's downloads wait until it has taken the
+  // page over, so that they pass through it and are kept as they come: each file comes once. A
+  // page it already serves starts at once, the app's code compiling from its copy meanwhile.
+  var canKeep = 'serviceWorker' in navigator && window.isSecureContext;
+  var served = canKeep && !!navigator.serviceWorker.controller;
+  var registered = null;
+  function register() {
+    if (!registered) registered = navigator.serviceWorker.register('sw.js');
+    return registered;
+  }
+  function takenOver() {
+    if (!canKeep || served) return Promise.resolve();
+    return new Promise(function (done) {
+      // Past this the app starts without it; it copies the files once the app runs.
+      var timer = setTimeout(done, 5000);
+      function go() {
+        clearTimeout(timer);
+        done();
+      }
+      navigator.serviceWorker.addEventListener('controllerchange', go);
+      register().then(function (registration) {
+        // One is active but keeps off this page (a forced reload): no waiting for it, nor for a
+        // new version, which may wait for other pages of the app to close.
+        var coming = !registration.active && (registration.installing || registration.waiting);
+        if (!coming) return go();
+        coming.addEventListener('statechange', function () {
+          if (coming.state === 'redundant') go();
+        });
+      }, function (e) {
+        console.warn('page: no offline copy: ' + e);
+        go();
+      });
+    });
+  }
+  var offline = takenOver();
+
+  // The app's code compiles while it streams in, and from the moment the page may fetch it.
+  var compiled = null;
+  function compileCode() {
+    if (compiled) return compiled;
+    var fetched = function () {
+      return fetch('wimbly.wasm', { credentials: 'same-origin' }).then(function (response) {
+        if (!response.ok) throw new Error('wimbly.wasm: ' + response.status);
+        return response;
+      });
+    };
+    // A host that sends the wrong type for .wasm cannot stream: compile it whole then.
+    compiled = (WebAssembly.compileStreaming ? WebAssembly.compileStreaming(fetched()) : Promise.reject())
+      .catch(function () {
+        return fetched().then(function (response) { return response.arrayBuffer(); }).then(WebAssembly.compile);
+      });
+    compiled.catch(function () {});
+    return compiled;
+  }
+  if (served) compileCode();
+
   if (!hasWebGL()) {
     say('This browser cannot run Wimbly: WebGL is turned off or missing. Please turn on hardware ' +
         'acceleration or open this page in a current Chrome, Firefox, Safari or Edge.');
@@ -48,7 +105,7 @@
     var tried = sessionStorage.getItem('wimbly-isolating') === '1';
     if (!tried && 'serviceWorker' in navigator && window.isSecureContext) {
       sessionStorage.setItem('wimbly-isolating', '1');
-      navigator.serviceWorker.register('sw.js')
+      register()
         .then(function () { return navigator.serviceWorker.ready; })
         .then(function () { location.reload(); })
         .catch(function (e) { say('Wimbly could not start its offline copy (' + e + '). Reload the page to try again.'); });
@@ -129,17 +186,30 @@
     onAbort: function (what) {
       say('Wimbly stopped: ' + what + '. Reload the page to start again.');
     },
+    // The module's code, from the compile started above.
+    instantiateWasm: function (imports, receive) {
+      compileCode()
+        .then(function (code) {
+          return WebAssembly.instantiate(code, imports).then(function (instance) { receive(instance, code); });
+        })
+        .catch(function (e) {
+          console.warn('page: the app\'s code: ' + e);
+          say('Wimbly could not be downloaded. Check the connection and reload the page.');
+        });
+      return {};
+    },
   };
 
-  // The service worker keeps every file for offline starts. It is asked for once the app runs,
-  // so that it copies the files from the browser's cache instead of downloading them a second
-  // time. A new version it fetches waits until no page of the app is open, so it never takes
-  // over in the middle of a drawing.
+  // Once the app runs: a page the worker serves asks it for a new version only now, so that one
+  // never competes with the start (it waits until no page of the app is open, so it never takes
+  // over in the middle of a drawing), and the worker copies whatever it still lacks.
   function keepOffline() {
     // Saved drawings live in IndexedDB: ask the browser not to clear it when space runs low.
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
-    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+    if (!canKeep) return;
+    register().then(function (registration) {
+      if (registration.active) registration.active.postMessage('wimbly-fill');
+    }, function (e) {
       console.warn('page: no offline copy: ' + e);
     });
   }
@@ -159,5 +229,8 @@
     document.body.appendChild(script);
   }
 
-  startApp();
+  offline.then(function () {
+    compileCode();
+    startApp();
+  });
 })();

@@ -43,10 +43,12 @@ export function stagePage(out) {
   const files = [...pageFiles, ...Object.keys(iconFiles), ...moduleFiles.filter((name) => existsSync(join(out, name)))];
 
   const template = readFileSync(join(web, 'sw.js'), 'utf8');
-  const version = sha256(files.map((name) => `${name}\0${sha256(readFileSync(join(out, name)))}\n`).join('') + template).slice(0, 16);
-  const head = `const VERSION = ${JSON.stringify(version)};\nconst FILES = ${JSON.stringify(files, null, 1)};\nconst ISOLATE = ${isolate};\n`;
+  const hashes = Object.fromEntries(files.map((name) => [name, sha256(readFileSync(join(out, name)))]));
+  const version = sha256(files.map((name) => `${name}\0${hashes[name]}\n`).join('') + template).slice(0, 16);
+  const head = `const VERSION = ${JSON.stringify(version)};\nconst FILES = ${JSON.stringify(files, null, 1)};\n` +
+               `const HASHES = ${JSON.stringify(hashes, null, 1)};\nconst ISOLATE = ${isolate};\n`;
   writeFileSync(join(out, 'sw.js'), head + template);
-  writeFileSync(join(out, 'files.json'), JSON.stringify({ version, isolate, files }, null, 1) + '\n');
+  writeFileSync(join(out, 'files.json'), JSON.stringify({ version, isolate, files, hashes }, null, 1) + '\n');
   console.log(`page: ${files.length} files in ${out}, version ${version}${isolate ? ', cross-origin isolated' : ''}`);
   return { version, isolate, files };
 }

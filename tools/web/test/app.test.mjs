@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { stagePage } from '../page.mjs';
-import { launch, line, newPage, shapes, startServer, tap, touch } from './browser.mjs';
+import { launch, line, newPage, shapes, startServer, tap, touch, twice } from './browser.mjs';
 
 const out = process.env.WIMBLY_WEB_OUT || new URL('../../../build-web', import.meta.url).pathname;
 const shots = process.env.WIMBLY_WEB_SHOTS || join(out, 'shots');
@@ -286,12 +286,22 @@ describe('the parental gate', () => {
 });
 
 describe('offline and the cost of a still screen', () => {
-  test('a start with the server stopped is served by the service worker; a still screen costs little', async () => {
+  test('a first visit downloads each file once; a start with the server stopped is served by the service worker; a still screen costs little', async () => {
+    const seen = server.answers.length;
     const { context, page } = await open('tablet', '?seed=7&no-ads');
     await find(page, 'PerroButton', 60000);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
     await settle(page);
-    const { files } = JSON.parse(readFileSync(join(out, 'files.json'), 'utf8'));
+    const { files, version } = JSON.parse(readFileSync(join(out, 'files.json'), 'utf8'));
+    // The worker kept what the page downloaded through it, so none came a second time.
+    const keptCount = () => page.evaluate(async (v) => (await (await caches.open('wimbly-' + v)).keys()).length, version);
+    for (let i = 0; (await keptCount()) < files.length; ++i) {
+      assert.ok(i < 150, 'the service worker never kept every file');
+      await page.waitForTimeout(200);
+    }
+    assert.deepEqual(twice(server.answers.slice(seen)), []);
+    const bytes = server.answers.slice(seen).reduce((sum, a) => sum + a[3], 0);
+    measure(`tablet: a first visit and the worker's copy transferred ${(bytes / 1048576).toFixed(1)} MB`);
     await server.stop();
     try {
       await page.close();

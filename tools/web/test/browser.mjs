@@ -84,3 +84,16 @@ export async function startServer(dir, port = 0, { isolate = true } = {}) {
     stop: () => new Promise((ok) => { server.close(ok); server.closeAllConnections(); }),
   };
 }
+
+// The app's files whose body the server sent more than once (the page's address is
+// index.html). The worker's own script is left out: the browser fetches it at each check for
+// a new version, as it must (it is never cached).
+export function twice(answers) {
+  const bodies = {};
+  for (const [, url, status] of answers) {
+    const path = new URL(url, 'http://host').pathname;
+    const file = path === '/' ? '/index.html' : path;
+    if (status === 200 && file !== '/sw.js') bodies[file] = (bodies[file] || 0) + 1;
+  }
+  return Object.entries(bodies).filter(([, n]) => n > 1).map(([file, n]) => `${file} ${n} times`);
+}

@@ -8,7 +8,7 @@ import { request } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { stagePage } from '../page.mjs';
-import { launch, line, newPage, shapes, startServer, tap, touch } from './browser.mjs';
+import { launch, line, newPage, shapes, startServer, tap, touch, twice } from './browser.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
 const shots = process.env.WIMBLY_WEB_SHOTS || join(here, '..', '..', '..', 'build-web', 'shots');
@@ -26,7 +26,9 @@ let server;
 before(async () => {
   mkdirSync(shots, { recursive: true });
   writeFileSync(join(dir, 'wimbly.wasm'), emptyWasm);
-  writeFileSync(join(dir, 'wimbly.data'), randomBytes(3 << 20));
+  // Larger than the browser keeps in its memory cache, as the app's is: a second download of
+  // it would show on the server.
+  writeFileSync(join(dir, 'wimbly.data'), randomBytes(12 << 20));
   putModule('first');
   browser = await launch();
   server = await startServer(dir);
@@ -43,10 +45,10 @@ describe('the page', () => {
   for (const shape of Object.keys(shapes)) {
     test(`at a ${shape}'s shape: a loading picture with progress, then the canvas fills the screen at the pixel ratio`, async () => {
       const { context, page } = await newPage(browser, shape);
-      // The data file is held back, so the loading picture can be seen.
+      // The data file is held back (also on its way through the service worker), so the loading picture can be seen.
       let release;
       const held = new Promise((ok) => { release = ok; });
-      await page.route('**/wimbly.data', async (route) => { await held; await route.continue(); });
+      await context.route('**/wimbly.data', async (route) => { await held; await route.continue(); });
       await page.goto(server.url);
       await page.waitForSelector('#loading-fill');
       assert.equal(await page.isVisible('#loading'), true);
@@ -136,7 +138,7 @@ describe('the page', () => {
     test(`a clear message, never a blank page: ${c.name}`, async () => {
       const { context, page } = await newPage(browser, 'phone');
       if (c.init) await page.addInitScript(c.init);
-      if (c.route) await page.route(c.route, (route) => route.abort());
+      if (c.route) await context.route(c.route, (route) => route.abort());
       await page.goto(server.url);
       await page.waitForSelector('#message:not([hidden])', { timeout: 10000 });
       assert.match(await page.textContent('#message-text'), c.says);
@@ -151,7 +153,7 @@ describe('the page', () => {
 async function activated(context, version) {
   for (let i = 0; i < 100; ++i) {
     for (const worker of context.serviceWorkers()) {
-      const ready = await worker.evaluate(() => [VERSION, self.registration.active?.state, !self.registration.waiting]).catch(() => []);
+      const ready = await worker.evaluate(() => [VERSION, self.serviceWorker?.state, self.registration.active === self.serviceWorker]).catch(() => []);
       if (ready[0] === version && ready[1] === 'activated' && ready[2]) return;
     }
     await new Promise((ok) => setTimeout(ok, 100));
@@ -167,11 +169,15 @@ describe('offline and updates', () => {
     await started(page);
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
     const { files, version } = JSON.parse(readFileSync(join(dir, 'files.json'), 'utf8'));
-    // The worker copied them from what the page had just downloaded: nothing came twice.
-    const bodies = server.answers.slice(seen).filter(([, url, status]) => url === '/wimbly.data' && status === 200);
-    assert.equal(bodies.length, 1);
-    const kept = await page.evaluate(async (v) => (await (await caches.open('wimbly-' + v)).keys()).map((r) => new URL(r.url).pathname.slice(1)), version);
+    const keptNow = () => page.evaluate(async (v) => (await (await caches.open('wimbly-' + v)).keys()).map((r) => new URL(r.url).pathname.slice(1)), version);
+    let kept = await keptNow();
+    for (let i = 0; kept.length < files.length && i < 100; ++i) {
+      await page.waitForTimeout(200);
+      kept = await keptNow();
+    }
     assert.deepEqual(kept.sort(), [...files].sort());
+    // The worker kept what the page downloaded through it: no file came twice.
+    assert.deepEqual(twice(server.answers.slice(seen)), []);
 
     await server.stop();
     await page.reload();
@@ -183,9 +189,11 @@ describe('offline and updates', () => {
     server = await startServer(dir, server.port);
     await page.evaluate(() => { window.sameSession = true; });
     await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-    await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration()).waiting, null, { timeout: 20000, polling: 200 });
+    for (let i = 0; !(await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).waiting?.state === 'installed')); ++i) {
+      assert.ok(i < 100, 'the new version never finished installing');
+      await page.waitForTimeout(200);
+    }
     assert.equal(await page.evaluate(() => [Module.wimblyBuild(), window.sameSession].join()), 'first,true');
-
 
     // The next start, once the app's page was closed, takes the new one, offline too.
     const errors = page.errors;
@@ -198,6 +206,22 @@ describe('offline and updates', () => {
     assert.equal(await again.evaluate(() => Module.wimblyBuild()), 'second');
     server = await startServer(dir, server.port);
     assert.deepEqual(errors.filter((e) => !/Failed to load resource/.test(e)), []);
+    await context.close();
+  });
+  test('a file that is not this version\'s (the server was updated meanwhile) is served but never kept', async () => {
+    const { context, page } = await newPage(browser, 'phone');
+    await context.route('**/wimbly.data', (route) => route.fulfill({ status: 200, contentType: 'application/octet-stream', body: Buffer.from('another version') }));
+    await page.goto(server.url);
+    await started(page);
+    const { files, version } = JSON.parse(readFileSync(join(dir, 'files.json'), 'utf8'));
+    const keptNow = () => page.evaluate(async (v) => (await (await caches.open('wimbly-' + v)).keys()).map((r) => new URL(r.url).pathname.slice(1)), version);
+    let kept = await keptNow();
+    for (let i = 0; kept.length < files.length - 1 && i < 100; ++i) {
+      await page.waitForTimeout(200);
+      kept = await keptNow();
+    }
+    assert.deepEqual(files.filter((f) => !kept.includes(f)), ['wimbly.data']);
+    assert.deepEqual(page.errors, []);
     await context.close();
   });
 });
@@ -215,8 +239,11 @@ describe('a build on the browser\'s threads', () => {
       await page.goto(plain.url);
       await started(page);
       assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
-      const pages = plain.answers.filter(([, url]) => url === '/').length;
+      // The reload came from the worker (the host only sent the page once; the worker's own
+      // copy of it is a check with the browser's cache).
+      const pages = plain.answers.filter(([, url, status]) => url === '/' && status === 200).length;
       assert.ok(pages <= 1, `the page came from the host ${pages} times`);
+      assert.ok(await page.evaluate(() => performance.getEntriesByType('navigation')[0].workerStart > 0), 'the reload did not come from the worker');
       assert.deepEqual(page.errors, []);
       await context.close();
     } finally {
