@@ -18,4 +18,6 @@ int Display::RefreshRate(SDL_Window* window) {
 
 Uint32 Display::WindowFlags() { return 0; }
 
+void Display::Follow(SDL_Window*) {}
+
 }  // namespace engine
