@@ -20,6 +20,9 @@ class Display {
   // canvas's box in the device's pixels, through resizes and changes of pixel ratio); called
   // once the window has its renderer. Nothing on Linux, where the system sizes windows.
   static void Follow(SDL_Window* window);
+  // Window pixels per pixel of the platform's own unit of size (the browser's CSS pixel): a
+  // distance meant for a finger, set in those units, is this many window pixels. 1 on Linux.
+  static float PixelDensity();
 };
 
 }  // namespace engine

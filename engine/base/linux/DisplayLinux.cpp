@@ -20,4 +20,6 @@ Uint32 Display::WindowFlags() { return 0; }
 
 void Display::Follow(SDL_Window*) {}
 
+float Display::PixelDensity() { return 1; }
+
 }  // namespace engine

@@ -34,6 +34,7 @@ double PixelRatio(double cssArea) {
 }
 
 Uint32 gWindowId = 0;  // by id: a window gone is then no window
+float gDensity = 1;    // window pixels per CSS pixel, as last fitted
 
 void Fit() {
   SDL_Window* window = gWindowId ? SDL_GetWindowFromID(gWindowId) : nullptr;
@@ -42,6 +43,7 @@ void Fit() {
   if (!(cssW >= 1 && cssH >= 1)) return;  // hidden or not laid out yet: the next resize fits it
   const double ratio = PixelRatio(cssW * cssH);
   const int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
+  gDensity = float(ratio);
   int windowW = 0, windowH = 0, backingW = 0, backingH = 0;
   SDL_GetWindowSize(window, &windowW, &windowH);
   emscripten_get_canvas_element_size(kCanvas, &backingW, &backingH);
@@ -95,6 +97,8 @@ std::string Display::Missing() { return ""; }
 int Display::RefreshRate(SDL_Window*) { return 0; }
 
 Uint32 Display::WindowFlags() { return 0; }
+
+float Display::PixelDensity() { return gDensity; }
 
 void Display::Follow(SDL_Window* window) {
   const bool first = !gWindowId;

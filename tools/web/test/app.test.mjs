@@ -218,7 +218,12 @@ for (const shape of Object.keys(shapes)) {
       await settle(page);
 
       await tapOn(page, 'PerroButton');
-      await tapOn(page, 'CatPage');
+      // A child's tap wanders a little: 5 CSS pixels (15 of the phone's) open the page under it
+      // instead of scrolling the gallery.
+      const cat = await find(page, 'CatPage');
+      await settle(page);
+      const [kx, ky] = centre(cat);
+      await touch(page, [line([kx, ky], [kx + 5, ky + 1], 4)], { ms: 30 });
       await find(page, 'SaveButton');
       await settle(page);
       const sheet = await find(page, 'PageShadow');
