@@ -328,14 +328,15 @@ for (const shape of Object.keys(shapes)) {
 }
 
 // A large screen at a high ratio is drawn at a bounded number of pixels, in its own shape.
-test('a tablet at pixel ratio 3 draws at most 4 M pixels, and a tap still hits', async () => {
+test('a tablet at pixel ratio 3 draws at most 4 M pixels, and a mouse click still hits', async () => {
   const { context, page } = await open({ width: 1180, height: 820, deviceScaleFactor: 3 }, '?scene=TottleMainMenu&seed=7&no-ads');
   await find(page, 'PerroButton', 60000);
   const box = await canvasBox(page);
   assert.ok(box.w * box.h <= 4.0e6 + box.w + box.h && box.w > 1180 * 2, `backing store ${box.w}x${box.h}`);
   assert.ok(Math.abs(box.w / box.h - 1180 / 820) < 0.01, `backing store ${box.w}x${box.h} is not the box's shape`);
   await settle(page);
-  await tapOn(page, 'PerroButton');
+  // The mouse (a desktop's browser) at this ratio of no whole number.
+  await page.mouse.click(...centre(await find(page, 'PerroButton')));
   await find(page, 'CatPage');
   assert.deepEqual(page.errors, []);
   await context.close();
