@@ -96,6 +96,8 @@ bool Renderer::CreateWindowBackend(std::string& note) {
     }
   }
   note = " (" + why + ")";
+  // After the renderer: SDL makes the window again for a GL one.
+  if (backend_) Display::Follow(window_);
   return backend_ != nullptr;
 }
 

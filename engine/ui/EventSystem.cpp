@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/base/Display.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -189,7 +190,7 @@ void EventSystem::Move(int id, Vec2 position) {
   if (delta == Vec2{}) return;
   p.lastPosition = position;
   GameObject* drag = Alive(p.drag);
-  bool begin = !p.dragging && drag && (position - p.pressPosition).Length() >= dragThreshold;
+  bool begin = !p.dragging && drag && (position - p.pressPosition).Length() >= dragThreshold * Display::PixelDensity();
   GameObject* cancelled = nullptr;
   if (begin) {
     // The drag goes to another handler than the press: the press is off.

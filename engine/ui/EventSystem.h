@@ -38,7 +38,9 @@ class EventSystem : public Behaviour {
   // The enabled one switched on last; only it handles pointers. Null when none.
   static EventSystem* Current();
 
-  float dragThreshold = 10;  // pixels a press must travel before it becomes a drag
+  // How far a press must travel before it becomes a drag, in pixels of the platform's unit
+  // (Display::PixelDensity): on a phone's dense screen as far for a finger as elsewhere.
+  float dragThreshold = 10;
 
   // A UI element (raycast-target Graphic) is under that pointer now; -1 is the mouse (or
   // the first finger while fingers are down), other ids are finger ids.

@@ -2,9 +2,9 @@
 // what a first visit transfers, a page drawn with touches (spokes at a fast hand's rate, then
 // two fingers at once), input-to-frame times from the app's own clock, the save, a reload
 // that must show the drawing again, the tab's CPU on a still screen and its memory.
-//   node measure.mjs DIR SHOTS_PREFIX [WxH] [--renderer gpu|software] [--still SECONDS]
+//   node measure.mjs DIR SHOTS_PREFIX [WxH] [--renderer gpu|software] [--still SECONDS] [--scale RATIO]
+// --scale is the device's pixel ratio (default 1).
 import { readFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
 import { serveBare } from './bare_page.mjs';
 import { launch } from './test/browser.mjs';
 
@@ -17,13 +17,14 @@ const option = (name, fallback) => {
 };
 const renderer = option('--renderer', '');
 const stillSeconds = Number(option('--still', '20'));
+const scale = Number(option('--scale', '1'));
 const [dir, shots, size = '1180x820'] = argv;
 const [width, height] = size.split('x').map(Number);
 const appArgs = ['--no-ads', '--seed', '1', ...(renderer ? ['--renderer', renderer] : [])];
 const server = await serveBare(dir, appArgs);
 const { url } = server;
 const browser = await launch({ soundWithoutTouch: true });
-const context = await browser.newContext({ viewport: { width, height }, hasTouch: true });
+const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true });
 const tab = await context.newPage();
 const log = [];
 tab.on('console', (m) => log.push(m.text()));
@@ -53,10 +54,17 @@ const stats = (values) => {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return sorted.length ? `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length})` : 'none';
 };
-// CPU seconds of Chromium's processes of one kind (renderer, gpu-process), from /proc.
-function cpuOf(kind) {
+// This browser's own processes of one kind ('renderer', 'GPU'), as it lists them: other
+// Chromiums on the machine (other tests) are not counted.
+const browserCdp = await browser.newBrowserCDPSession();
+async function pidsOf(kind) {
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === kind).map((p) => p.id);
+}
+// CPU seconds of those processes, from /proc.
+async function cpuOf(kind) {
   let total = 0;
-  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
+  for (const pid of await pidsOf(kind)) {
     try {
       const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
       total += (Number(fields[11]) + Number(fields[12])) / 100;
@@ -64,9 +72,9 @@ function cpuOf(kind) {
   }
   return total;
 }
-function rssOf(kind) {
+async function rssOf(kind) {
   let total = 0;
-  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
+  for (const pid of await pidsOf(kind)) {
     try { total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { /* gone */ }
   }
   return total;
@@ -79,6 +87,8 @@ try {
   await sceneIs('TottleMainMenu', 90000);
   await tab.waitForFunction(() => Module.wimblyFrames() > 0, null, { polling: 20 });
   say(`cold: main menu ${Date.now() - started} ms after navigation; ${(server.served() / 1e6).toFixed(2)} MB transferred`);
+  const backing = await tab.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
+  say(`canvas ${width}x${height} CSS pixels at ratio ${scale}: backing store ${backing}; ${log.find((l) => /Renderer:/.test(l)) || 'no renderer line'}`);
   await tab.waitForTimeout(2500);
   await tab.screenshot({ path: `${shots}-menu.png` });
 
@@ -89,6 +99,14 @@ try {
   await sceneIs('Draw');
   await tab.waitForTimeout(2500);
   await tab.evaluate(() => Module.wimblyLatency(true));
+  // The page's own animation frames meanwhile: how often the browser shows a frame (it gives
+  // fewer when its compositing and the GPU's fill cannot keep up).
+  await tab.evaluate(() => {
+    window.shown = [];
+    const note = (t) => { window.shown.push(t); if (window.shown.length < 100000) requestAnimationFrame(note); };
+    requestAnimationFrame(note);
+  });
+  const spokesFrom = Date.now(), spokesRenderer = await cpuOf('renderer'), spokesGpu = await cpuOf('GPU');
 
   // 24 spokes from the page's centre, each 12 samples 8 ms apart (a fast hand, 120 Hz).
   const cx = width / 2, cy = height / 2, reach = Math.min(width, height) * 0.3;
@@ -105,6 +123,10 @@ try {
   const spokes = JSON.parse(await tab.evaluate(() => Module.wimblyLatency(true)));
   say(`input to frame (spokes): ${stats(spokes.samples)}`);
   say(`frame work while drawing: ${stats(spokes.frameMs)}`);
+  const spokesS = (Date.now() - spokesFrom) / 1000;
+  const shown = await tab.evaluate(() => { const t = window.shown; window.shown = [1e9]; return t; });
+  say(`the browser's frames while drawing: ${stats(shown.slice(1).map((t, i) => t - shown[i]))} apart`);
+  say(`while drawing the spokes (${spokesS.toFixed(1)} s): renderer ${((await cpuOf('renderer') - spokesRenderer) / spokesS * 100).toFixed(0)}% of a core, gpu process ${((await cpuOf('GPU') - spokesGpu) / spokesS * 100).toFixed(0)}%`);
 
   // Two fingers at once, each its own stroke.
   const left = [width * 0.3, height * 0.3], right = [width * 0.7, height * 0.3];
@@ -123,14 +145,14 @@ try {
   await tab.waitForTimeout(1500);
   await tab.screenshot({ path: `${shots}-gallery.png` });
   const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
-  say(`memory after drawing: renderer ${rssOf('renderer').toFixed(0)} MB, gpu process ${rssOf('gpu-process').toFixed(0)} MB resident; wasm heap ${heap.toFixed(0)} MB`);
+  say(`memory after drawing: renderer ${(await rssOf('renderer')).toFixed(0)} MB, gpu process ${(await rssOf('GPU')).toFixed(0)} MB resident; wasm heap ${heap.toFixed(0)} MB`);
 
   // Still screen: nothing moves in the gallery once its carousel rests.
   await tab.waitForTimeout(2000);
   const frames0 = await tab.evaluate(() => Module.wimblyFrames());
-  const r0 = cpuOf('renderer'), g0 = cpuOf('gpu-process');
+  const r0 = await cpuOf('renderer'), g0 = await cpuOf('GPU');
   await tab.waitForTimeout(stillSeconds * 1000);
-  const r1 = cpuOf('renderer'), g1 = cpuOf('gpu-process');
+  const r1 = await cpuOf('renderer'), g1 = await cpuOf('GPU');
   const frames1 = await tab.evaluate(() => Module.wimblyFrames());
   say(`still screen ${stillSeconds} s: renderer ${((r1 - r0) / stillSeconds * 100).toFixed(1)}% of a core, gpu process ${((g1 - g0) / stillSeconds * 100).toFixed(1)}%, ${frames1 - frames0} frames drawn`);
 

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -77,6 +78,26 @@ void AfterRender() {
   }
 }
 
+// The app lays out in the canvas's device pixels; the page (and a test's touches) works in its
+// CSS pixels.
+nlohmann::json InCssPixels(nlohmann::json objects) {
+  double cssW = 0, cssH = 0;
+  Renderer* renderer = Renderer::Current();
+  if (!renderer || renderer->Width() <= 0 || renderer->Height() <= 0 ||
+      emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS || !(cssW > 0 && cssH > 0))
+    return objects;
+  const double sx = cssW / renderer->Width(), sy = cssH / renderer->Height();
+  for (auto& entry : objects) {
+    auto rect = entry.find("rect");
+    if (rect == entry.end() || !rect->is_object()) continue;
+    (*rect)["x"] = (*rect)["x"].get<double>() * sx;
+    (*rect)["w"] = (*rect)["w"].get<double>() * sx;
+    (*rect)["y"] = (*rect)["y"].get<double>() * sy;
+    (*rect)["h"] = (*rect)["h"].get<double>() * sy;
+  }
+  return objects;
+}
+
 }  // namespace
 
 void AttachPageHooks(World& world) {
@@ -99,7 +120,7 @@ EMSCRIPTEN_KEEPALIVE const char* wimbly_scene() {
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wimbly_objects() {
-  P().text = P().world ? engine::ObjectDump::Build().dump() : "[]";
+  P().text = P().world ? engine::InCssPixels(engine::ObjectDump::Build()).dump() : "[]";
   return P().text.c_str();
 }
 

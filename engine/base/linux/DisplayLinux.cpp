@@ -18,4 +18,8 @@ int Display::RefreshRate(SDL_Window* window) {
 
 Uint32 Display::WindowFlags() { return 0; }
 
+void Display::Follow(SDL_Window*) {}
+
+float Display::PixelDensity() { return 1; }
+
 }  // namespace engine

@@ -71,11 +71,10 @@ async function drag(page, from, to, steps = 16) {
   await touch(page, [line(from, to, steps)], { ms: 40 });
 }
 
-// Strongly coloured pixels inside an object's rect, counted in a screenshot of the page.
-async function colouredPixels(page, o) {
-  const shrink = 0.12;
-  const clip = { x: o.rect.x + o.rect.w * shrink, y: o.rect.y + o.rect.h * shrink, width: o.rect.w * (1 - 2 * shrink), height: o.rect.h * (1 - 2 * shrink) };
-  const png = (await page.screenshot({ clip, scale: 'css' })).toString('base64');
+// A part of the page's screenshot, read in the page: how many of its pixels are strongly
+// coloured, and their mean colour.
+async function pixelsIn(page, clip, scale) {
+  const png = (await page.screenshot({ clip, scale })).toString('base64');
   return page.evaluate(async (data) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + data;
@@ -84,11 +83,27 @@ async function colouredPixels(page, o) {
     const g = c.getContext('2d');
     g.drawImage(img, 0, 0);
     const px = g.getImageData(0, 0, img.width, img.height).data;
-    let n = 0;
-    for (let i = 0; i < px.length; i += 4) n += Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 120;
-    return n;
+    let coloured = 0;
+    const sum = [0, 0, 0];
+    for (let i = 0; i < px.length; i += 4) {
+      coloured += Math.max(px[i], px[i + 1], px[i + 2]) - Math.min(px[i], px[i + 1], px[i + 2]) > 120;
+      for (let k = 0; k < 3; ++k) sum[k] += px[i + k];
+    }
+    return { coloured, mean: sum.map((v) => v / (px.length / 4)) };
   }, png);
 }
+
+// Strongly coloured pixels inside an object's rect.
+async function colouredPixels(page, o) {
+  const shrink = 0.12;
+  const clip = { x: o.rect.x + o.rect.w * shrink, y: o.rect.y + o.rect.h * shrink, width: o.rect.w * (1 - 2 * shrink), height: o.rect.h * (1 - 2 * shrink) };
+  return (await pixelsIn(page, clip, 'css')).coloured;
+}
+
+// The mean colour of a small square of the page around a point, in the device's pixels.
+const colourAt = async (page, [x, y], half = 3) =>
+  (await pixelsIn(page, { x: x - half, y: y - half, width: 2 * half, height: 2 * half }, 'device')).mean;
+const colourMoved = (a, b) => Math.max(...a.map((v, k) => Math.abs(v - b[k]))) > 40;
 
 // A fresh visit; window.open only notes the links, so a test sees what would have opened.
 async function open(shape, query = '', context) {
@@ -109,6 +124,13 @@ async function open(shape, query = '', context) {
 }
 
 const shot = (page, name) => page.screenshot({ path: join(shots, `${name}.png`) });
+
+// The canvas's backing store and CSS box.
+const canvasBox = (page) => page.evaluate(() => {
+  const c = document.getElementById('canvas');
+  const r = c.getBoundingClientRect();
+  return { w: c.width, h: c.height, cssW: r.width, cssH: r.height };
+});
 
 // ---- the roads --------------------------------------------------------------------------------
 
@@ -167,6 +189,69 @@ for (const shape of Object.keys(shapes)) {
       await settle(page);
       const reloaded = await colouredPixels(page, await find(page, 'CatPage'));
       assert.ok(reloaded > before + 300, `after a reload the cat page shows no stroke (coloured pixels ${before} -> ${reloaded})`);
+      assert.deepEqual(page.errors, []);
+      await context.close();
+    });
+
+    test('drawn at the device\'s pixels: the backing store follows the box, a tap opens what it names, a stroke lands under the finger', async () => {
+      const { width, height, deviceScaleFactor: ratio } = shapes[shape];
+      const { context, page } = await open(shape, '?scene=TottleMainMenu&seed=7&no-ads');
+      await find(page, 'PerroButton', 60000);
+      await settle(page);
+      assert.deepEqual(await canvasBox(page), { w: width * ratio, h: height * ratio, cssW: width, cssH: height });
+      // The objects' rects are in CSS pixels: the menu's buttons lie inside the page.
+      const button = await find(page, 'PerroButton');
+      assert.ok(button.rect.x >= 0 && button.rect.y >= 0 && button.rect.x + button.rect.w <= width && button.rect.y + button.rect.h <= height,
+        `PerroButton at ${JSON.stringify(button.rect)} is outside the ${width}x${height} page`);
+
+      // Turned and turned back: the backing store follows each time.
+      const follows = (w, h) => page.waitForFunction(([bw, bh]) => {
+        const c = document.getElementById('canvas');
+        return c.width === bw && c.height === bh;
+      }, [w, h], { timeout: 10000 });
+      await page.setViewportSize({ width: height, height: width });
+      await follows(height * ratio, width * ratio);
+      await settle(page);
+      await shot(page, `device-pixels-turned-${shape}`);
+      await page.setViewportSize({ width, height });
+      await follows(width * ratio, height * ratio);
+      await settle(page);
+
+      await tapOn(page, 'PerroButton');
+      // A child's tap wanders a little: 5 CSS pixels (15 of the phone's) open the page under it
+      // instead of scrolling the gallery.
+      const cat = await find(page, 'CatPage');
+      await settle(page);
+      const [kx, ky] = centre(cat);
+      await touch(page, [line([kx, ky], [kx + 5, ky + 1], 4)], { ms: 30 });
+      await find(page, 'SaveButton');
+      await settle(page);
+      const sheet = await find(page, 'PageShadow');
+      const [cx, cy] = centre(sheet);
+      const { w, h } = sheet.rect;
+      // A stroke across the sheet: the page changes under the finger, not a stroke's width beside it.
+      const stroke = line([cx - w * 0.3, cy + h * 0.05], [cx + w * 0.3, cy + h * 0.05], 24);
+      const on = [0.2, 0.35, 0.5, 0.65, 0.8].map((f) => stroke[Math.round(f * (stroke.length - 1))]);
+      const off = on.map(([x, y]) => [x, y - h * 0.2]);
+      const before = await Promise.all([...on, ...off].map((p) => colourAt(page, p)));
+      await touch(page, [stroke]);
+      await settle(page);
+      await shot(page, `device-pixels-stroke-${shape}`);
+      const after = await Promise.all([...on, ...off].map((p) => colourAt(page, p)));
+      const moved = after.map((c, i) => colourMoved(c, before[i]));
+      assert.ok(moved.slice(0, on.length).filter(Boolean).length >= on.length - 1, `the stroke is not under the finger: changed ${moved}`);
+      assert.ok(moved.slice(on.length).filter(Boolean).length <= 1, `the page changed away from the stroke: changed ${moved}`);
+
+      // Another pixel ratio (browser zoom, another screen): the backing store follows, and a tap still hits.
+      const cdp = await context.newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: true });
+      // Headless Chromium tells an emulated ratio by neither a resize nor its media query: the
+      // resize a zoom brings is sent here.
+      await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+      await follows(width, height);
+      await settle(page);
+      await tapOn(page, 'SaveButton');
+      await find(page, 'CatPage');
       assert.deepEqual(page.errors, []);
       await context.close();
     });
@@ -241,6 +326,21 @@ for (const shape of Object.keys(shapes)) {
     });
   });
 }
+
+// A large screen at a high ratio is drawn at a bounded number of pixels, in its own shape.
+test('a tablet at pixel ratio 3 draws at most 4 M pixels, and a mouse click still hits', async () => {
+  const { context, page } = await open({ width: 1180, height: 820, deviceScaleFactor: 3 }, '?scene=TottleMainMenu&seed=7&no-ads');
+  await find(page, 'PerroButton', 60000);
+  const box = await canvasBox(page);
+  assert.ok(box.w * box.h <= 4.0e6 + box.w + box.h && box.w > 1180 * 2, `backing store ${box.w}x${box.h}`);
+  assert.ok(Math.abs(box.w / box.h - 1180 / 820) < 0.01, `backing store ${box.w}x${box.h} is not the box's shape`);
+  await settle(page);
+  // The mouse (a desktop's browser) at this ratio of no whole number.
+  await page.mouse.click(...centre(await find(page, 'PerroButton')));
+  await find(page, 'CatPage');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
 
 describe('the parental gate', () => {
   test('a store link opens only past the gate', async () => {
