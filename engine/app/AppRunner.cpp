@@ -131,6 +131,8 @@ bool AppRunner::Start() {
     script_.Update(elapsed_);
     Input::BeginFrame();
   });
+  // The output pauses once nothing has been heard for a while, and the frame is where that is seen.
+  audioHook_ = world_->AddHook(FramePhase::EndOfFrame, [] { Audio::Update(); });
   Physics2D::Attach(*world_);
   renderer_->Attach(*world_);
   AttachPageHooks(*world_);
@@ -264,7 +266,8 @@ int AppRunner::Finish() {
     }
   }
   if (inputHook_) world_->RemoveHook(inputHook_);
-  inputHook_ = 0;
+  if (audioHook_) world_->RemoveHook(audioHook_);
+  inputHook_ = audioHook_ = 0;
   if (renderer_) renderer_->Detach();
   return exitCode_;
 }

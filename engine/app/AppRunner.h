@@ -108,6 +108,7 @@ class AppRunner {
   std::function<void()> quitHandler_;
   std::vector<std::function<void()>> afterFrame_;  // script screenshots and dumps
   int inputHook_ = 0;
+  int audioHook_ = 0;
   bool started_ = false, finished_ = false, quit_ = false;
   bool ownsVideo_ = false, ownsEvents_ = false, ownsAudio_ = false;
   int exitCode_ = kExitOk;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/audio/AudioOutput.h"
 #include "engine/base/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
@@ -30,6 +31,9 @@ struct MixerState {
   bool sdlAudio = false;
   bool mixInit = false;
   SDL_AudioDeviceID deviceId = 0;  // the mixer's output device, 0 if not found
+  bool held = false;               // HoldDeviceClock
+  bool quiet = false;              // paused: nothing audible for kQuietSeconds
+  double audibleAt = 0;            // when a channel was last audible
   float master = 1;
   std::array<Channel, Audio::kChannels> channels;
 };
@@ -45,7 +49,22 @@ float Effective(const AudioSource& s, float scale) {
   return s.mute ? 0.0f : std::clamp(s.Volume() * scale, 0.0f, 1.0f) * M().master;
 }
 
+void ApplyDevicePause() {
+  if (M().device && M().deviceId) SDL_PauseAudioDevice(M().deviceId, M().held || M().quiet ? 1 : 0);
+}
+
+// Something will be heard: the output runs again before the mixer is given it.
+void Wake() {
+  M().audibleAt = Now();
+  if (!M().quiet) return;
+  M().quiet = false;
+  ApplyDevicePause();
+  AudioOutput::SetQuiet(false);
+  Log::Debug("Audio: output resumed");
+}
+
 void SetMixVolume(int ch, float v) {
+  if (v > 0) Wake();
   if (M().device) Mix_Volume(ch, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
@@ -55,6 +74,13 @@ void Release(int ch) {
 }
 
 AudioSource* Owner(const Channel& c) { return dynamic_cast<AudioSource*>(Object::Lookup(c.owner)); }
+
+bool Audible(const Channel& c, double now) {
+  if (!c.Busy() || c.volume <= 0) return false;
+  if (c.oneShot) return now < c.endsAt;
+  const AudioSource* s = Owner(c);
+  return s && s->IsPlaying();
+}
 
 }  // namespace
 
@@ -102,6 +128,8 @@ void Audio::Shutdown() {
     M().device = false;
     M().deviceId = 0;
   }
+  M().held = M().quiet = false;
+  M().audibleAt = 0;
   if (M().mixInit) Mix_Quit();
   if (M().sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   M().mixInit = M().sdlAudio = false;
@@ -110,8 +138,26 @@ void Audio::Shutdown() {
 bool Audio::HasDevice() { return M().device; }
 
 void Audio::HoldDeviceClock(bool hold) {
-  if (M().device && M().deviceId) SDL_PauseAudioDevice(M().deviceId, hold ? 1 : 0);
+  M().held = hold;
+  ApplyDevicePause();
 }
+
+void Audio::Update() {
+  if (!M().device) return;
+  const double now = Now();
+  for (const Channel& c : M().channels)
+    if (Audible(c, now)) {
+      Wake();
+      return;
+    }
+  if (M().quiet || now - M().audibleAt < kQuietSeconds) return;
+  M().quiet = true;
+  ApplyDevicePause();
+  AudioOutput::SetQuiet(true);
+  Log::Debug("Audio: nothing audible; output paused");
+}
+
+bool Audio::OutputPaused() { return M().quiet; }
 
 void Audio::RegisterLoaders() {
   Resources::RegisterLoader<AudioClip>({".ogg", ".wav"},
@@ -201,10 +247,12 @@ void Audio::PauseOwn(ObjectId owner, bool pause) {
   for (int ch = 0; ch < kChannels; ++ch) {
     const Channel& c = M().channels[ch];
     if (c.Busy() && c.owner == owner && !c.oneShot) {
-      if (pause)
+      if (pause) {
         Mix_Pause(ch);
-      else
+      } else {
+        if (c.volume > 0) Wake();
         Mix_Resume(ch);
+      }
     }
   }
 }
@@ -225,7 +273,10 @@ void Audio::SyncOwner(const AudioSource& owner) {
     }
     // Looping switched on after a single play was started: keep the channel going.
     if (M().device && !c.oneShot && owner.loop && owner.IsPlaying() && !Mix_Playing(ch))
-      if (Mix_Chunk* chunk = c.clip->Chunk()) Mix_PlayChannel(ch, chunk, -1);
+      if (Mix_Chunk* chunk = c.clip->Chunk()) {
+        if (c.volume > 0) Wake();
+        Mix_PlayChannel(ch, chunk, -1);
+      }
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The mixer: opens the audio device (or runs silent without one), registers the AudioClip
 // loader and hands out its 32 channels to AudioSources. Process-wide and main-thread only;
-// a channel points to its source by id and holds the clip it plays.
+// a channel points to its source by id and holds the clip it plays. Once nothing audible has
+// played for a while the output is paused (the system then mixes nothing) until a sound starts.
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ class Audio {
   // channel states change only through the engine's calls. Tests that read the mixer use it,
   // since the device plays in real time while test frames are simulated.
   static void HoldDeviceClock(bool hold);
+  // Once a frame: pauses the output after kQuietSeconds in which no channel was audible (a
+  // silent or paused clip is not). Any sound that starts, unpauses or gets louder than 0
+  // resumes it before it reaches the mixer.
+  static constexpr double kQuietSeconds = 2.0;
+  static void Update();
+  static bool OutputPaused();  // for the quiet spell (not HoldDeviceClock)
   // Lets Resources::Load<AudioClip> find ".ogg" and ".wav" files; Init does it too.
   static void RegisterLoaders();
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -773,6 +774,104 @@ TEST_P(AudioPlayback, PlayOnAwakeStartsWheneverEnabled) {
   quiet->clip = half;
   Frames(1);
   EXPECT_FALSE(quiet->IsPlaying());
+}
+
+// ---- the output pauses for quiet and wakes for the next sound ---------------------------
+
+// The mixer's device, as SDL reports it (the fixture opens one at most).
+SDL_AudioStatus DeviceStatus() {
+  for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+    if (SDL_AudioStatus st = SDL_GetAudioDeviceStatus(id); st != SDL_AUDIO_STOPPED) return st;
+  return SDL_AUDIO_STOPPED;
+}
+
+// Whatever kept the speakers quiet (nothing at all, a paused loop, a muted or zero-volume one),
+// the first sound after the spell reaches the mixer and the device at once, not a frame later.
+TEST_P(AudioPlayback, QuietSpellPausesTheOutputAndTheNextSoundIsHeard) {
+  if (!GetParam()) GTEST_SKIP() << "silent: no output to pause";
+  auto spell = [this](double seconds) {
+    for (int i = 0; i < int(std::lround(seconds / 0.1)); ++i) {
+      world.Step(0.1);
+      Audio::Update();
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<AudioSource*()> quiet;      // how the quiet spell is made
+    std::function<void(AudioSource*)> sound;  // what breaks it
+  } cases[] = {
+      {"nothing plays, then a one-shot", [this] { return Source(nullptr); },
+       [this](AudioSource* s) { s->PlayOneShot(half); }},
+      {"a paused loop, then it goes on",
+       [this] {
+         AudioSource* s = Source(half, true);
+         s->Play();
+         s->Pause();
+         return s;
+       },
+       [](AudioSource* s) { s->UnPause(); }},
+      {"a loop at volume 0, then turned up",
+       [this] {
+         AudioSource* s = Source(half, true);
+         s->SetVolume(0);
+         s->Play();
+         return s;
+       },
+       [](AudioSource* s) { s->SetVolume(1); }},
+      {"a muted loop, then unmuted (seen by the next frame)",
+       [this] {
+         AudioSource* s = Source(half, true);
+         s->mute = true;
+         s->Play();
+         return s;
+       },
+       [this](AudioSource* s) {
+         s->mute = false;
+         world.Step(0.1);
+       }},
+      {"master volume 0, then up",
+       [this] {
+         Audio::SetMasterVolume(0);
+         AudioSource* s = Source(half, true);
+         s->Play();
+         return s;
+       },
+       [](AudioSource*) { Audio::SetMasterVolume(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Audio::HoldDeviceClock(false);
+    // The spell starts when a half-second sound ends.
+    Source(nullptr)->PlayOneShot(half);
+    AudioSource* s = c.quiet();
+    spell(Audio::kQuietSeconds);
+    EXPECT_FALSE(Audio::OutputPaused()) << "paused before the quiet spell was long enough";
+    EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PLAYING);
+    spell(1);
+    EXPECT_TRUE(Audio::OutputPaused());
+    EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PAUSED);
+    Audio::HoldDeviceClock(true);
+    Audio::HoldDeviceClock(false);  // letting go of a hold keeps the quiet pause
+    EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PAUSED);
+
+    c.sound(s);
+    EXPECT_FALSE(Audio::OutputPaused());
+    EXPECT_EQ(DeviceStatus(), SDL_AUDIO_PLAYING);
+    ASSERT_FALSE(ChannelsOf(s).empty());
+    // The device mixes the sound in real time: wait for the mixer to hand the channel on.
+    static std::atomic<int> mixed;
+    mixed = 0;
+    const int ch = ChannelsOf(s).back().channel;
+    Mix_RegisterEffect(
+        ch, [](int, void*, int len, void*) { mixed += len; }, nullptr, nullptr);
+    for (int waited = 0; mixed == 0 && waited < 3000; waited += 10) SDL_Delay(10);
+    EXPECT_GT(mixed.load(), 0) << "nothing of the sound reached the device";
+    Mix_UnregisterAllEffects(ch);
+    spell(0.5);
+    EXPECT_FALSE(Audio::OutputPaused()) << "a sound that plays on keeps the output going";
+    Audio::SetMasterVolume(1);
+    engine::Destroy(s->GetGameObject());
+  }
 }
 
 }  // namespace

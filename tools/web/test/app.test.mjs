@@ -385,6 +385,34 @@ describe('the parental gate', () => {
   });
 });
 
+describe('sound', () => {
+  // Silence costs the page nothing: with the music off the audio context is suspended once
+  // nothing has played for a while, and the next sound wakes it and is mixed, not lost.
+  test('a quiet app lets the audio context sleep, and the next sound is heard', async () => {
+    const { context, page } = await open('tablet', '?seed=7&no-ads');
+    await tapOn(page, 'SettingsButton');  // the first touch: the page unlocks the sound
+    await find(page, 'ButtonMusic');
+    await settle(page);
+    await tapOn(page, 'ButtonMusic');  // music off
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'suspended', null, { timeout: 10000, polling: 100 });
+    await page.waitForTimeout(1000);  // stays asleep: nothing wakes it by itself
+    assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), 'suspended');
+    await page.evaluate(() => {
+      const node = Module.SDL2.audio.scriptProcessorNode, mix = node.onaudioprocess;
+      window.heard = false;
+      node.onaudioprocess = (e) => {
+        mix(e);
+        if (e.outputBuffer.getChannelData(0).some((v) => Math.abs(v) > 1e-4)) window.heard = true;
+      };
+    });
+    await tapOn(page, 'ButtonMusic');  // music on, and the button's tick
+    await page.waitForFunction(() => window.heard, null, { timeout: 5000, polling: 20 });
+    assert.equal(await page.evaluate(() => Module.SDL2.audioContext.state), 'running');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
 describe('offline and the cost of a still screen', () => {
   test('a first visit downloads each file once; a start with the server stopped is served by the service worker; a still screen costs little', async () => {
     const seen = server.answers.length;

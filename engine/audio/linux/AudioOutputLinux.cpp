@@ -1,0 +1,7 @@
+#include "engine/audio/AudioOutput.h"
+
+namespace engine {
+
+void AudioOutput::SetQuiet(bool) {}
+
+}  // namespace engine
