@@ -38,7 +38,8 @@ target_link_options(wimbly PRIVATE
 if(WIMBLY_WEB_THREADS)
   # Workers made before main, so that a thread started from the main thread never waits on the
   # page to make one (it cannot while main runs).
-  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=24)
+  set(WIMBLY_WEB_POOL 24 CACHE STRING "Browser build: the workers made before main")
+  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=${WIMBLY_WEB_POOL})
 endif()
 option(WIMBLY_WEB_CHECKS "Browser build: emscripten's run-time checks and function names in stack traces" OFF)
 if(WIMBLY_WEB_CHECKS)

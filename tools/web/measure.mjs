@@ -3,7 +3,7 @@
 // two fingers at once), input-to-frame times from the app's own clock, the save, a reload
 // that must show the drawing again, the tab's CPU on a still screen and its memory.
 //   node measure.mjs DIR SHOTS_PREFIX [WxH] [--renderer gpu|software] [--still SECONDS]
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { serveBare } from './bare_page.mjs';
 import { launch } from './test/browser.mjs';
@@ -53,10 +53,22 @@ const stats = (values) => {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return sorted.length ? `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length})` : 'none';
 };
-// CPU seconds of Chromium's processes of one kind (renderer, gpu-process), from /proc.
+// Chromium's processes of one kind (renderer, gpu-process) that this script started: other
+// browsers on the machine (other runs, other tests) are not counted.
+function ours(kind) {
+  const parent = new Map();
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try { parent.set(pid, readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]); } catch { /* gone */ }
+  }
+  const mine = (pid) => { for (let p = pid; p && p !== '0'; p = parent.get(p)) if (p === String(process.pid)) return true; return false; };
+  let pids = [];
+  try { pids = execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n'); } catch { /* none */ }
+  return pids.filter(mine);
+}
+// CPU seconds of those processes, from /proc.
 function cpuOf(kind) {
   let total = 0;
-  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
+  for (const pid of ours(kind)) {
     try {
       const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
       total += (Number(fields[11]) + Number(fields[12])) / 100;
@@ -64,12 +76,23 @@ function cpuOf(kind) {
   }
   return total;
 }
-function rssOf(kind) {
-  let total = 0;
-  for (const pid of execFileSync('pgrep', ['-f', '--', `--type=${kind}`], { encoding: 'utf8' }).trim().split('\n')) {
-    try { total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { /* gone */ }
-  }
-  return total;
+function rssOf(pid) {
+  try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return 0; /* gone */ }
+}
+const rssOfAll = (kind) => ours(kind).reduce((sum, pid) => sum + rssOf(pid), 0);
+// The tab's renderer: the largest of ours that is not the browser's own user interface (the
+// others are that one and a spare renderer Chromium keeps ready).
+function tabRenderer() {
+  const pages = ours('renderer').filter((pid) => !readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--top-chrome-webui'));
+  return Math.max(0, ...pages.map(rssOf));
+}
+async function memory(when) {
+  const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
+  const workers = JSON.parse(await tab.evaluate(() => (Module.wimblyThreads ? Module.wimblyThreads() : '{}')));
+  say(`memory ${when}: the tab's renderer ${tabRenderer().toFixed(0)} MB resident (all renderers ` +
+      `${rssOfAll('renderer').toFixed(0)} MB), gpu process ${rssOfAll('gpu-process').toFixed(0)} MB; wasm heap ` +
+      `${heap.toFixed(0)} MB; workers ${workers.running ?? 0} running + ${workers.idle ?? 0} idle, at most ` +
+      `${workers.peak ?? 0} at once so far`);
 }
 
 let code = 1;
@@ -122,8 +145,7 @@ try {
   await tab.waitForFunction(() => Module.wimblyDurable(), null, { timeout: 20000, polling: 50 });
   await tab.waitForTimeout(1500);
   await tab.screenshot({ path: `${shots}-gallery.png` });
-  const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
-  say(`memory after drawing: renderer ${rssOf('renderer').toFixed(0)} MB, gpu process ${rssOf('gpu-process').toFixed(0)} MB resident; wasm heap ${heap.toFixed(0)} MB`);
+  await memory('after drawing and saving');
 
   // Still screen: nothing moves in the gallery once its carousel rests.
   await tab.waitForTimeout(2000);
@@ -147,6 +169,7 @@ try {
   await tab.screenshot({ path: `${shots}-after-reload.png` });
   const saved = await tab.evaluate(() => { try { return FS.readdir('/data/Saves'); } catch (e) { return String(e); } });
   say(`after reload, /data/Saves holds: ${JSON.stringify(saved)}`);
+  await memory('after the reload and the gallery');
   code = 0;
 } catch (e) {
   say(`FAIL ${e.message.split('\n')[0]}`);
