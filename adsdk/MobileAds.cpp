@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "adsdk/AdClientState.h"
@@ -233,20 +234,30 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t = engine::Threads::Start("ad load", [client = &w, server = w.serverUrl, unitId, nonPersonalized,
-                                                     shownAt, done = std::move(done), finished]() mutable {
-    std::string error;
-    auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
-    if (!client->abort.load())  // shutting down: nobody is waiting
-      engine::MainThread::Post([content, error, done = std::move(done)] {
-        if (content)
-          done(content, std::nullopt);
-        else
-          done(nullptr, AdError{error});
-      });
-    SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
-    *finished = true;
-  });
+  // Shared so that `done` is still there to hear of a thread that could not start.
+  auto answer = std::make_shared<decltype(done)>(std::move(done));
+  std::thread t;
+  try {
+    t = engine::Threads::Start(
+        "ad load", [client = &w, server = w.serverUrl, unitId, nonPersonalized, shownAt, answer, finished]() mutable {
+          std::string error;
+          auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
+          if (!client->abort.load())  // shutting down: nobody is waiting
+            engine::MainThread::Post([content, error, done = std::move(*answer)] {
+              if (content)
+                done(content, std::nullopt);
+              else
+                done(nullptr, AdError{error});
+            });
+          SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
+          *finished = true;
+        });
+  } catch (const std::system_error& e) {
+    // Every thread this build may have is busy: this load fails now, as one without network would.
+    const std::string why = std::string("No thread for the ad load: ") + e.what();
+    RunOnMainThread([done = std::move(*answer), why] { done(nullptr, AdError{why}); });
+    return;
+  }
   w.loads.push_back({std::move(t), finished});
 }
 

@@ -79,17 +79,25 @@ function cpuOf(kind) {
 function rssOf(pid) {
   try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return 0; /* gone */ }
 }
+// What of it is the process's own: resident less the pages it shares (Chromium's code).
+function privateOf(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return ['Private_Clean', 'Private_Dirty'].reduce((sum, k) => sum + Number(new RegExp(`${k}:\\s+(\\d+)`).exec(rollup)[1]), 0) / 1024;
+  } catch { return 0; /* gone */ }
+}
 const rssOfAll = (kind) => ours(kind).reduce((sum, pid) => sum + rssOf(pid), 0);
 // The tab's renderer: the largest of ours that is not the browser's own user interface (the
 // others are that one and a spare renderer Chromium keeps ready).
 function tabRenderer() {
   const pages = ours('renderer').filter((pid) => !readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--top-chrome-webui'));
-  return Math.max(0, ...pages.map(rssOf));
+  return pages.sort((a, b) => rssOf(b) - rssOf(a))[0];
 }
 async function memory(when) {
   const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
   const workers = JSON.parse(await tab.evaluate(() => (Module.wimblyThreads ? Module.wimblyThreads() : '{}')));
-  say(`memory ${when}: the tab's renderer ${tabRenderer().toFixed(0)} MB resident (all renderers ` +
+  const page = tabRenderer();
+  say(`memory ${when}: the tab's renderer ${rssOf(page).toFixed(0)} MB resident, ${privateOf(page).toFixed(0)} MB its own (all renderers ` +
       `${rssOfAll('renderer').toFixed(0)} MB), gpu process ${rssOfAll('gpu-process').toFixed(0)} MB; wasm heap ` +
       `${heap.toFixed(0)} MB; workers ${workers.running ?? 0} running + ${workers.idle ?? 0} idle, at most ` +
       `${workers.peak ?? 0} at once so far`);
