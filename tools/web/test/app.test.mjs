@@ -268,18 +268,16 @@ describe('a gallery with every page saved', () => {
       const o = await find(page, name);
       return (await colouredPixels(page, o)) / (o.rect.w * o.rect.h * 0.76 * 0.76);
     };
-    await find(page, names[0]);
+    const first = await find(page, names[0]);
     await settle(page);
     assert.ok((await red(names[0])) > 0.25, `${names[0]} shows no thumbnail`);
     await shot(page, 'gallery-all-saved-tablet');
-    // The row dragged to its end, a page width at a time.
-    for (let i = 0; i < 12; ++i) {
-      const o = await find(page, names[Math.min(i, names.length - 1)]);
-      const [x, y] = centre(o);
-      await touch(page, [line([x + o.rect.w * 0.6, y], [x - o.rect.w * 0.6, y], 10)]);
+    // The row dragged on, a page at a time, until the last page is whole on the screen.
+    const whole = (b) => b.name === names.at(-1) && b.rect && b.rect.x >= 0 && b.rect.x + b.rect.w <= shapes.tablet.width;
+    for (let i = 0; i < 12 && !(await objects(page)).some(whole); ++i) {
+      const y = centre(first)[1];
+      await touch(page, [line([shapes.tablet.width * 0.7, y], [shapes.tablet.width * 0.3, y], 10)]);
       await settle(page, 300);
-      const last = (await objects(page)).find((b) => b.name === names.at(-1) && b.rect && b.rect.x + b.rect.w < 1180);
-      if (last) break;
     }
     await settle(page);
     await shot(page, 'gallery-all-saved-end-tablet');
