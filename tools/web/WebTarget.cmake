@@ -41,7 +41,7 @@ if(WIMBLY_WEB_THREADS)
   # the pool fails to start (STRICT=2) and its user copes (engine/base/Threads.h): it does the
   # work itself, or waits for a running one. 8: the 4 that live as long as the app (services 2,
   # save queue, audio decode), 3 thumbnail decoders or outline helpers, and one for a web
-  # request, a save's thumbnail or the settings' opening. Each worker costs the tab about 4.5 MB.
+  # request, a save's thumbnail or the settings' opening. Each worker costs the tab about 4 MB.
   set(WIMBLY_WEB_POOL 8 CACHE STRING "Browser build: the workers made before main")
   target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=${WIMBLY_WEB_POOL} -sPTHREAD_POOL_SIZE_STRICT=2)
   set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/base/web/ThreadsWeb.cpp TARGET_DIRECTORY wimbly_engine_base
