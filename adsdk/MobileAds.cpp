@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "adsdk/AdClientState.h"
@@ -210,6 +211,18 @@ void MobileAds::Click(const std::string& link, std::function<void()> done) {
     done();
 }
 
+namespace {
+// Threads of loads that have finished are joined, so a long run keeps only the live ones.
+// Caller holds the client's mutex.
+void JoinFinishedLoads(AdClient::State& w) {
+  std::erase_if(w.loads, [](AdClient::State::Load& old) {
+    if (!old.finished->load()) return false;
+    old.thread.join();
+    return true;
+  });
+}
+}  // namespace
+
 void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request, ShownSize shownAt,
                             std::function<void(std::shared_ptr<AdContent>, std::optional<AdError>)> done) {
   AdClient::State* c = CurrentAdClient("MobileAds::LoadContent");
@@ -226,27 +239,40 @@ void MobileAds::LoadContent(const std::string& unitId, const AdRequest& request,
   const bool nonPersonalized = request.NonPersonalized || c->configuration.tagForUnderAgeOfConsent;
   AdClient::State& w = *c;
   std::lock_guard lock(w.mutex);
-  // Threads of loads that have finished are joined here, so a long run keeps only the live ones.
-  std::erase_if(w.loads, [](AdClient::State::Load& old) {
-    if (!old.finished->load()) return false;
-    old.thread.join();
-    return true;
-  });
+  JoinFinishedLoads(w);
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread t = engine::Threads::Start("ad load", [client = &w, server = w.serverUrl, unitId, nonPersonalized,
-                                                     shownAt, done = std::move(done), finished]() mutable {
-    std::string error;
-    auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
-    if (!client->abort.load())  // shutting down: nobody is waiting
-      engine::MainThread::Post([content, error, done = std::move(done)] {
-        if (content)
-          done(content, std::nullopt);
-        else
-          done(nullptr, AdError{error});
-      });
-    SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
-    *finished = true;
-  });
+  // Shared so that `done` is still there to hear of a thread that could not start.
+  auto answer = std::make_shared<decltype(done)>(std::move(done));
+  std::thread t;
+  try {
+    t = engine::Threads::Start(
+        "ad load", [client = &w, server = w.serverUrl, unitId, nonPersonalized, shownAt, answer, finished]() mutable {
+          std::string error;
+          auto content = Fetch(*client, server, unitId, nonPersonalized, shownAt, error);
+          if (!client->abort.load())  // shutting down: nobody is waiting
+            engine::MainThread::Post([content, error, done = std::move(*answer)] {
+              if (content)
+                done(content, std::nullopt);
+              else
+                done(nullptr, AdError{error});
+            });
+          SDL_TLSCleanup();  // the decoder's error text lives in this thread's SDL storage
+          *finished = true;
+          // Joined soon by the main thread, for a thread holds its place (a browser's worker)
+          // until then; the run's client is looked up there, as it may be gone by then.
+          engine::MainThread::Post([] {
+            if (AdClient* now = AdClient::Current()) {
+              std::lock_guard lock(now->Get().mutex);
+              JoinFinishedLoads(now->Get());
+            }
+          });
+        });
+  } catch (const std::system_error& e) {
+    // Every thread this build may have is busy: this load fails now, as one without network would.
+    const std::string why = std::string("No thread for the ad load: ") + e.what();
+    RunOnMainThread([done = std::move(*answer), why] { done(nullptr, AdError{why}); });
+    return;
+  }
   w.loads.push_back({std::move(t), finished});
 }
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -185,8 +186,13 @@ void AudioClip::QueueDecode() {
   if (chunk_ || chunkFailed_ || std::find(d.queue.begin(), d.queue.end(), this) != d.queue.end()) return;
   d.queue.push_back(this);
   if (!d.started) {
-    d.started = true;
-    Threads::Start("audio decode", &AudioClip::DecodeQueued).detach();
+    try {
+      Threads::Start("audio decode", &AudioClip::DecodeQueued).detach();
+      d.started = true;
+    } catch (const std::system_error&) {
+      d.queue.clear();  // no thread to be had: each clip is decoded on its first play
+      return;
+    }
   }
   d.changed.notify_all();
 }

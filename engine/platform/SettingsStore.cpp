@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/base/Clock.h"
@@ -39,10 +40,14 @@ class Store {
   void StartOpening() {
     std::lock_guard lock(openingMutex_);
     if (opening_.joinable()) return;
-    opening_ = Threads::Start("settings", [this] {
-      std::lock_guard storeLock(mutex);
-      EnsureOpenLocked();
-    });
+    try {
+      opening_ = Threads::Start("settings", [this] {
+        std::lock_guard storeLock(mutex);
+        EnsureOpenLocked();
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first use opens it.
+    }
   }
   void JoinOpening() {
     std::thread t;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -100,11 +102,24 @@ WebResponse Perform(const std::string& url, const WebRequestOptions& options, co
   }
 }
 
+// Where threads are few (the browser's), requests beyond these wait for a worker.
+constexpr size_t kWorkersAtOnce = 3;
+
 // Async workers: one thread per request, joined when the next request starts or at Shutdown.
+// Where threads are few, at most kWorkersAtOnce run and the rest wait their turn: a worker that
+// finishes its request takes the next waiting one before it ends.
 struct Workers {
+  struct Request {
+    std::string url;
+    WebRequestOptions options;
+    unsigned generation;
+    // Shared so that `done` survives a thread that fails to start.
+    std::shared_ptr<std::function<void(WebResponse)>> done;
+  };
   std::mutex mutex;
   std::list<std::thread> running;
   std::vector<std::thread::id> finished;
+  std::deque<Request> waiting;
   std::atomic<unsigned> generation{0};
 
   void ReapFinished() {  // caller holds the mutex
@@ -120,12 +135,61 @@ struct Workers {
   void JoinAll() {
     generation.fetch_add(1);
     std::list<std::thread> joining;
+    std::deque<Request> dropped;
     {
       std::lock_guard lock(mutex);
       joining.swap(running);
       finished.clear();
+      dropped.swap(waiting);
     }
     for (auto& th : joining) th.join();
+    for (auto& r : dropped) Deliver(r, {});
+  }
+  void Deliver(Request& r, WebResponse response) {
+    std::function<void(WebResponse)>& done = *r.done;
+    if (!done) return;
+    if (generation.load() != r.generation) {
+      // Dropped, but its captures (textures, scenes) are still released on the main thread.
+      MainThread::Post([done = std::move(done)] {});
+      return;
+    }
+    // Checked again on the main thread: Shutdown may come between Post and RunPending.
+    MainThread::Post(
+        [this, generation = r.generation, done = std::move(done), response = std::move(response)]() mutable {
+          if (this->generation.load() == generation) done(std::move(response));
+        });
+  }
+  // A worker's life: its request, then any that wait. Once done, the main thread joins it
+  // soon, for a thread holds its place (a browser's worker) until it is joined.
+  void Serve(Request r) {
+    for (;;) {
+      Deliver(r, Perform(r.url, r.options, &generation, r.generation));
+      std::lock_guard lock(mutex);
+      if (waiting.empty() || generation.load() != r.generation) {
+        finished.push_back(std::this_thread::get_id());
+        MainThread::Post([this] {
+          std::lock_guard lock(mutex);
+          ReapFinished();
+        });
+        return;
+      }
+      r = std::move(waiting.front());
+      waiting.pop_front();
+    }
+  }
+  // Starts a worker for the first waiting request; caller holds the mutex. Where none can be
+  // had and none of ours runs to take it, the main thread tries again next time it runs.
+  void StartWorker() {
+    if (waiting.empty() || !running.empty()) return;
+    try {
+      running.push_back(Threads::Start("web request", [this, r = waiting.front()]() mutable { Serve(std::move(r)); }));
+      waiting.pop_front();
+    } catch (const std::system_error&) {
+      MainThread::Post([this, generation = generation.load()] {
+        std::lock_guard lock(mutex);
+        if (this->generation.load() == generation) StartWorker();
+      });
+    }
   }
   // Touching the log first makes it outlive this state, so late workers may still log.
   Workers() { Log::Debug("Web request workers ready"); }
@@ -172,34 +236,20 @@ WebResponse WebRequest::Send(const std::string& url, const WebRequestOptions& op
 void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse)> done, WebRequestOptions options) {
   WebTransfer::Prepare();  // before any worker, so threads never race on first use
   Workers& w = W();
+  Workers::Request request{url, std::move(options), w.generation.load(),
+                           std::make_shared<std::function<void(WebResponse)>>(std::move(done))};
   std::lock_guard lock(w.mutex);
   w.ReapFinished();
-  unsigned generation = w.generation.load();
-  auto deliver = [&w, generation](std::function<void(WebResponse)>& done, WebResponse response) {
-    if (!done) return;
-    if (w.generation.load() != generation) {
-      // Dropped, but its captures (textures, scenes) are still released on the main thread.
-      MainThread::Post([done = std::move(done)] {});
-      return;
+  w.waiting.push_back(std::move(request));
+  // A running worker takes it next; a new one starts only below the few where threads are few.
+  if (w.running.empty() || w.running.size() < Threads::AtOnce(kWorkersAtOnce)) {
+    try {
+      w.running.push_back(
+          Threads::Start("web request", [&w, r = w.waiting.back()]() mutable { w.Serve(std::move(r)); }));
+      w.waiting.pop_back();
+    } catch (const std::system_error&) {
+      w.StartWorker();  // none to be had now: one later, should none of ours be running
     }
-    // Checked again on the main thread: Shutdown may come between Post and RunPending.
-    MainThread::Post([&w, generation, done = std::move(done), response = std::move(response)]() mutable {
-      if (w.generation.load() == generation) done(std::move(response));
-    });
-  };
-  // Shared so that `done` survives a thread that fails to start.
-  auto job = std::make_shared<std::function<void(WebResponse)>>(std::move(done));
-  try {
-    w.running.push_back(Threads::Start("web request", [&w, job, url, options, generation, deliver] {
-      deliver(*job, Perform(url, options, &w.generation, generation));
-      std::lock_guard lock(w.mutex);
-      w.finished.push_back(std::this_thread::get_id());
-    }));
-  } catch (const std::system_error& e) {
-    WebResponse failed;
-    failed.error = std::string("could not start a worker thread: ") + e.what();
-    Log::Error("Web request failed: " + failed.error);
-    deliver(*job, std::move(failed));
   }
 }
 

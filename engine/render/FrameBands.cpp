@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/base/Threads.h"
@@ -79,8 +81,15 @@ class Helper {
 Helper* Shared() {
   static const bool twoCores = Threads::Cores() > 1;
   if (!twoCores) return nullptr;
-  static Helper helper;
-  return &helper;
+  // Made once; where no thread can be had, the bands are drawn in turn.
+  static const std::unique_ptr<Helper> helper = []() -> std::unique_ptr<Helper> {
+    try {
+      return std::make_unique<Helper>();
+    } catch (const std::system_error&) {
+      return nullptr;
+    }
+  }();
+  return helper.get();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
+#include "engine/base/Threads.h"
 #include "engine/core/Picture.h"
 #include "paintkit/PageFiles.h"
 #include "paintkit/ThumbnailFile.h"
@@ -35,8 +37,13 @@ ThumbnailDecoder::ThumbnailDecoder(std::vector<std::string> paths, int width, in
 ThumbnailDecoder::ThumbnailDecoder(std::vector<Source> sources, int width, int height)
     : width_(width), height_(height) {
   for (auto& s : sources) items_.push_back({std::move(s), nullptr, {}, false});
-  for (size_t i = 0; i < std::min(kWorkers, items_.size()); ++i)
-    workers_.push_back(std::async(std::launch::async, [this] { Work(); }));
+  for (size_t i = 0; i < std::min(kWorkers, items_.size()); ++i) {
+    try {
+      workers_.push_back(engine::Threads::Start("thumbnails", [this] { Work(); }));
+    } catch (const std::system_error&) {
+      break;  // fewer workers; Take decodes what none has started
+    }
+  }
 }
 
 ThumbnailDecoder::~ThumbnailDecoder() {
@@ -45,7 +52,7 @@ ThumbnailDecoder::~ThumbnailDecoder() {
     stopping_ = true;
   }
   changed_.notify_all();
-  workers_.clear();  // waits for them
+  for (auto& w : workers_) w.join();
 }
 
 void ThumbnailDecoder::Work() {
@@ -56,18 +63,22 @@ void ThumbnailDecoder::Work() {
     changed_.wait(lock,
                   [&] { return stopping_ || next_ >= items_.size() || next_ < taken_ + kAhead || next_ < wanted_; });
     if (stopping_ || next_ >= items_.size()) return;
-    const size_t k = next_++;
-    const Source source = items_[k].source;  // the snapshot shares its tiles: a cheap copy
-    lock.unlock();
-    std::string error;
-    auto picture = source.drawing ? FromMemory(*source.drawing, width_, height_, error)
-                                  : paintkit::ThumbnailFile::Load(source.path, width_, height_, &error);
-    lock.lock();
-    items_[k].picture = std::move(picture);
-    items_[k].error = std::move(error);
-    items_[k].done = true;
-    changed_.notify_all();
+    DecodeNext(lock);
   }
+}
+
+void ThumbnailDecoder::DecodeNext(std::unique_lock<std::mutex>& lock) {
+  const size_t k = next_++;
+  const Source source = items_[k].source;  // the snapshot shares its tiles: a cheap copy
+  lock.unlock();
+  std::string error;
+  auto picture = source.drawing ? FromMemory(*source.drawing, width_, height_, error)
+                                : paintkit::ThumbnailFile::Load(source.path, width_, height_, &error);
+  lock.lock();
+  items_[k].picture = std::move(picture);
+  items_[k].error = std::move(error);
+  items_[k].done = true;
+  changed_.notify_all();
 }
 
 std::shared_ptr<engine::Picture> ThumbnailDecoder::Take(size_t i, std::string* why) {
@@ -75,7 +86,14 @@ std::shared_ptr<engine::Picture> ThumbnailDecoder::Take(size_t i, std::string* w
   if (i >= items_.size()) return nullptr;
   wanted_ = std::max(wanted_, i + 1);
   changed_.notify_all();
-  changed_.wait(lock, [&] { return items_[i].done; });
+  // Only a file a worker has in hand is waited for; those before it no worker has started
+  // yet are decoded here.
+  while (!items_[i].done) {
+    if (next_ <= i)
+      DecodeNext(lock);
+    else
+      changed_.wait(lock);
+  }
   Item& item = items_[i];
   if (why) *why = item.error;
   ++taken_;

@@ -2,14 +2,16 @@
 // Decodes a drawing menu's saved thumbnails on a few worker threads, in row order, keeping
 // only a handful decoded ahead of the buttons that take them: a row of 26 never holds 26
 // decoded pictures beside their textures. A page whose newest drawing is only in memory (the
-// disk refused it) gets its thumbnail made from that instead. Owned by the menu; its
-// destructor stops the workers (what is not decoded yet is dropped) and waits for them.
+// disk refused it) gets its thumbnail made from that instead. A file no worker has started
+// when a button takes it is decoded by the taker, so none waits on a worker that never came.
+// Owned by the menu; its destructor stops the workers (what is not decoded yet is dropped)
+// and waits for them.
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "paintkit/CanvasSnapshot.h"
@@ -40,6 +42,7 @@ class ThumbnailDecoder {
 
  private:
   void Work();
+  void DecodeNext(std::unique_lock<std::mutex>& lock);  // the next file not started; lock held
   struct Item {
     Source source;
     std::shared_ptr<engine::Picture> picture;
@@ -54,5 +57,5 @@ class ThumbnailDecoder {
   size_t taken_ = 0;   // files taken so far
   size_t wanted_ = 0;  // one past the furthest file asked for
   bool stopping_ = false;
-  std::vector<std::future<void>> workers_;
+  std::vector<std::thread> workers_;
 };

@@ -1,11 +1,11 @@
 #include "scenes/draw/PageCatalog.h"
 
 #include <algorithm>
-#include <future>
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Platform.h"
+#include "engine/base/Threads.h"
 #include "engine/core/Picture.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Renderer.h"
@@ -32,6 +32,9 @@ WIMBLY_JSON_RECORD(CatalogRecord, Categories)
 }  // namespace catalog_file
 
 namespace {
+// Helpers beside the caller for a category's outlines where threads are few (the browser's).
+constexpr size_t kIconHelpers = 3;
+
 using catalog_file::CatalogRecord;
 using catalog_file::CategoryRecord;
 using catalog_file::PageRecord;
@@ -77,7 +80,7 @@ void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int 
   if (scale <= 0) scale = 1;
   width = std::max(1, static_cast<int>(width * scale + 0.5f));
   height = std::max(1, static_cast<int>(height * scale + 0.5f));
-  std::vector<std::pair<paintkit::PageConfiguration*, std::future<std::shared_ptr<Picture>>>> jobs;
+  std::vector<paintkit::PageConfiguration*> pages;
   for (auto& page : category.Pages) {
     if (!page->IsColoringPage() || page->iconSprite) continue;
     std::string file = Resources::FindFile(page->iconResource, {".svg", ".png"});
@@ -85,13 +88,16 @@ void PageCatalog::PrepareIcons(const DrawMenuCategory& category, int width, int 
       Log::Warning("Page outline missing: " + page->iconResource);
       continue;
     }
-    jobs.emplace_back(page.get(), std::async(std::launch::async, [path = page->iconResource, width, height] {
-                        return Resources::ReadPicture(path, width, height);
-                      }));
+    pages.push_back(page.get());
   }
-  for (auto& [page, job] : jobs) {
-    auto texture = renderer->AdoptTexture(job.get());
-    if (texture) page->iconSprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, scale);
+  // Rasterised on this thread and a few helpers; the textures are made here, after.
+  std::vector<std::shared_ptr<Picture>> pictures(pages.size());
+  const auto helpers = unsigned(std::min(Threads::AtOnce(kIconHelpers), pages.size()));
+  Threads::ForEach("page icons", pages.size(), helpers,
+                   [&](size_t i) { pictures[i] = Resources::ReadPicture(pages[i]->iconResource, width, height); });
+  for (size_t i = 0; i < pages.size(); ++i) {
+    auto texture = renderer->AdoptTexture(std::move(pictures[i]));
+    if (texture) pages[i]->iconSprite = Sprite::FromTexture(texture, {0.5f, 0.5f}, scale);
   }
 }
 

@@ -58,6 +58,7 @@
 #include "support/AdsFixture.h"
 #include "support/ServicesFixture.h"
 #include "support/TempFiles.h"
+#include "support/ThreadLimit.h"
 
 using namespace engine;
 
@@ -304,6 +305,29 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "damaged"}),
     [](const ::testing::TestParamInfo<BadLocation>& info) { return std::string(info.param.name); });
+
+// Every thread a browser's pool holds busy: the load fails at once with a message, on the main
+// thread, as one without network would (the caller retries later), and holds no thread.
+TEST_F(AdsTest, WithNoThreadToBeHadALoadFailsWithAMessage) {
+  StartClient();
+  ads.Set(kList, 200, "{\"ads\":[{\"image\":\"x.png\"}]}");
+  ads.Set("/x.png", 200, PngBytes(8, 8));
+  testsupport::ThreadLimit limit(0);
+  const unsigned running = engine::Threads::Running();
+  std::optional<adsdk::AdError> error;
+  bool done = false;
+  adsdk::InterstitialAd::Load("unit/1", {},
+                              [&](std::shared_ptr<adsdk::InterstitialAd> ad, std::optional<adsdk::AdError> e) {
+                                EXPECT_EQ(ad, nullptr);
+                                error = e;
+                                done = true;
+                              });
+  EXPECT_FALSE(done);  // heard on the main thread's next turn, never inside the call
+  ASSERT_TRUE(Until([&] { return done; }));
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message.find("No thread for the ad load"), std::string::npos) << error->message;
+  EXPECT_EQ(engine::Threads::Running(), running);
+}
 
 // A creative is decoded straight to the size it is shown at, never larger than it came and
 // never whole: its colours and its transparent parts as they were, in PNG and in JPEG.

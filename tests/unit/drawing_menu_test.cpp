@@ -14,6 +14,7 @@
 #include "paintkit/JpegFile.h"
 #include "paintkit/PaintCanvas.h"
 #include "support/TempFiles.h"
+#include "support/ThreadLimit.h"
 #include "support/WorldFixture.h"
 
 using namespace engine;
@@ -178,6 +179,28 @@ TEST_F(DrawingMenuTest, ThumbnailsAreDecodedAtTheSizeTheyAreShownAndFitTheButton
   EXPECT_EQ(saved(2)->sprite, nullptr);  // fish: never drawn
   EXPECT_EQ(saved(3)->sprite, nullptr);  // cow: damaged
   EXPECT_EQ(log.Count("No se puede crear la imagen del botón : cow: "), 1);
+}
+
+TEST_F(DrawingMenuTest, AGalleryOfSavedPagesOpensWhenNoThreadCanBeHad) {
+  // Every page saved, and every thread a browser's pool holds busy: the menu must not wait
+  // for a decoder that never starts; the thumbnails are decoded on the menu's own thread.
+  std::vector<uint8_t> rgba(size_t(763) * 650 * 4, 120);
+  std::string jpeg;
+  ASSERT_TRUE(paintkit::JpegFile::Encode(rgba.data(), 763, 650, 763 * 4, 90, jpeg));
+  for (const char* id : {"cat", "dog", "fish", "cow"})
+    testsupport::WriteFile(dir / ("icons/" + std::string(id) + ".jpg"), jpeg);
+  DrawingMenuController::CategoryName = "Animales";
+  for (unsigned free : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << free << " threads free");
+    testsupport::ThreadLimit limit(free);
+    world.LoadScene("DrawingMenu");
+    world.Step(0.1);
+    for (size_t i = 0; i < 4; ++i) {
+      auto* saved =
+          menu->bttn[i]->GetTransform()->Find("background/savedDraw")->GetGameObject()->GetComponent<SpriteRenderer>();
+      EXPECT_NE(saved->sprite, nullptr) << i;
+    }
+  }
 }
 
 TEST(ThumbnailDecoderTest, GivesEachFileItsPictureInWhateverOrderTheButtonsTakeThem) {

@@ -7,13 +7,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Threads.h"
+#include "support/ThreadLimit.h"
 
 extern char** environ;
 
@@ -247,4 +253,55 @@ TEST(Threads, AWorkerRunsItsBodyWithItsArgumentsUnderItsName) {
   const unsigned cores = engine::Threads::Cores();
   EXPECT_GE(cores, 1u);
   EXPECT_LE(cores, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+TEST(Threads, PastTheLimitAThreadIsRefusedUntilOneEnds) {
+  // A browser's pool, played small: the third thread is refused at once (never waited for),
+  // and once one of the two ends its place can be had again.
+  const unsigned before = engine::Threads::Running();
+  {
+    testsupport::ThreadLimit limit(2);
+    testsupport::ThreadHolders holders;
+    holders.Add();
+    holders.Add();
+    EXPECT_EQ(engine::Threads::Running(), before + 3);  // the limit's own holder too
+    EXPECT_THROW(holders.Add(), std::system_error);
+    EXPECT_EQ(engine::Threads::Running(), before + 3);  // the refusal held no place
+    EXPECT_EQ(engine::Threads::AtOnce(2), 2u);
+    EXPECT_EQ(engine::Threads::AtOnce(1000), engine::Threads::Limit());
+    holders.ReleaseAll();
+    EXPECT_EQ(engine::Threads::Running(), before + 1);
+    std::thread again = engine::Threads::Start("again", [] {});
+    again.join();
+  }
+  EXPECT_EQ(engine::Threads::Running(), before);
+  // Where the system sets no limit of its own, a user starting one thread a job is not held back.
+  EXPECT_GT(engine::Threads::AtOnce(3), 1000u);
+}
+
+TEST(Threads, ForEachRunsEveryJobOnceWithHowEverManyHelpersCanBeHad) {
+  // From helpers galore to none at all (every place taken): each job once, and with none the
+  // caller does them all itself rather than wait.
+  struct Case {
+    unsigned helpers;
+    unsigned free;  // places left under the limit
+  };
+  for (Case c : {Case{8, 100}, Case{3, 1}, Case{3, 0}, Case{0, 100}}) {
+    SCOPED_TRACE(testing::Message() << c.helpers << " helpers, " << c.free << " free");
+    testsupport::ThreadLimit limit(c.free);
+    constexpr size_t kJobs = 40;
+    std::vector<std::atomic<int>> runs(kJobs);
+    std::mutex mutex;
+    std::set<std::thread::id> on;
+    engine::Threads::ForEach("jobs", kJobs, c.helpers, [&](size_t i) {
+      ++runs[i];
+      std::lock_guard lock(mutex);
+      on.insert(std::this_thread::get_id());
+    });
+    for (size_t i = 0; i < kJobs; ++i) EXPECT_EQ(runs[i].load(), 1) << i;
+    EXPECT_LE(on.size(), 1 + std::min(c.helpers, c.free));
+    if (c.free == 0 || c.helpers == 0) {
+      EXPECT_EQ(on, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "engine/base/MainThread.h"
+#include "engine/base/Threads.h"
 #include "engine/platform/WebRequest.h"
+#include "support/ThreadLimit.h"
 
 namespace {
 
@@ -194,6 +197,81 @@ TEST_F(WebRequestTest, ManyAsyncRequestsEachDeliverOnce) {
     EXPECT_EQ(calls[i], 1) << i;
     EXPECT_EQ(bodies[i], path(i));
   }
+}
+
+TEST_F(WebRequestTest, WhereThreadsAreFewRequestsWaitTheirTurnAndShutdownDropsTheWaiting) {
+  // Two threads in all, as in a small browser pool: one request hangs on a silent server and
+  // holds a worker; ten quick ones still each deliver once, through the other, never more
+  // than two workers at once. Then requests waiting behind two hung ones are dropped by
+  // Shutdown, released on the main thread, never delivered.
+  testsupport::ThreadLimit limit(2);
+  const unsigned before = engine::Threads::Running();
+  TestServer silent([](const std::string&) { return std::nullopt; });
+  TestServer quick([](const std::string& line) { return Reply(200, line.substr(4, line.find(' ', 4) - 4)); });
+  WebRequestOptions slow;
+  slow.totalTimeout = 60;  // Shutdown has to abort it
+  int hung = 0;
+  WebRequest::GetAsync(
+      silent.Url(), [&](WebResponse) { ++hung; }, slow);
+  constexpr int kCount = 10;
+  std::vector<std::string> bodies(kCount);
+  std::vector<int> calls(kCount, 0);
+  unsigned most = 0;
+  for (int i = 0; i < kCount; ++i) {
+    WebRequest::GetAsync(quick.Url(std::string("/").append(std::to_string(i))), [&, i](WebResponse r) {
+      ++calls[i];
+      bodies[i] = r.body;
+    });
+    most = std::max(most, engine::Threads::Running() - before);
+  }
+  ASSERT_TRUE(PumpUntil([&] {
+    most = std::max(most, engine::Threads::Running() - before);
+    return std::count(calls.begin(), calls.end(), 1) == kCount;
+  }));
+  EXPECT_LE(most, 2u);
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(bodies[i], std::string("/").append(std::to_string(i))) << i;
+
+  WebRequest::GetAsync(
+      silent.Url(), [&](WebResponse) { ++hung; }, slow);
+  struct Owned {
+    std::thread::id* releasedOn;
+    ~Owned() { *releasedOn = std::this_thread::get_id(); }
+  };
+  std::thread::id releasedOn;
+  auto owned = std::make_shared<Owned>(&releasedOn);
+  bool waitingCalled = false;
+  WebRequest::GetAsync(quick.Url(), [&waitingCalled, owned](WebResponse) { waitingCalled = true; });
+  owned.reset();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (silent.Accepted() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  WebRequest::Shutdown();
+  EXPECT_EQ(releasedOn, std::thread::id());
+  for (int i = 0; i < 5; ++i) MainThread::RunPending();
+  EXPECT_EQ(releasedOn, std::this_thread::get_id());
+  EXPECT_FALSE(waitingCalled);
+  EXPECT_EQ(hung, 0);
+  EXPECT_EQ(engine::Threads::Running(), before);
+}
+
+TEST_F(WebRequestTest, WithNoThreadToBeHadARequestWaitsForOneInsteadOfFailing) {
+  // Every place taken by others: the request neither fails nor is lost; it starts once a
+  // place is free again, on a later turn of the main thread.
+  TestServer server(Reply(200, "served"));
+  testsupport::ThreadLimit limit(1);
+  testsupport::ThreadHolders others;
+  others.Add();
+  std::optional<WebResponse> result;
+  WebRequest::GetAsync(server.Url(), [&](WebResponse r) { result = std::move(r); });
+  for (int i = 0; i < 5; ++i) {
+    MainThread::RunPending();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(server.Accepted(), 0);
+  others.ReleaseAll();
+  ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }));
+  EXPECT_TRUE(result->ok) << result->error;
+  EXPECT_EQ(result->body, "served");
 }
 
 TEST_F(WebRequestTest, SilentServerTimesOut) {

@@ -36,9 +36,16 @@ target_link_options(wimbly PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,addRunDependency,removeRunDependency,FS,IDBFS,ENV"
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/tools/web/pre.js")
 if(WIMBLY_WEB_THREADS)
-  # Workers made before main, so that a thread started from the main thread never waits on the
-  # page to make one (it cannot while main runs).
-  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=24)
+  # Workers made before main, and never one more: a worker made later starts only once main
+  # gives the page its turn, which it cannot while it waits for that thread. So a thread past
+  # the pool fails to start (STRICT=2) and its user copes (engine/base/Threads.h): it does the
+  # work itself, or waits for a running one. 8: the 4 that live as long as the app (services 2,
+  # save queue, audio decode), 3 thumbnail decoders or outline helpers, and one for a web
+  # request, a save's thumbnail or the settings' opening. Each worker costs the tab about 4 MB.
+  set(WIMBLY_WEB_POOL 8 CACHE STRING "Browser build: the workers made before main")
+  target_link_options(wimbly PRIVATE -sPTHREAD_POOL_SIZE=${WIMBLY_WEB_POOL} -sPTHREAD_POOL_SIZE_STRICT=2)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/base/web/ThreadsWeb.cpp TARGET_DIRECTORY wimbly_engine_base
+                              PROPERTIES COMPILE_DEFINITIONS WIMBLY_WEB_POOL=${WIMBLY_WEB_POOL})
 endif()
 option(WIMBLY_WEB_CHECKS "Browser build: emscripten's run-time checks and function names in stack traces" OFF)
 if(WIMBLY_WEB_CHECKS)

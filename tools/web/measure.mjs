@@ -72,12 +72,31 @@ async function cpuOf(kind) {
   }
   return total;
 }
-async function rssOf(kind) {
-  let total = 0;
-  for (const pid of await pidsOf(kind)) {
-    try { total += Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { /* gone */ }
-  }
-  return total;
+function rssOf(pid) {
+  try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return 0; /* gone */ }
+}
+// What of it is the process's own: resident less the pages it shares (Chromium's code).
+function privateOf(pid) {
+  try {
+    const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return ['Private_Clean', 'Private_Dirty'].reduce((sum, k) => sum + Number(new RegExp(`${k}:\\s+(\\d+)`).exec(rollup)[1]), 0) / 1024;
+  } catch { return 0; /* gone */ }
+}
+const rssOfAll = async (kind) => (await pidsOf(kind)).reduce((sum, pid) => sum + rssOf(pid), 0);
+// The tab's renderer: the largest of ours that is not the browser's own user interface (the
+// others are that one and a spare renderer Chromium keeps ready).
+async function tabRenderer() {
+  const pages = (await pidsOf('renderer')).filter((pid) => !readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--top-chrome-webui'));
+  return pages.sort((a, b) => rssOf(b) - rssOf(a))[0];
+}
+async function memory(when) {
+  const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
+  const workers = JSON.parse(await tab.evaluate(() => (Module.wimblyThreads ? Module.wimblyThreads() : '{}')));
+  const page = await tabRenderer();
+  say(`memory ${when}: the tab's renderer ${rssOf(page).toFixed(0)} MB resident, ${privateOf(page).toFixed(0)} MB its own (all renderers ` +
+      `${(await rssOfAll('renderer')).toFixed(0)} MB), gpu process ${(await rssOfAll('GPU')).toFixed(0)} MB; wasm heap ` +
+      `${heap.toFixed(0)} MB; workers ${workers.running ?? 0} running + ${workers.idle ?? 0} idle, at most ` +
+      `${workers.peak ?? 0} at once so far`);
 }
 
 let code = 1;
@@ -144,8 +163,7 @@ try {
   await tab.waitForFunction(() => Module.wimblyDurable(), null, { timeout: 20000, polling: 50 });
   await tab.waitForTimeout(1500);
   await tab.screenshot({ path: `${shots}-gallery.png` });
-  const heap = await tab.evaluate(() => (Module.HEAP8 || Module.HEAPU8 || { length: 0 }).length / 1e6);
-  say(`memory after drawing: renderer ${(await rssOf('renderer')).toFixed(0)} MB, gpu process ${(await rssOf('GPU')).toFixed(0)} MB resident; wasm heap ${heap.toFixed(0)} MB`);
+  await memory('after drawing and saving');
 
   // Still screen: nothing moves in the gallery once its carousel rests.
   await tab.waitForTimeout(2000);
@@ -169,6 +187,7 @@ try {
   await tab.screenshot({ path: `${shots}-after-reload.png` });
   const saved = await tab.evaluate(() => { try { return FS.readdir('/data/Saves'); } catch (e) { return String(e); } });
   say(`after reload, /data/Saves holds: ${JSON.stringify(saved)}`);
+  await memory('after the reload and the gallery');
   code = 0;
 } catch (e) {
   say(`FAIL ${e.message.split('\n')[0]}`);

@@ -62,6 +62,25 @@ Module['preRun'].push(function () {
   FS.unlink = function (path) { var result = unlink.apply(FS, arguments); wimblyChanged(path); return result; };
 });
 
+// The browser's workers the app's threads run on: how many run now, how many wait in the pool
+// and the most that ran at once (a thread holds its worker until it is joined).
+var wimblyWorkersPeak = 0;
+Module['preRun'].push(function () {
+  if (typeof PThread === 'undefined') return;
+  var take = PThread.getNewWorker;
+  PThread.getNewWorker = function () {
+    var worker = take.apply(PThread, arguments);
+    if (worker) wimblyWorkersPeak = Math.max(wimblyWorkersPeak, PThread.runningWorkers.length + 1);
+    return worker;
+  };
+});
+Module['wimblyThreads'] = function (clear) {
+  var on = typeof PThread !== 'undefined';
+  var now = { running: on ? PThread.runningWorkers.length : 0, idle: on ? PThread.unusedWorkers.length : 0, peak: wimblyWorkersPeak };
+  if (clear) wimblyWorkersPeak = now.running;
+  return JSON.stringify(now);
+};
+
 // Before the app runs they answer as for an empty screen.
 Module['wimblyScene'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_scene']()) : ''; };
 Module['wimblyObjects'] = function () { return runtimeInitialized ? UTF8ToString(Module['_wimbly_objects']()) : '[]'; };

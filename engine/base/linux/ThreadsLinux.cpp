@@ -1,6 +1,8 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <limits>
+
 #include "engine/base/Threads.h"
 
 namespace engine {
@@ -11,6 +13,9 @@ void Threads::NameThisThread(const std::string& name) {
 }
 
 bool Threads::Available() { return true; }
+
+// Linux gives threads until memory runs out: no limit of ours.
+unsigned Threads::SystemLimit() { return std::numeric_limits<unsigned>::max(); }
 
 unsigned Threads::Cores() {
   // The affinity mask, not the machine: "taskset -c 0,1" leaves two.

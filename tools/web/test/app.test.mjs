@@ -342,6 +342,54 @@ test('a tablet at pixel ratio 3 draws at most 4 M pixels, and a mouse click stil
   await context.close();
 });
 
+describe('a gallery with every page saved', () => {
+  test('opens with each page showing its thumbnail, decoded on the few workers there are', async () => {
+    // Ten saved thumbnails (red), then the category: every one is decoded (the row scrolled to
+    // its end shows the last), none waits on a worker that cannot start, no worker is made past
+    // the pool.
+    const { context, page } = await open('tablet', '?seed=7&no-ads');
+    await find(page, 'PerroButton', 60000);
+    const names = await page.evaluate(async () => {
+      const catalog = JSON.parse(new TextDecoder().decode(FS.readFile('/assets/pages/pages.json')));
+      const pages = catalog.Categories.find((c) => c.Name === 'Animales').Pages;
+      const canvas = new OffscreenCanvas(763, 650);
+      const g = canvas.getContext('2d');
+      g.fillStyle = '#e01010';
+      g.fillRect(0, 0, 763, 650);
+      const jpeg = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/jpeg', quality: 0.9 })).arrayBuffer());
+      try { FS.mkdir('/data/icons'); } catch { /* there */ }
+      for (const p of pages) FS.writeFile(`/data/icons/${p.Id}.jpg`, jpeg);
+      return pages.map((p) => p.ObjectName);
+    });
+    assert.equal(names.length, 10);
+    const workers = JSON.parse(await page.evaluate(() => Module.wimblyThreads()));
+    await tapOn(page, 'PerroButton');
+    const red = async (name) => {
+      const o = await find(page, name);
+      return (await colouredPixels(page, o)) / (o.rect.w * o.rect.h * 0.76 * 0.76);
+    };
+    const first = await find(page, names[0]);
+    await settle(page);
+    assert.ok((await red(names[0])) > 0.25, `${names[0]} shows no thumbnail`);
+    await shot(page, 'gallery-all-saved-tablet');
+    // The row dragged on, a page at a time, until the last page is whole on the screen.
+    const whole = (b) => b.name === names.at(-1) && b.rect && b.rect.x >= 0 && b.rect.x + b.rect.w <= shapes.tablet.width;
+    for (let i = 0; i < 12 && !(await objects(page)).some(whole); ++i) {
+      const y = centre(first)[1];
+      await touch(page, [line([shapes.tablet.width * 0.7, y], [shapes.tablet.width * 0.3, y], 10)]);
+      await settle(page, 300);
+    }
+    await settle(page);
+    await shot(page, 'gallery-all-saved-end-tablet');
+    assert.ok((await red(names.at(-1))) > 0.25, `${names.at(-1)} shows no thumbnail`);
+    const after = JSON.parse(await page.evaluate(() => Module.wimblyThreads()));
+    measure(`gallery of ten saved pages: at most ${after.peak} workers at once, of ${workers.running + workers.idle}`);
+    assert.equal(after.running + after.idle, workers.running + workers.idle, 'a worker was made past the pool');
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+});
+
 describe('the parental gate', () => {
   test('a store link opens only past the gate', async () => {
     const { context, page } = await open('tablet', '?seed=7&no-ads');
