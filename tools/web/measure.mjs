@@ -6,7 +6,7 @@
 // --scale is the device's pixel ratio (default 1).
 import { readFileSync } from 'node:fs';
 import { serveBare } from './bare_page.mjs';
-import { launch } from './test/browser.mjs';
+import { launch, processesOf, residentMB } from './test/browser.mjs';
 
 const argv = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -54,27 +54,10 @@ const stats = (values) => {
   const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return sorted.length ? `median ${at(0.5).toFixed(1)} ms, p90 ${at(0.9).toFixed(1)} ms, max ${sorted.at(-1).toFixed(1)} ms (${sorted.length})` : 'none';
 };
-// This browser's own processes of one kind ('renderer', 'GPU'), as it lists them: other
-// Chromiums on the machine (other tests) are not counted.
-const browserCdp = await browser.newBrowserCDPSession();
-async function pidsOf(kind) {
-  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
-  return processInfo.filter((p) => p.type === kind).map((p) => p.id);
-}
-// CPU seconds of those processes, from /proc.
-async function cpuOf(kind) {
-  let total = 0;
-  for (const pid of await pidsOf(kind)) {
-    try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
-      total += (Number(fields[11]) + Number(fields[12])) / 100;
-    } catch { /* gone */ }
-  }
-  return total;
-}
-function rssOf(pid) {
-  try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return 0; /* gone */ }
-}
+const pidsOf = async (kind) => (await processesOf(browser, kind)).map((p) => p.id);
+// CPU seconds of those processes.
+const cpuOf = async (kind) => (await processesOf(browser, kind)).reduce((sum, p) => sum + p.cpuTime, 0);
+const rssOf = residentMB;
 // What of it is the process's own: resident less the pages it shares (Chromium's code).
 function privateOf(pid) {
   try {

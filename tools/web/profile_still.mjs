@@ -10,7 +10,7 @@
 // awake and after a quiet spell.
 import { readFileSync, readdirSync } from 'node:fs';
 import { serveBare } from './bare_page.mjs';
-import { launch } from './test/browser.mjs';
+import { launch, processesOf } from './test/browser.mjs';
 
 const argv = process.argv.slice(2);
 const flag = (name) => { const i = argv.indexOf(name); if (i >= 0) argv.splice(i, 1); return i >= 0; };
@@ -25,7 +25,6 @@ const tab = await context.newPage();
 const log = [];
 tab.on('console', (m) => log.push(m.text()));
 const cdp = await context.newCDPSession(tab);
-const browserCdp = await browser.newBrowserCDPSession();
 const say = (text) => console.log(`profile: ${text}`);
 
 const sceneIs = (name) => tab.waitForFunction((n) => window.Module && Module.wimblyScene && Module.wimblyScene() === n, name, { timeout: 90000, polling: 50 });
@@ -42,7 +41,7 @@ async function tap(name) {
 async function cpu() {
   const out = {};
   const ticks = (stat) => { const f = stat.split(') ')[1].split(' '); return (Number(f[11]) + Number(f[12])) / 100; };
-  for (const { id: pid, type } of (await browserCdp.send('SystemInfo.getProcessInfo')).processInfo) {
+  for (const { id: pid, type } of await processesOf(browser)) {
     try {
       out[`${type} ${pid}`] = ticks(readFileSync(`/proc/${pid}/stat`, 'utf8'));
       for (const tid of readdirSync(`/proc/${pid}/task`)) {

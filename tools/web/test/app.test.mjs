@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { stagePage } from '../page.mjs';
-import { launch, line, newPage, shapes, startServer, tap, touch, twice } from './browser.mjs';
+import { launch, line, newPage, processesOf, residentMB, shapes, startServer, tap, touch, twice } from './browser.mjs';
 
 const out = process.env.WIMBLY_WEB_OUT || new URL('../../../build-web', import.meta.url).pathname;
 const shots = process.env.WIMBLY_WEB_SHOTS || join(out, 'shots');
@@ -489,20 +489,14 @@ describe('offline and the cost of a still screen', () => {
       await shot(offline, 'offline-main-menu-tablet');
 
       // A still screen for 20 s: the renderer's CPU and memory.
-      const cdp = await browser.newBrowserCDPSession();
-      const renderers = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo.filter((p) => p.type === 'renderer');
+      const renderers = () => processesOf(browser, 'renderer');
       const frames0 = await offline.evaluate(() => Module.wimblyFrames());
       const before = await renderers();
       await offline.waitForTimeout(20000);
       const afterInfo = await renderers();
       const frames1 = await offline.evaluate(() => Module.wimblyFrames());
       const cpu = afterInfo.reduce((s, p) => s + p.cpuTime, 0) - before.reduce((s, p) => s + p.cpuTime, 0);
-      let rss = 0;
-      for (const p of afterInfo) {
-        try {
-          rss = Math.max(rss, Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${p.id}/status`, 'utf8'))[1]) / 1024);
-        } catch { /* not on this machine's /proc */ }
-      }
+      const rss = Math.max(0, ...afterInfo.map((p) => residentMB(p.id)));
       measure(`tablet: still main menu over 20 s: ${frames1 - frames0} frames drawn, renderers' CPU ${(cpu / 20 * 100).toFixed(1)}% of a core, largest renderer ${rss.toFixed(0)} MB resident`);
     } finally {
       server = await startServer(out, server.port);

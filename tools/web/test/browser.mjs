@@ -2,6 +2,7 @@
 // phone's and a tablet's shape with touch, fingers sent over the page's DevTools connection
 // (each finger its own touch point, as a hand makes them), and the build served on 127.0.0.1.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { serve } from '../serve.mjs';
 
@@ -35,6 +36,19 @@ export async function launch({ soundWithoutTouch = false } = {}) {
       `--autoplay-policy=${soundWithoutTouch ? 'no-user-gesture-required' : 'user-gesture-required'}`,
     ],
   });
+}
+
+// This browser's own processes of one type ('renderer', 'GPU'; all without one), as it lists
+// them, so other Chromiums on the machine are not counted: [{ id, type, cpuTime }] (seconds).
+export async function processesOf(browser, type) {
+  browser.processCdp ??= await browser.newBrowserCDPSession();
+  const { processInfo } = await browser.processCdp.send('SystemInfo.getProcessInfo');
+  return type ? processInfo.filter((p) => p.type === type) : processInfo;
+}
+
+// A process's resident memory in MB, from /proc (0 once it is gone).
+export function residentMB(pid) {
+  try { return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) / 1024; } catch { return 0; }
 }
 
 // A fresh browser profile (no service worker, no IndexedDB) at a shape, with touch.
