@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
-#include <mutex>
 #include <system_error>
 #include <vector>
 

@@ -177,19 +177,25 @@ struct Workers {
       waiting.pop_front();
     }
   }
-  // Starts a worker for the first waiting request; caller holds the mutex. Where none can be
-  // had and none of ours runs to take it, the main thread tries again next time it runs.
-  void StartWorker() {
-    if (waiting.empty() || !running.empty()) return;
+  // Starts a worker for the first waiting request; caller holds the mutex. False when no
+  // thread can be had.
+  bool StartFirstWaiting() {
     try {
       running.push_back(Threads::Start("web request", [this, r = waiting.front()]() mutable { Serve(std::move(r)); }));
-      waiting.pop_front();
     } catch (const std::system_error&) {
-      MainThread::Post([this, generation = generation.load()] {
-        std::lock_guard lock(mutex);
-        if (this->generation.load() == generation) StartWorker();
-      });
+      return false;
     }
+    waiting.pop_front();
+    return true;
+  }
+  // Where no thread can be had and none of ours runs to take the waiting ones, the main thread
+  // tries again next time it runs; caller holds the mutex.
+  void StartWorker() {
+    if (waiting.empty() || !running.empty() || StartFirstWaiting()) return;
+    MainThread::Post([this, generation = generation.load()] {
+      std::lock_guard lock(mutex);
+      if (this->generation.load() == generation) StartWorker();
+    });
   }
   // Touching the log first makes it outlive this state, so late workers may still log.
   Workers() { Log::Debug("Web request workers ready"); }
@@ -243,13 +249,7 @@ void WebRequest::GetAsync(const std::string& url, std::function<void(WebResponse
   w.waiting.push_back(std::move(request));
   // A running worker takes it next; a new one starts only below the few where threads are few.
   if (w.running.empty() || w.running.size() < Threads::AtOnce(kWorkersAtOnce)) {
-    try {
-      w.running.push_back(
-          Threads::Start("web request", [&w, r = w.waiting.back()]() mutable { w.Serve(std::move(r)); }));
-      w.waiting.pop_back();
-    } catch (const std::system_error&) {
-      w.StartWorker();  // none to be had now: one later, should none of ours be running
-    }
+    if (!w.StartFirstWaiting()) w.StartWorker();  // none to be had now: one later, should none of ours be running
   }
 }
 
